@@ -1,0 +1,134 @@
+// Platform layer: everything the program needs from the operating system, said in the
+// program's own terms. The subsystems call these functions and never see SDL; one file
+// (PlatformSdl.cpp) implements them over SDL2, and a native Windows file could sit beside it.
+//
+// Owns: the one window, its GL context, the fullscreen display mode, the event queue, the
+// cursor and the clocks. Callers own nothing here but the handles they are given back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+// --- Video subsystem (the window class of the original design) ----------------------------
+
+bool VideoInit();  // false when no display can be opened
+void VideoQuit();
+
+// --- Display mode --------------------------------------------------------------------------
+
+enum class DisplayChange {
+    Successful,
+    Restart,
+    BadFlags,
+    Failed,
+    BadMode,
+    NotUpdated,
+    BadParam,
+};
+
+// Asks for an exact fullscreen mode of width x height at the colour depth. No exact mode is
+// BadMode. The mode takes effect when the fullscreen window is created.
+DisplayChange ChangeDisplayMode(int width, int height, int colorBits);
+// Leaves fullscreen so that the desktop mode returns.
+void RestoreDisplayMode();
+
+// --- Window and GL context -----------------------------------------------------------------
+
+struct PixelFormat {
+    int colorBits = 16;
+    int depthBits = 16;
+    bool doubleBuffer = true;
+};
+
+using WindowHandle = void*;
+using GLContextHandle = void*;
+
+// A window at the screen origin whose client area is exactly width x height, not shown yet.
+// The GL attributes of the pixel format apply to the window's surface. Borderless in
+// fullscreen, where the mode set by ChangeDisplayMode is used.
+WindowHandle CreateWindow(const char* title, int width, int height, bool fullscreen,
+                          const PixelFormat& format);
+bool DestroyWindow(WindowHandle window);
+// The stages of attaching a GL context, each its own step so that each can fail alone.
+bool GetDeviceContext(WindowHandle window);
+int ChoosePixelFormat(WindowHandle window, const PixelFormat& format);  // 0 on failure
+bool SetPixelFormat(WindowHandle window, int index, const PixelFormat& format);
+GLContextHandle CreateContext(WindowHandle window);
+bool MakeCurrent(WindowHandle window, GLContextHandle context);  // null, null releases
+bool DeleteContext(GLContextHandle context);
+void ShowWindow(WindowHandle window);  // show, raise, take the keyboard focus
+void SwapWindow(WindowHandle window);
+void GetClientSize(WindowHandle window, int& width, int& height);
+
+// --- Messages ------------------------------------------------------------------------------
+
+// Takes the next message, translated from the system's events into the Windows meaning (see
+// WinTypes.h). Returns false when the queue is empty. A posted quit comes out as WM_QUIT.
+bool PeekMessage(Message& message);
+void PostQuitMessage(int exitCode);
+// Default handling of messages the window procedure does not take: Alt+F4 becomes WM_CLOSE.
+LRESULT DefWindowProc(const Message& message);
+
+// --- Cursor --------------------------------------------------------------------------------
+
+void ShowCursor(bool show);
+void SetCursorPos(int x, int y);      // screen coordinates
+void GetCursorPos(int& x, int& y);    // screen coordinates
+
+// Tests replace the cursor: the camera then reads and warps this source instead.
+struct CursorSource {
+    std::function<void(int& x, int& y)> get;
+    std::function<void(int x, int y)> set;
+};
+void SetCursorSource(CursorSource source);  // an empty source restores the real cursor
+
+// --- Message boxes -------------------------------------------------------------------------
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct MessageRequest {
+    std::string text;     // Windows-1250, as the program stores it
+    std::string caption;  // Windows-1250
+    MessageButtons buttons;
+    MessageIcon icon;
+};
+
+// A modal box with the given texts. The same caption and text are written as one line
+// "caption: text" (UTF-8) to standard error. Without a display only that line is written
+// and the answer is Ok, or No for a question.
+MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
+                          MessageIcon icon);
+
+// Tests replace the box: every request goes to the handler, which answers it.
+using MessageHandler = std::function<MessageAnswer(const MessageRequest&)>;
+void SetMessageHandler(MessageHandler handler);  // an empty handler restores the real box
+
+std::string Cp1250ToUtf8(const std::string& text);
+
+// --- Clocks --------------------------------------------------------------------------------
+
+bool QueryPerformanceFrequency(std::int64_t& frequency);
+bool QueryPerformanceCounter(std::int64_t& count);
+std::uint32_t TimeGetTime();  // milliseconds, wrapping at 2^32
+
+// Tests replace the clocks; an empty function restores the real one.
+struct ClockSource {
+    std::function<bool(std::int64_t&)> frequency;
+    std::function<bool(std::int64_t&)> counter;
+    std::function<std::uint32_t()> millis;
+};
+void SetClockSource(ClockSource source);
+
+// --- Keys ----------------------------------------------------------------------------------
+
+// The one translation from SDL key codes to Windows virtual-key codes; 0 for keys without one.
+int VirtualKeyFromSdlKey(int sdlKeycode);
+
+}  // namespace platform

@@ -1,0 +1,369 @@
+// The platform layer over SDL2.
+#include "platform/Platform.h"
+
+#include <SDL.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <deque>
+#include <utility>
+
+namespace platform {
+namespace {
+
+bool videoUp = false;
+SDL_DisplayMode pendingMode{};
+bool havePendingMode = false;
+SDL_Window* modeWindow = nullptr;  // the window that holds the fullscreen mode
+
+std::deque<Message> pendingMessages;
+bool quitPosted = false;
+int quitCode = 0;
+bool altDown = false;
+
+CursorSource cursorSource;
+MessageHandler messageHandler;
+ClockSource clockSource;
+
+int BitsOf(const SDL_DisplayMode& mode) {
+    int bits = SDL_BITSPERPIXEL(mode.format);
+    return bits == 24 ? 32 : bits;  // 24-bit colour lives in 32-bit pixels
+}
+
+}  // namespace
+
+// --- Video subsystem ---------------------------------------------------------------------
+
+bool VideoInit() {
+    if (videoUp) return true;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisableScreenSaver();
+    videoUp = true;
+    return true;
+}
+
+void VideoQuit() {
+    if (!videoUp) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoUp = false;
+    pendingMessages.clear();
+}
+
+// --- Display mode ------------------------------------------------------------------------
+
+DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
+    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+    if (!videoUp) return DisplayChange::Failed;
+    const int count = SDL_GetNumDisplayModes(0);
+    if (count < 0) return DisplayChange::Failed;
+    const int wantBits = colorBits == 24 ? 32 : colorBits;
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if (mode.w == width && mode.h == height && BitsOf(mode) == wantBits) {
+            pendingMode = mode;
+            havePendingMode = true;
+            return DisplayChange::Successful;
+        }
+    }
+    return DisplayChange::BadMode;
+}
+
+void RestoreDisplayMode() {
+    if (modeWindow) SDL_SetWindowFullscreen(modeWindow, 0);
+    modeWindow = nullptr;
+    havePendingMode = false;
+}
+
+// --- Window and GL context -----------------------------------------------------------------
+
+WindowHandle CreateWindow(const char* title, int width, int height, bool fullscreen,
+                          const PixelFormat& format) {
+    if (!videoUp) return nullptr;
+    SDL_GL_ResetAttributes();
+    const int channel = format.colorBits >= 24 ? 8 : (format.colorBits >= 16 ? 5 : 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
+    SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (!window) return nullptr;
+    if (fullscreen) {
+        if (havePendingMode) SDL_SetWindowDisplayMode(window, &pendingMode);
+        modeWindow = window;
+    }
+    return window;
+}
+
+bool DestroyWindow(WindowHandle window) {
+    if (!window) return false;
+    if (window == modeWindow) modeWindow = nullptr;
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    return true;
+}
+
+bool GetDeviceContext(WindowHandle window) {
+    // SDL keeps the drawable with the window; there is nothing separate to obtain.
+    return window != nullptr;
+}
+
+int ChoosePixelFormat(WindowHandle window, const PixelFormat&) {
+    // The attributes were fixed when the window was created; index 1 stands for them.
+    return window ? 1 : 0;
+}
+
+bool SetPixelFormat(WindowHandle window, int index, const PixelFormat&) {
+    return window != nullptr && index > 0;
+}
+
+GLContextHandle CreateContext(WindowHandle window) {
+    if (!window) return nullptr;
+    return SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+}
+
+bool MakeCurrent(WindowHandle window, GLContextHandle context) {
+    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window),
+                              static_cast<SDL_GLContext>(context)) == 0;
+}
+
+bool DeleteContext(GLContextHandle context) {
+    if (!context) return false;
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    return true;
+}
+
+void ShowWindow(WindowHandle window) {
+    if (!window) return;
+    SDL_Window* w = static_cast<SDL_Window*>(window);
+    SDL_ShowWindow(w);
+    SDL_RaiseWindow(w);
+    SDL_SetWindowInputFocus(w);
+}
+
+void SwapWindow(WindowHandle window) {
+    if (window) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
+
+void GetClientSize(WindowHandle window, int& width, int& height) {
+    width = height = 0;
+    if (window) SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+namespace {
+
+void Queue(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    pendingMessages.push_back(Message{message, wParam, lParam});
+}
+
+void TranslateEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            // SIGTERM or the last window going away: the same path as the close button.
+            Queue(WM_CLOSE);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: Queue(WM_CLOSE); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Queue(WM_SIZE, 0,
+                          static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(event.window.data1),
+                                                       static_cast<std::uint16_t>(event.window.data2))));
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: Queue(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1)); break;
+                case SDL_WINDOWEVENT_RESTORED: Queue(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0)); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Queue(WM_KILLFOCUS); break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keycode sym = event.key.keysym.sym;
+            const bool down = event.type == SDL_KEYDOWN;
+            if (sym == SDLK_LALT || sym == SDLK_RALT) {
+                altDown = down;
+                Queue(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, VK_MENU);
+                break;
+            }
+            const int vk = VirtualKeyFromSdlKey(sym);
+            if (vk == 0) break;
+            // Keys pressed with Alt held, and F10, are system keys, as on Windows.
+            const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 || altDown || vk == VK_F10;
+            if (system)
+                Queue(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, static_cast<WPARAM>(vk));
+            else
+                Queue(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_LEFT)
+                Queue(down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+            else if (event.button.button == SDL_BUTTON_RIGHT)
+                Queue(down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool PeekMessage(Message& message) {
+    while (pendingMessages.empty()) {
+        if (quitPosted) {
+            quitPosted = false;
+            message = Message{WM_QUIT, static_cast<WPARAM>(quitCode), 0};
+            return true;
+        }
+        if (!videoUp) return false;
+        SDL_Event event;
+        if (!SDL_PollEvent(&event)) return false;
+        TranslateEvent(event);
+    }
+    message = pendingMessages.front();
+    pendingMessages.pop_front();
+    return true;
+}
+
+void PostQuitMessage(int exitCode) {
+    quitPosted = true;
+    quitCode = exitCode;
+}
+
+LRESULT DefWindowProc(const Message& message) {
+    if (message.message == WM_SYSKEYDOWN && message.wParam == static_cast<WPARAM>(VK_F4))
+        Queue(WM_CLOSE);
+    return 0;
+}
+
+// --- Cursor --------------------------------------------------------------------------------
+
+void ShowCursor(bool show) {
+    if (videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetCursorPos(int x, int y) {
+    if (cursorSource.set) {
+        cursorSource.set(x, y);
+        return;
+    }
+    if (videoUp) SDL_WarpMouseGlobal(x, y);
+}
+
+void GetCursorPos(int& x, int& y) {
+    if (cursorSource.get) {
+        cursorSource.get(x, y);
+        return;
+    }
+    x = y = 0;
+    if (videoUp) SDL_GetGlobalMouseState(&x, &y);
+}
+
+void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
+
+// --- Message boxes -------------------------------------------------------------------------
+
+std::string Cp1250ToUtf8(const std::string& text) {
+    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+            // A byte the code page leaves undefined: show it as '?' and go on.
+            ++in;
+            --inLeft;
+            if (outLeft == 0) break;
+            *outPtr++ = '?';
+            --outLeft;
+        }
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
+                          MessageIcon icon) {
+    MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
+    const std::string utf8Text = Cp1250ToUtf8(request.text);
+    const std::string utf8Caption = Cp1250ToUtf8(request.caption);
+    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    std::fflush(stderr);
+    if (messageHandler) return messageHandler(request);
+
+    const MessageAnswer fallback = buttons == MessageButtons::YesNo ? MessageAnswer::No
+                                                                    : MessageAnswer::Ok;
+    Uint32 flags = 0;
+    switch (icon) {
+        case MessageIcon::Error: flags = SDL_MESSAGEBOX_ERROR; break;
+        case MessageIcon::Warning: flags = SDL_MESSAGEBOX_WARNING; break;
+        case MessageIcon::Information:
+        case MessageIcon::Question: flags = SDL_MESSAGEBOX_INFORMATION; break;
+        case MessageIcon::None: break;
+    }
+    SDL_MessageBoxButtonData okButtons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+    SDL_MessageBoxButtonData yesNoButtons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"}};
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = nullptr;
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    if (buttons == MessageButtons::YesNo) {
+        data.numbuttons = 2;
+        data.buttons = yesNoButtons;
+    } else {
+        data.numbuttons = 1;
+        data.buttons = okButtons;
+    }
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return fallback;
+    if (buttons == MessageButtons::YesNo) return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
+    return MessageAnswer::Ok;
+}
+
+void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
+
+// --- Clocks --------------------------------------------------------------------------------
+
+bool QueryPerformanceFrequency(std::int64_t& frequency) {
+    if (clockSource.frequency) return clockSource.frequency(frequency);
+    frequency = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+    return frequency != 0;
+}
+
+bool QueryPerformanceCounter(std::int64_t& count) {
+    if (clockSource.counter) return clockSource.counter(count);
+    count = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+    return true;
+}
+
+std::uint32_t TimeGetTime() {
+    if (clockSource.millis) return clockSource.millis();
+    return static_cast<std::uint32_t>(SDL_GetTicks64());
+}
+
+void SetClockSource(ClockSource source) { clockSource = std::move(source); }
+
+}  // namespace platform

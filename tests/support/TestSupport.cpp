@@ -1,0 +1,89 @@
+#include "tests/support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+
+#ifndef VARONEL_SOURCE_DIR
+#error "VARONEL_SOURCE_DIR must be defined by the build"
+#endif
+
+namespace testing_support {
+
+std::string FixturePath(const std::string& relative) {
+    return std::string(VARONEL_SOURCE_DIR) + "/tests/fixtures/" + relative;
+}
+
+std::string DataPath(const std::string& relative) {
+    return std::string(VARONEL_SOURCE_DIR) + "/data/" + relative;
+}
+
+MessageRecorder::MessageRecorder(platform::MessageAnswer answer) : defaultAnswer_(answer) {
+    platform::SetMessageHandler([this](const platform::MessageRequest& request) {
+        messages_.push_back(request);
+        if (!answers_.empty()) {
+            const platform::MessageAnswer a = answers_.front();
+            answers_.erase(answers_.begin());
+            return a;
+        }
+        return defaultAnswer_;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { platform::SetMessageHandler(nullptr); }
+
+void MessageRecorder::QueueAnswers(std::vector<platform::MessageAnswer> answers) {
+    answers_ = std::move(answers);
+}
+
+std::vector<std::string> MessageRecorder::Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& m : messages_)
+        lines.push_back(platform::Cp1250ToUtf8(m.caption) + ": " + platform::Cp1250ToUtf8(m.text));
+    return lines;
+}
+
+void GlTest::SetUp() {
+    ASSERT_TRUE(platform::VideoInit()) << "no display: GL tests need an X server (xvfb-run)";
+    platform::PixelFormat format;
+    format.colorBits = 24;
+    window_ = platform::CreateWindow("Varonel test", width_, height_, false, format);
+    ASSERT_NE(window_, nullptr);
+    context_ = platform::CreateContext(window_);
+    ASSERT_NE(context_, nullptr);
+    ASSERT_TRUE(platform::MakeCurrent(window_, context_));
+}
+
+void GlTest::TearDown() {
+    if (context_) {
+        platform::MakeCurrent(nullptr, nullptr);
+        platform::DeleteContext(context_);
+    }
+    if (window_) platform::DestroyWindow(window_);
+    platform::VideoQuit();
+}
+
+ScratchDirectory::ScratchDirectory() {
+    namespace fs = std::filesystem;
+    previous_ = fs::current_path().string();
+    std::string pattern = (fs::temp_directory_path() / "varonel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made ? made : pattern;
+    fs::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+    fs::remove_all(path_, ec);
+}
+
+void ScratchDirectory::CopyData() {
+    namespace fs = std::filesystem;
+    fs::copy(std::string(VARONEL_SOURCE_DIR) + "/data", fs::path(path_) / "data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,65 @@
+// Shared helpers for the tests: a recorder for message boxes, a real GL context in a hidden
+// window, and the paths of the fixture and data folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace testing_support {
+
+std::string FixturePath(const std::string& relative);  // tests/fixtures/<relative>
+std::string DataPath(const std::string& relative);     // data/<relative>
+
+// Records every message box and answers it. Installed for its lifetime.
+class MessageRecorder {
+public:
+    explicit MessageRecorder(platform::MessageAnswer answer = platform::MessageAnswer::Ok);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    // Answers for the coming questions, in order; after them the default answer is used.
+    void QueueAnswers(std::vector<platform::MessageAnswer> answers);
+
+    const std::vector<platform::MessageRequest>& messages() const { return messages_; }
+    // "caption: text" per box, converted to UTF-8, for readable comparisons.
+    std::vector<std::string> Lines() const;
+    void Clear() { messages_.clear(); }
+
+private:
+    std::vector<platform::MessageRequest> messages_;
+    std::vector<platform::MessageAnswer> answers_;
+    platform::MessageAnswer defaultAnswer_;
+};
+
+// A test fixture with a current GL context in a hidden width x height window.
+class GlTest : public ::testing::Test {
+protected:
+    explicit GlTest(int width = 800, int height = 600) : width_(width), height_(height) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    int width_;
+    int height_;
+    platform::WindowHandle window_ = nullptr;
+    platform::GLContextHandle context_ = nullptr;
+};
+
+// The working directory is changed to a fresh scratch folder for the object's lifetime.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    const std::string& path() const { return path_; }
+    // Copies data/ of the source tree into the scratch folder.
+    void CopyData();
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+}  // namespace testing_support
