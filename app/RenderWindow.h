@@ -1,0 +1,18 @@
+// The render window: video subsystem, optional fullscreen mode, window, GL context, and the
+// scene built in it. Created and destroyed as one.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Platform.h"
+
+extern platform::WindowHandle windowHandle;
+extern bool deviceContext;  // the window's drawable was obtained
+extern platform::GLContextHandle renderingContext;
+
+// true when window, context and scene all exist; on failure the user has been told why and
+// everything made so far is released.
+bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t height,
+                        std::int32_t colorDepth, std::uint8_t fullscreenFlag);
+// Releases whatever exists; valid in any partial state.
+void DestroyRenderWindow();

@@ -1,0 +1,21 @@
+// Bitmap font: 256 display lists over the 16 x 16 cells of one texture, two glyph sets,
+// printed on a grid of 11 x 16 units in an 800 x 600 text space.
+#pragma once
+
+#include <GL/gl.h>
+
+class BitmapFont {
+public:
+    // Writes failed = 1 when the bitmap cannot be used (the font then owns nothing), else 0.
+    BitmapFont(const char* path, int& failed);
+    ~BitmapFont();
+    BitmapFont(const BitmapFont&) = delete;
+    BitmapFont& operator=(const BitmapFont&) = delete;
+
+    void Begin();
+    void Print(int column, int row, const char* text, int set);
+    void End();
+
+    GLuint listBase = 0;
+    GLuint texture = 0;
+};

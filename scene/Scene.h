@@ -1,0 +1,66 @@
+// The scene: owns the font, the camera, the five models, the base and shadow textures, the
+// timers and the frame-rate figures, and draws one whole frame.
+#pragma once
+
+#include <GL/gl.h>
+
+#include "assets/BitmapFont.h"
+#include "assets/FaceModel.h"
+#include "camera/Camera.h"
+#include "timing/FrameTimer.h"
+
+struct Scene {
+    BitmapFont* font = nullptr;
+    Camera* camera = nullptr;
+    FaceModel* crossModel = nullptr;
+    FaceModel* polyhedronModels[4] = {};
+    FrameTimer fpsTimer;
+    FrameTimer copyTimer;
+    GLuint shadowTextures[5] = {};  // back, left, right, floor, ceiling
+    GLuint floorTexture = 0;
+    GLuint wallTexture = 0;
+    GLuint ceilingTexture = 0;
+    GLuint earthTexture = 0;
+    GLuint lightTexture = 0;
+    float fps = 200;
+    float fpsTimeSum = 0;
+    float fpsFrameCount = 0;
+    float fpsAverage = 0;
+    char hudText[30] = {};
+    unsigned char lightingOn = 1;
+    unsigned char wireframeOn = 0;
+    unsigned char texturePreviewOn = 0;
+    int viewWidth = 0;
+    int viewHeight = 0;
+
+    // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
+    void Create();
+    // Releases everything it owns; also for a half-built scene.
+    void Destroy();
+    void InitGL();
+    void Resize(int width, int height);
+    void BeginPerspective();
+    void BeginOverlay();
+
+    void DrawFrame();
+    void HandleControls();
+    void AddLight();
+    void RemoveLight();
+
+    void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
+                             GLuint texture);
+    void DrawShadowCasters();
+    void DrawRoom();
+    void DrawRoomShadows();
+    void DrawLightMarkers();
+    void DrawTexturePreview();
+
+    void UpdateFrameRate();
+    void DrawStatistics();
+    void DrawHelp();
+    void SaveScreenshot();
+};
+
+void SetOrthoProjection(int width, int height);
+// Four significant digits, fixed for decimal exponents -1 to 3, else d.ddde+NNN.
+void FormatNumber(double value, char* buffer);
