@@ -1,4 +1,109 @@
 #include "app/WinMain.h"
 
-int WinMain() { return 0; }
-LRESULT WindowProc(const Message&) { return 0; }
+#include <cstring>
+
+#include "app/Globals.h"
+#include "app/RenderWindow.h"
+#include "app/Settings.h"
+#include "platform/Platform.h"
+#include "scene/Scene.h"
+
+namespace {
+
+const char* const WindowTitle = "Varonel";
+
+void DestroyCurrentScene() {
+    if (currentScene) {
+        currentScene->Destroy();
+        delete currentScene;
+        currentScene = nullptr;
+    }
+}
+
+}  // namespace
+
+LRESULT WindowProc(const Message& message) {
+    switch (message.message) {
+        case WM_SIZE:
+            if (currentScene)
+                currentScene->Resize(LOWORD(static_cast<std::uintptr_t>(message.lParam)),
+                                     HIWORD(static_cast<std::uintptr_t>(message.lParam)));
+            return 0;
+        case WM_ACTIVATE:
+            windowActive = HIWORD(message.wParam) == 0 ? 1 : 0;
+            return 0;
+        case WM_KILLFOCUS:
+            // A key released while another window has the focus would otherwise stay down.
+            std::memset(KeyTable, 0, sizeof KeyTable);
+            return 0;
+        case WM_CLOSE:
+            platform::PostQuitMessage(0);
+            return 0;
+        case WM_KEYDOWN:
+            KeyTable[message.wParam & 0xFF] = 1;
+            return 0;
+        case WM_KEYUP:
+            KeyTable[message.wParam & 0xFF] = 0;
+            return 0;
+        case WM_LBUTTONDOWN: KeyTable[VK_LBUTTON] = 1; return 0;
+        case WM_LBUTTONUP: KeyTable[VK_LBUTTON] = 0; return 0;
+        case WM_RBUTTONDOWN: KeyTable[VK_RBUTTON] = 1; return 0;
+        case WM_RBUTTONUP: KeyTable[VK_RBUTTON] = 0; return 0;
+        case WM_SYSCOMMAND:
+            if (message.wParam == SC_SCREENSAVE || message.wParam == SC_MONITORPOWER) return 0;
+            return platform::DefWindowProc(message);
+        default:
+            return platform::DefWindowProc(message);
+    }
+}
+
+int WinMain() {
+    if (ReadSettings() == 1) {
+        const bool english = englishText == 1;
+        const platform::MessageAnswer answer = platform::ShowMessage(
+            english ? "Would You Like To Run In Fullscreen Mode?" : "Cela obrazovka?",
+            english ? "Start FullScreen?" : "Nastavenie obrazovky (pocas behu pomocou F1)",
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+        fullscreen = answer == platform::MessageAnswer::Yes ? 1 : 0;
+    }
+
+    if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen))
+        return 0;
+
+    int exitCode = 0;
+    bool quitRequested = false;
+    for (;;) {
+        Message message;
+        if (platform::PeekMessage(message)) {
+            if (message.message == WM_QUIT) {
+                exitCode = static_cast<int>(message.wParam);
+                break;
+            }
+            WindowProc(message);
+            continue;
+        }
+
+        if (windowActive == 1 && currentScene) currentScene->DrawFrame();
+
+        if (KeyTable[VK_ESCAPE]) {
+            quitRequested = true;
+        } else {
+            platform::SwapWindow(windowHandle);
+        }
+
+        if (KeyTable[VK_F1]) {
+            KeyTable[VK_F1] = 0;
+            DestroyCurrentScene();
+            DestroyRenderWindow();
+            fullscreen = fullscreen ? 0 : 1;
+            if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen))
+                return 0;
+        }
+
+        if (quitRequested) break;
+    }
+
+    DestroyCurrentScene();
+    DestroyRenderWindow();
+    return exitCode;
+}

@@ -1,12 +1,22 @@
 // Windows bitmap reader: any BMP of the kinds listed below becomes 24-bit RGB, bottom row
 // first, rows packed. Decoding is our own; the whole file is read and every access is
 // checked against its size.
+//
+// Read: file header optional ("BM"; otherwise a packed bitmap with the header at byte 0),
+// 12-byte core and 40-byte info headers; 1, 4 and 8 bits with their palette, RLE8 and RLE4,
+// 16 bits (5-5-5 or bit fields), 24 bits, 32 bits (8-8-8 or bit fields); bottom-up and
+// top-down rows. Pixels an RLE stream leaves out take the colour of palette entry 0;
+// indexes beyond the palette are black.
+//
+// Owns nothing after a call: the file's bytes are released before it returns, and the
+// result belongs to the caller.
 #pragma once
 
 #include <cstdint>
 
 // A decoded image: width x |height| pixels of R, G, B bytes, bottom row first, rows packed.
 // Record and pixels come from std::malloc; the caller frees the pixels, then the record.
+// The reader always gives a positive height, also for a bitmap stored top-down.
 struct RgbImage {
     std::int32_t width;
     std::int32_t height;
@@ -16,3 +26,30 @@ struct RgbImage {
 // Reads the bitmap at path. On failure shows exactly one message (caption "Error") and
 // returns nothing.
 RgbImage* ReadDibFile(const char* path);
+
+// The bitmap header in the layout of the 40-byte info header. A 12-byte core header is held
+// here with its size left at 12, its 16-bit sides widened and the fields it lacks at 0.
+struct DibHeader {
+    std::uint32_t size;
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t planes;
+    std::uint16_t bitCount;
+    std::uint32_t compression;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+    std::uint32_t imageSize;
+    std::int32_t xPelsPerMeter;
+    std::int32_t yPelsPerMeter;
+    std::uint32_t colorsUsed;
+    std::uint32_t colorsImportant;
+};
+
+// Palette entries that follow the header: for a core header from the bit count (1 -> 2,
+// 4 -> 16, 8 -> 256, others 0); for an info header biClrUsed cut to 16 bits when it is not
+// 0, otherwise the same table.
+std::uint16_t PaletteEntryCount(const DibHeader& header);
+
+// The stored header as a 40-byte info header: a core header gets colours used and colours
+// important = its palette count; an image size of 0 becomes ((width * bit count + 7) / 8) *
+// height in unsigned 32-bit arithmetic (no row fill); colours used of 0 becomes the palette
+// count.
+DibHeader ConvertDibHeader(const DibHeader& stored);

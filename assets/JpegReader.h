@@ -1,4 +1,8 @@
 // JPEG reader over libjpeg (interface 62): the picture as bytes, bottom row first.
+//
+// Decoding errors do not end the process: the library's message is shown (caption "Error"),
+// everything acquired for the call is released and the reader returns nothing. Warnings
+// (for example data that ends early) let the decode complete.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,163 @@
+#include "app/RenderWindow.h"
+
+#include <new>
+
+#include "app/Globals.h"
+#include "scene/Scene.h"
+
+platform::WindowHandle windowHandle = nullptr;
+bool deviceContext = false;
+platform::GLContextHandle renderingContext = nullptr;
+
+namespace {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+bool videoInitialised = false;
+bool pixelFormatFilled = false;
+platform::PixelFormat pixelFormat;  // filled by the first creation, reused afterwards
+
+void Error(const char* text, MessageIcon icon = MessageIcon::Warning) {
+    platform::ShowMessage(text, "ERROR", MessageButtons::Ok, icon);
+}
+
+const char* const DisplayModeCaption = "Chyba pri inicializacii grafickeho rezimu";
+
+// The message for a refused display mode, or none for results without one of their own.
+const char* DisplayChangeText(platform::DisplayChange result) {
+    switch (result) {
+        case platform::DisplayChange::Restart:
+            return "The computer must be restarted in order for the graphics mode to work.";
+        case platform::DisplayChange::BadFlags:
+            return "An invalid set of flags was passed in.";
+        case platform::DisplayChange::Failed:
+            return "The display driver failed the specified graphics mode.";
+        case platform::DisplayChange::BadMode:
+            return "The graphics mode is not supported.";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t height,
+                        std::int32_t colorDepth, std::uint8_t fullscreenFlag) {
+    fullscreen = fullscreenFlag;
+
+    if (!platform::VideoInit()) {
+        Error("Chyba pri registracii triedy okna.");
+        return false;
+    }
+    videoInitialised = true;
+
+    if (fullscreen == 1) {
+        const platform::DisplayChange result =
+            platform::ChangeDisplayMode(width, height, colorDepth);
+        if (result != platform::DisplayChange::Successful) {
+            if (const char* text = DisplayChangeText(result))
+                platform::ShowMessage(text, DisplayModeCaption, MessageButtons::Ok,
+                                      MessageIcon::Error);
+            const platform::MessageAnswer answer = platform::ShowMessage(
+                "Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?", "Chyba",
+                MessageButtons::YesNo, MessageIcon::Warning);
+            if (answer == platform::MessageAnswer::Yes) {
+                fullscreen = 0;
+            } else {
+                Error("Program se uzavrie.", MessageIcon::Error);
+                return false;
+            }
+        }
+    }
+
+    // The GL attributes belong to the window's surface, so the pixel format is settled before
+    // the window is made.
+    if (!pixelFormatFilled) {
+        pixelFormat.colorBits = colorDepth;
+        pixelFormat.depthBits = 16;
+        pixelFormat.doubleBuffer = true;
+        pixelFormatFilled = true;
+    }
+
+    windowHandle = platform::CreateWindow(title, width, height, fullscreen == 1, pixelFormat);
+    if (windowHandle == nullptr) {
+        DestroyRenderWindow();
+        Error("Chyba pri tvorbe okna.");
+        return false;
+    }
+
+    deviceContext = platform::GetDeviceContext(windowHandle);
+    if (!deviceContext) {
+        DestroyRenderWindow();
+        Error("Nejde vytvorit GL Device Context.");
+        return false;
+    }
+    const int format = platform::ChoosePixelFormat(windowHandle, pixelFormat);
+    if (format == 0) {
+        DestroyRenderWindow();
+        Error("Nejde n\xe1jst PixelFormat.");
+        return false;
+    }
+    if (!platform::SetPixelFormat(windowHandle, format, pixelFormat)) {
+        DestroyRenderWindow();
+        Error("Nejde nastavit PixelFormat.");
+        return false;
+    }
+    renderingContext = platform::CreateContext(windowHandle);
+    if (renderingContext == nullptr) {
+        DestroyRenderWindow();
+        Error("Nejde vytvorit GL Rendering Context.");
+        return false;
+    }
+    if (!platform::MakeCurrent(windowHandle, renderingContext)) {
+        DestroyRenderWindow();
+        Error("Nejde aktivovat GL Rendering Context.");
+        return false;
+    }
+
+    platform::ShowWindow(windowHandle);
+    platform::ShowCursor(false);
+
+    Scene* scene = new (std::nothrow) Scene();
+    if (scene) {
+        scene->Create();
+        currentScene = scene;
+    }
+    if (scene && loadError == 0) return true;
+
+    if (scene) {
+        scene->Destroy();
+        delete scene;
+        currentScene = nullptr;
+    }
+    DestroyRenderWindow();
+    Error("Chyba pri vytvarani sceny.");
+    return false;
+}
+
+void DestroyRenderWindow() {
+    using platform::MessageIcon;
+    const auto info = [](const char* text) {
+        platform::ShowMessage(text, "ERROR", platform::MessageButtons::Ok,
+                              MessageIcon::Information);
+    };
+
+    platform::ShowCursor(true);
+    if (fullscreen == 1) platform::RestoreDisplayMode();
+    if (renderingContext) {
+        if (!platform::MakeCurrent(windowHandle, nullptr)) info("DC a RC chyba.");
+        if (!platform::DeleteContext(renderingContext)) info("Chyba: Delete Rendering Context.");
+        renderingContext = nullptr;
+    }
+    // The drawable goes with the window; releasing it cannot fail on its own.
+    deviceContext = false;
+    if (windowHandle) {
+        if (!platform::DestroyWindow(windowHandle)) info("Chyba: hWnd.");
+        windowHandle = nullptr;
+    }
+    if (videoInitialised) {
+        platform::VideoQuit();
+        videoInitialised = false;
+    }
+}

@@ -1,0 +1,83 @@
+#include "app/Settings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Globals.h"
+
+namespace {
+
+// atoi's reading (optional sign, the digits that follow, 0 without digits), with values
+// beyond the int range held at its ends instead of overflowing.
+int ReadInteger(const char* text) {
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > 2147483647LL) return 2147483647;
+    if (value < -2147483647LL - 1) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+int ReadSettingLine(char* line, std::FILE* file, char* key, char* value, int capacity) {
+    if (std::fgets(line, capacity, file) == nullptr) {
+        line[0] = '\0';
+        return 0;
+    }
+    char* target = key;
+    int length = 0;
+    key[0] = value[0] = '\0';
+    for (const char* c = line; *c != '\0'; ++c) {
+        if (*c == '\n' || *c == '/') break;
+        if (*c == ' ' || *c == '\t') continue;
+        if (*c == '=') {
+            if (target == key) {
+                key[length] = '\0';
+                target = value;
+                length = 0;
+            }
+            continue;
+        }
+        target[length++] = *c;  // at most capacity - 1 characters reach either buffer
+    }
+    target[length] = '\0';
+    return 1;
+}
+
+int ReadSettings() {
+    std::FILE* file = std::fopen("data/init.txt", "rb");
+    if (file == nullptr) return 1;
+
+    int askFullscreen = 0;
+    char line[SettingLineCapacity];
+    char key[SettingLineCapacity];
+    char value[SettingLineCapacity];
+    while (ReadSettingLine(line, file, key, value, SettingLineCapacity)) {
+        for (char* c = key; *c; ++c)
+            if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+
+        if (std::strcmp(key, "width") == 0) {
+            screenWidth = ReadInteger(value);
+        } else if (std::strcmp(key, "height") == 0) {
+            screenHeight = ReadInteger(value);
+        } else if (std::strcmp(key, "colorbit") == 0) {
+            colorBits = ReadInteger(value);
+        } else if (std::strcmp(key, "fullscreen") == 0) {
+            switch (value[0]) {
+                case 'A': case 'a': case 'Y': case 'y': fullscreen = 1; break;
+                case 'N': case 'n': fullscreen = 0; break;
+                case 'M': case 'm': askFullscreen = 1; break;
+                default: break;
+            }
+        } else if (std::strcmp(key, "language") == 0) {
+            const int language = ReadInteger(value);
+            if (language == 0) englishText = 1;
+            else if (language == 1) englishText = 0;
+        }
+    }
+    std::fclose(file);
+
+    if (screenWidth == 0) screenWidth = 800;
+    if (screenHeight == 0) screenHeight = 600;
+    if (colorBits == 0) colorBits = 16;
+    return askFullscreen;
+}

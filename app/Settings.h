@@ -1,0 +1,16 @@
+// The settings file data/init.txt: window size, colour depth, fullscreen choice, language.
+#pragma once
+
+#include <cstdio>
+
+constexpr int SettingLineCapacity = 100;
+
+// Reads data/init.txt into the display settings. Returns 1 when the start-up question is to
+// be asked (the file is missing, or says M), 0 otherwise.
+int ReadSettings();
+
+// Reads one line (fgets semantics, at most capacity - 1 characters) and splits it into key
+// and value: newline and '/' end it, spaces and tabs are skipped everywhere, the first '='
+// switches to the value and later ones are skipped. Returns 0 at the end of the file, with
+// the line buffer emptied. key and value must hold capacity characters.
+int ReadSettingLine(char* line, std::FILE* file, char* key, char* value, int capacity);

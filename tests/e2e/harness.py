@@ -1,0 +1,282 @@
+"""Drives the real varonel binary as a person would: its own Xvfb, a scratch working
+directory with a copy of data/, keys pressed with xdotool, message boxes found by title and
+answered, the window's close button sent through Xlib, screenshots read back."""
+
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+
+
+def parse_args():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--data", required=True)
+    ARGS, rest = parser.parse_known_args()
+    return [sys.argv[0]] + rest
+
+
+def main():
+    argv = parse_args()
+    unittest.main(argv=argv, verbosity=2)
+
+
+class Xvfb:
+    """A private X server, so that tests never share a screen or a keyboard focus."""
+
+    def __init__(self, width=1280, height=1024, depth=24):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x{depth}",
+             "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("XAUTHORITY", None)
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class Demo:
+    """One run of the program in a scratch directory."""
+
+    def __init__(self, xvfb, init_txt=None, data=True, prepare=None):
+        self.xvfb = xvfb
+        self.dir = tempfile.mkdtemp(prefix="varonel-e2e-")
+        if data:
+            shutil.copytree(ARGS.data, os.path.join(self.dir, "data"))
+        if init_txt is not None:
+            os.makedirs(os.path.join(self.dir, "data"), exist_ok=True)
+            with open(os.path.join(self.dir, "data", "init.txt"), "w") as f:
+                f.write(init_txt)
+        elif data:
+            path = os.path.join(self.dir, "data", "init.txt")
+            if os.path.exists(path):
+                os.remove(path)
+        if prepare:
+            prepare(self.dir)
+        self.stderr_path = os.path.join(self.dir, "stderr.txt")
+        self.stdout_path = os.path.join(self.dir, "stdout.txt")
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen(
+            [os.path.abspath(ARGS.binary)], cwd=self.dir, env=self.xvfb.env,
+            stdin=subprocess.DEVNULL, stdout=open(self.stdout_path, "w"),
+            stderr=open(self.stderr_path, "w"), start_new_session=True)
+        return self
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def wait_exit(self, timeout=20):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.proc and self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(5)
+
+    def cleanup(self):
+        self.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # --- X helpers -----------------------------------------------------------------------
+
+    def x(self, *args, check=False, timeout=10):
+        return subprocess.run(list(args), env=self.xvfb.env, capture_output=True, text=True,
+                              check=check, timeout=timeout)
+
+    def find_window(self, title="Varonel", timeout=20):
+        """The id of the mapped top-level window with exactly this title."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for wid, name in self.top_windows():
+                if name == title and self.is_viewable(wid):
+                    return wid
+            if self.proc.poll() is not None:
+                return None
+            time.sleep(0.1)
+        return None
+
+    def top_windows(self):
+        out = self.x("xwininfo", "-root", "-tree").stdout
+        found = []
+        for line in out.splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)":', line)
+            if m:
+                found.append((int(m.group(1), 16), m.group(2)))
+        return found
+
+    def is_viewable(self, wid):
+        out = self.x("xwininfo", "-id", str(wid)).stdout
+        return "IsViewable" in out
+
+    def geometry(self, wid):
+        out = self.x("xwininfo", "-id", str(wid)).stdout
+        values = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            m = re.search(re.escape(key) + r":\s+(-?\d+)", out)
+            values[key] = int(m.group(1)) if m else None
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"])
+
+    def wait_stderr(self, text, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in self.stderr():
+                return True
+            if self.proc.poll() is not None:
+                return text in self.stderr()
+            time.sleep(0.1)
+        return False
+
+    def answer_box(self, title, key="Return", timeout=20):
+        """Finds the message box by its title, focuses it and presses key."""
+        wid = self.find_window(title, timeout)
+        if wid is None:
+            return False
+        time.sleep(0.3)
+        self.x("xdotool", "windowfocus", "--sync", str(wid))
+        self.x("xdotool", "key", key)
+        # Wait for the box to go, so that a following key never lands in it.
+        deadline = time.time() + 5
+        while time.time() < deadline and wid in [w for w, _ in self.top_windows()]:
+            time.sleep(0.1)
+        return True
+
+    def focus(self, wid):
+        self.x("xdotool", "windowfocus", "--sync", str(wid))
+
+    def hold(self, *keys, seconds=0.2):
+        """Holds the keys down together for a while, then releases them in reverse order."""
+        for k in keys:
+            self.x("xdotool", "keydown", k)
+        time.sleep(seconds)
+        for k in reversed(keys):
+            self.x("xdotool", "keyup", k)
+        time.sleep(0.1)
+
+    def close_window(self, wid):
+        send_delete_window(self.xvfb.display, wid)
+
+    def screenshot_root(self, path):
+        self.x("import", "-window", "root", path, timeout=30)
+
+    def files(self, pattern):
+        return sorted(f for f in os.listdir(self.dir) if re.fullmatch(pattern, f))
+
+
+def send_delete_window(display_name, wid):
+    """The window manager's close request (WM_DELETE_WINDOW), sent with Xlib directly: there is
+    no window manager on Xvfb."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x11.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError("cannot open " + display_name)
+    protocols = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    delete = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = wid
+    event.xclient.message_type = protocols
+    event.xclient.format = 32
+    event.xclient.data[0] = delete
+    event.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(dpy, wid, 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+def read_raw(path, width, height):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert len(data) == width * height * 3, (len(data), width * height * 3)
+    return data
+
+
+def pixel(data, width, x, y):
+    """(r, g, b) at column x of row y, row 0 being the top of the picture."""
+    i = (y * width + x) * 3
+    return data[i], data[i + 1], data[i + 2]
+
+
+WINDOWED_640 = "width = 640\nheight = 480\nfullscreen = n\nlanguage = 0\n"
+WINDOWED_800 = "width = 800\nheight = 600\nfullscreen = n\nlanguage = 0\n"
+
+
+class DemoTestCase(unittest.TestCase):
+    """Each test gets its own X server; demos made with self.demo() are cleaned up."""
+
+    def setUp(self):
+        self.xvfb = Xvfb()
+        self.demos = []
+
+    def tearDown(self):
+        for d in self.demos:
+            if self._outcome_failed():
+                sys.stderr.write("--- program stderr ---\n" + d.stderr() + "\n")
+            d.cleanup()
+        self.xvfb.close()
+
+    def _outcome_failed(self):
+        result = getattr(self, "_outcome", None)
+        if result is None:
+            return False
+        errors = getattr(result, "errors", None) or []
+        return any(e[1] for e in errors)
+
+    def demo(self, **kwargs):
+        d = Demo(self.xvfb, **kwargs)
+        self.demos.append(d)
+        return d

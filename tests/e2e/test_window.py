@@ -1,0 +1,97 @@
+"""The start-up question, the window, Escape, the close button and F1, on the real binary."""
+
+import time
+
+import harness
+from harness import DemoTestCase, WINDOWED_640
+
+
+class StartUp(DemoTestCase):
+    def test_missing_settings_file_asks_about_fullscreen(self):
+        demo = self.demo().start()
+        self.assertTrue(demo.wait_stderr("Start FullScreen?: Would You Like To Run In Fullscreen Mode?"))
+        self.assertIsNotNone(demo.find_window("Start FullScreen?"), "question box not shown")
+        # No: a window of the default size.
+        self.assertTrue(demo.answer_box("Start FullScreen?", key="Escape"))
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))
+        demo.focus(wid)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
+    def test_slovak_question_when_the_file_asks_in_slovak(self):
+        demo = self.demo(init_txt="fullscreen = M\nlanguage = 1\n").start()
+        self.assertTrue(demo.wait_stderr("Nastavenie obrazovky (pocas behu pomocou F1): Cela obrazovka?"))
+        demo.kill()
+
+    def test_windowed_settings_open_the_window_without_a_question(self):
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
+        self.assertNotIn("Start FullScreen?", demo.stderr())
+        demo.focus(wid)
+        time.sleep(0.5)
+        self.assertIsNone(demo.proc.poll(), "the demo ended by itself")
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
+
+class Ending(DemoTestCase):
+    def test_close_button_ends_with_exit_code_zero(self):
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        time.sleep(0.5)
+        demo.close_window(wid)
+        self.assertEqual(demo.wait_exit(), 0)
+
+    def test_alt_f4_ends_with_exit_code_zero(self):
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        demo.hold("alt+F4")
+        self.assertEqual(demo.wait_exit(), 0)
+
+
+class FullscreenToggle(DemoTestCase):
+    # Xvfb offers only its own screen size, so the fullscreen mode for 640 x 480 is refused.
+    def test_f1_refused_mode_answered_yes_continues_in_a_window(self):
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        demo.hold("F1")
+        self.assertTrue(demo.wait_stderr(
+            "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
+        self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
+        self.assertTrue(demo.wait_stderr(
+            "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?"))
+        self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
+        demo.focus(wid)
+        time.sleep(0.3)
+        self.assertIsNone(demo.proc.poll())
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+        self.assertNotIn("Program se uzavrie.", demo.stderr())
+
+    def test_f1_refused_mode_answered_no_ends_the_program(self):
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        demo.hold("F1")
+        self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
+        self.assertTrue(demo.answer_box("Chyba", key="Escape"))  # No
+        self.assertTrue(demo.wait_stderr("ERROR: Program se uzavrie."))
+        self.assertTrue(demo.answer_box("ERROR"))
+        self.assertEqual(demo.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include <cstring>
+
+#include "app/Globals.h"
+#include "app/WinMain.h"
+#include "platform/Platform.h"
+
+namespace {
+
+TEST(VirtualKeyFromSdlKey, TranslatesTheKeysTheProgramUses) {
+    struct Case {
+        int sdl;
+        int vk;
+    };
+    const Case cases[] = {
+        {SDLK_a, 'A'},          {SDLK_z, 'Z'},           {SDLK_l, 'L'},
+        {SDLK_0, '0'},          {SDLK_9, '9'},           {SDLK_SPACE, VK_SPACE},
+        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_F1, VK_F1},      {SDLK_F4, VK_F4},
+        {SDLK_F10, VK_F10},     {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RSHIFT, VK_SHIFT},
+        {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_KP_PLUS, VK_ADD},
+        {SDLK_KP_MINUS, VK_SUBTRACT}, {SDLK_UP, VK_UP},  {SDLK_DOWN, VK_DOWN},
+        {SDLK_LEFT, VK_LEFT},   {SDLK_RIGHT, VK_RIGHT},  {SDLK_HOME, VK_HOME},
+        {SDLK_END, VK_END},     {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE},
+        {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_LALT, VK_MENU},
+        {SDLK_PLUS, 0},         {SDLK_MINUS, 0},         {SDLK_KP_1, VK_NUMPAD0 + 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::VirtualKeyFromSdlKey(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
+}
+
+class WindowProcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(KeyTable, 0, sizeof KeyTable);
+        windowActive = 1;
+        currentScene = nullptr;
+        Message m;
+        while (platform::PeekMessage(m)) {}
+    }
+    void TearDown() override { std::memset(KeyTable, 0, sizeof KeyTable); }
+    static void Send(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        EXPECT_EQ(WindowProc(Message{message, wParam, lParam}), 0);
+    }
+};
+
+TEST_F(WindowProcTest, KeysAndButtonsFollowDownAndUp) {
+    Send(WM_KEYDOWN, 'W');
+    Send(WM_KEYDOWN, 'W');  // auto-repeat sets it again
+    Send(WM_LBUTTONDOWN);
+    Send(WM_RBUTTONDOWN);
+    EXPECT_EQ(KeyTable['W'], 1);
+    EXPECT_EQ(KeyTable[VK_LBUTTON], 1);
+    EXPECT_EQ(KeyTable[VK_RBUTTON], 1);
+    Send(WM_KEYUP, 'W');
+    Send(WM_LBUTTONUP);
+    Send(WM_RBUTTONUP);
+    EXPECT_EQ(KeyTable['W'], 0);
+    EXPECT_EQ(KeyTable[VK_LBUTTON], 0);
+    EXPECT_EQ(KeyTable[VK_RBUTTON], 0);
+}
+
+TEST_F(WindowProcTest, SystemKeysAreNotRecorded) {
+    Send(WM_SYSKEYDOWN, 'L');
+    Send(WM_SYSKEYDOWN, VK_F10);
+    Send(WM_SYSKEYDOWN, VK_MENU);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(KeyTable[i], 0) << i;
+}
+
+TEST_F(WindowProcTest, AltF4BecomesACloseAndTheCloseAQuit) {
+    Send(WM_SYSKEYDOWN, VK_F4);
+    Message m;
+    ASSERT_TRUE(platform::PeekMessage(m));
+    EXPECT_EQ(m.message, WM_CLOSE);
+    WindowProc(m);
+    ASSERT_TRUE(platform::PeekMessage(m));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 0u);
+    EXPECT_FALSE(platform::PeekMessage(m));
+}
+
+TEST_F(WindowProcTest, MinimisingStopsDrawingAndRestoringResumes) {
+    Send(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1));
+    EXPECT_EQ(windowActive, 0);
+    Send(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0));  // inactive but not minimised
+    EXPECT_EQ(windowActive, 1);
+    Send(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 1));
+    EXPECT_EQ(windowActive, 0);
+    Send(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0));
+    EXPECT_EQ(windowActive, 1);
+}
+
+TEST_F(WindowProcTest, LosingTheFocusReleasesEveryKey) {
+    Send(WM_KEYDOWN, VK_UP);
+    Send(WM_KEYDOWN, VK_SHIFT);
+    Send(WM_LBUTTONDOWN);
+    Send(WM_KILLFOCUS);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(KeyTable[i], 0) << i;
+}
+
+TEST_F(WindowProcTest, SizeWithoutASceneIsIgnored) {
+    Send(WM_SIZE, 0, static_cast<LPARAM>(MAKELONG(640, 480)));
+    EXPECT_EQ(currentScene, nullptr);
+}
+
+TEST_F(WindowProcTest, ScreenSaverRequestsAreSwallowed) {
+    Send(WM_SYSCOMMAND, SC_SCREENSAVE);
+    Send(WM_SYSCOMMAND, SC_MONITORPOWER);
+    Message m;
+    EXPECT_FALSE(platform::PeekMessage(m));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/Globals.h"
+#include "app/Settings.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct Settings {
+    int width, height, bits, fullscreen, english, ask;
+};
+
+void ResetDisplaySettings() {
+    screenWidth = 800;
+    screenHeight = 600;
+    colorBits = 16;
+    fullscreen = 1;
+    englishText = 1;
+}
+
+Settings ReadFrom(const std::string* content) {
+    testing_support::ScratchDirectory scratch;
+    if (content) {
+        std::filesystem::create_directory("data");
+        std::ofstream("data/init.txt", std::ios::binary) << *content;
+    }
+    ResetDisplaySettings();
+    const int ask = ReadSettings();
+    return {screenWidth, screenHeight, colorBits, fullscreen, englishText, ask};
+}
+
+struct SettingsCase {
+    const char* name;
+    std::string content;
+    Settings expected;
+};
+
+class ReadSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ReadSettingsTest, GivesTheExpectedDisplaySettings) {
+    const SettingsCase& c = GetParam();
+    const Settings s = ReadFrom(&c.content);
+    EXPECT_EQ(s.width, c.expected.width);
+    EXPECT_EQ(s.height, c.expected.height);
+    EXPECT_EQ(s.bits, c.expected.bits);
+    EXPECT_EQ(s.fullscreen, c.expected.fullscreen);
+    EXPECT_EQ(s.english, c.expected.english);
+    EXPECT_EQ(s.ask, c.expected.ask);
+}
+
+const std::string longCommentLine = "/" + std::string(98, 'x') + "width=640" + std::string(42, ' ') + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadSettingsTest,
+    ::testing::Values(
+        SettingsCase{"EmptyFileSetsNothingAndAsksNothing", "", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"AllKeys", "width=1024\nheight=768\ncolorbit=32\nfullscreen=n\nlanguage=1\n",
+                     {1024, 768, 32, 0, 0, 0}},
+        SettingsCase{"KeysAreCaseInsensitiveAndSpacesVanish",
+                     "  Wid th = 6 40 \n\tHEIGHT\t=\t480\ncolor bit = 24\n", {640, 480, 24, 1, 1, 0}},
+        SettingsCase{"CommentAfterValue", "FullScreen = No / comment\n", {800, 600, 16, 0, 1, 0}},
+        SettingsCase{"CommentLineIsIgnored", "/ width = 320\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"SlashEndsAValue", "width=64/0\n", {64, 600, 16, 1, 1, 0}},
+        SettingsCase{"FullscreenYes", "fullscreen=n\nfullscreen=Yes\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"FullscreenAno", "fullscreen=n\nfullscreen=ano\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"FullscreenMAsks", "fullscreen = M\n", {800, 600, 16, 1, 1, 1}},
+        SettingsCase{"FullscreenMaybeAsks", "fullscreen=maybe\n", {800, 600, 16, 1, 1, 1}},
+        SettingsCase{"FullscreenMKeepsAnEarlierNo", "fullscreen=n\nfullscreen=m\n", {800, 600, 16, 0, 1, 1}},
+        SettingsCase{"FullscreenOneHasNoEffect", "fullscreen=1\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"FullscreenEmptyHasNoEffect", "fullscreen=\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"LanguageZeroIsEnglish", "language=1\nlanguage=0\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"LanguageOneIsSlovak", "language=1\n", {800, 600, 16, 1, 0, 0}},
+        SettingsCase{"LanguageTwoChangesNothing", "language=1\nlanguage=2\n", {800, 600, 16, 1, 0, 0}},
+        SettingsCase{"LanguageWithoutEqualsReadsAsZero", "language=1\nlanguage\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"ZeroSizesAreReplaced", "width=0\nheight=0\ncolorbit=0\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"LetterWidthReadsAsZeroAndIsReplaced", "width=abc\n", {800, 600, 16, 1, 1, 0}},
+        SettingsCase{"NegativeWidthStays", "width=-5\n", {-5, 600, 16, 1, 1, 0}},
+        SettingsCase{"DigitsStopAtTheFirstOtherCharacter", "width=640x480\n", {640, 600, 16, 1, 1, 0}},
+        SettingsCase{"HugeNumberIsHeldAtTheIntRange", "width=99999999999999999999\n",
+                     {2147483647, 600, 16, 1, 1, 0}},
+        SettingsCase{"LastLineWins", "width=640\nwidth=1280\n", {1280, 600, 16, 1, 1, 0}},
+        SettingsCase{"FurtherEqualsAreSkipped", "width==6=4\n", {64, 600, 16, 1, 1, 0}},
+        SettingsCase{"CrLfLineEnds", "width=640\r\nfullscreen=n\r\nlanguage=1\r\n\r\n",
+                     {640, 600, 16, 0, 0, 0}},
+        SettingsCase{"UnknownKeysAreIgnored", "depth=24\nwidth=320\n", {320, 600, 16, 1, 1, 0}},
+        SettingsCase{"NoFinalNewline", "height=240", {800, 240, 16, 1, 1, 0}},
+        SettingsCase{"LongCommentLineContinuesAsALine", longCommentLine, {640, 600, 16, 1, 1, 0}}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadSettings, MissingFileAsksAndKeepsDefaults) {
+    const Settings s = ReadFrom(nullptr);
+    EXPECT_EQ(s.ask, 1);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    EXPECT_EQ(s.bits, 16);
+    EXPECT_EQ(s.english, 1);
+}
+
+std::FILE* FileWith(const std::string& content) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+TEST(ReadSettingLine, SplitsKeyAndValueAndKeepsCarriageReturns) {
+    std::FILE* f = FileWith("Col or=Bit=s\r\n\r\n");
+    char line[100], key[100], value[100];
+    ASSERT_EQ(ReadSettingLine(line, f, key, value, 100), 1);
+    EXPECT_STREQ(key, "Color");
+    EXPECT_STREQ(value, "Bits\r");
+    ASSERT_EQ(ReadSettingLine(line, f, key, value, 100), 1);
+    EXPECT_STREQ(key, "\r");
+    EXPECT_STREQ(value, "");
+    EXPECT_EQ(ReadSettingLine(line, f, key, value, 100), 0);
+    EXPECT_STREQ(line, "");
+    std::fclose(f);
+}
+
+TEST(ReadSettingLine, DeliversLongLinesInPiecesOf99) {
+    std::FILE* f = FileWith(std::string(150, 'k') + "\n");
+    char line[100], key[100], value[100];
+    ASSERT_EQ(ReadSettingLine(line, f, key, value, 100), 1);
+    EXPECT_EQ(std::string(key).size(), 99u);
+    ASSERT_EQ(ReadSettingLine(line, f, key, value, 100), 1);
+    EXPECT_EQ(std::string(key).size(), 51u);
+    EXPECT_EQ(ReadSettingLine(line, f, key, value, 100), 0);
+    std::fclose(f);
+}
+
+TEST(ReadSettingLine, ValueOfAFullLineFitsItsBuffer) {
+    std::FILE* f = FileWith("=" + std::string(120, 'v'));
+    char line[100], key[100], value[100];
+    ASSERT_EQ(ReadSettingLine(line, f, key, value, 100), 1);
+    EXPECT_STREQ(key, "");
+    EXPECT_EQ(std::string(value).size(), 98u);
+    std::fclose(f);
+}
+
+}  // namespace
