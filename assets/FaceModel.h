@@ -1,5 +1,11 @@
 // A polygon mesh read from the 3DFACE entities of a DXF file, filed by layer; each named
 // layer is textured from data/ by its name with '_' read as '.'.
+//
+// The file is read as (group code, value) pairs, so a value that happens to read "8", "10"
+// or "EOF" is never taken for a code. Only 3DFACE entities are taken; everything else is
+// passed over. The model owns its layer textures (deleted on destruction); the file is
+// open only while the constructor runs. Every failure raises loadError, and a model is
+// still a valid, possibly empty, object afterwards.
 #pragma once
 
 #include <GL/gl.h>
@@ -16,9 +22,10 @@ constexpr int MaxLayers = 150;
 struct ModelLayer {
     std::vector<Quad> faces;
     std::uint32_t faceCount = 0;
-    std::string name;
+    std::string name;  // as read, spaces removed; after loading every '_' reads '.'
     GLuint texture = 0;
     float color[4] = {0, 0, 0, 0};
+    // While reading: the slot carries a layer name. After loading: the texture was made.
     std::uint8_t hasTexture = 0;
 };
 
@@ -30,7 +37,38 @@ public:
     FaceModel(const FaceModel&) = delete;
     FaceModel& operator=(const FaceModel&) = delete;
 
+    // One two-triangle strip per face (c1, c0, c2, c3), each face carrying the whole
+    // texture. With textured true, texturing is left enabled afterwards.
     void Draw(bool textured) const;
 
     ModelLayer layers[MaxLayers];
+
+private:
+    void Load(const char* path);
+    // The next whole line of the file into lineBuffer, spaces and line end removed.
+    bool ReadLine();
+    // The first line as a decimal integer into headerCode (at most 8 characters count).
+    bool ReadHeaderCode();
+    // The next line as a decimal real (at most 28 characters count); 0 when it is no number
+    // or the file has ended.
+    bool ReadReal(float& value);
+    // One 3DFACE entity, from the pair after (0, 3DFACE) through its last coordinate.
+    void ReadFace();
+
+    // One raw line without its line end (LF, or CR LF); false at the end of the file. Only
+    // the first keep characters are stored, the rest of the line is passed over.
+    bool ReadRawLine(std::string& text, std::size_t keep);
+    ModelLayer* NamedSlot(const std::string& name);
+    ModelLayer* UnnamedSlot();
+    void ReportEarlyEnd();
+    void CloseFile();
+    void LoadLayerTextures();
+    void ClearTextureFlags();
+
+    static constexpr std::size_t HeaderChars = 8;
+    static constexpr std::size_t RealChars = 28;
+
+    std::FILE* file = nullptr;
+    std::string lineBuffer;
+    std::int32_t headerCode = 0;
 };

@@ -63,4 +63,7 @@ struct Scene {
 
 void SetOrthoProjection(int width, int height);
 // Four significant digits, fixed for decimal exponents -1 to 3, else d.ddde+NNN.
+// Writes at most FormatNumberSize characters, the zero byte included ("-1.234e-308");
+// infinities and NaN come out as "inf", "-inf" and "nan".
+constexpr int FormatNumberSize = 12;
 void FormatNumber(double value, char* buffer);

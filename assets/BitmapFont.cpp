@@ -1,0 +1,89 @@
+// Bitmap font: one clamped texture holding 16 x 16 glyph cells and one display list per cell.
+// Each list draws its cell as a 16 x 16 square and then moves 11 units right, so a string is
+// one glCallLists. The font owns its texture and its 256 lists once the bitmap has loaded.
+#include "assets/BitmapFont.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "assets/TextureLoader.h"
+
+namespace {
+
+constexpr GLsizei kGlyphCount = 256;
+constexpr float kCellSize = 0.0625f;  // one cell of the 16 x 16 grid in texture coordinates
+constexpr GLint kGlyphSide = 16;
+constexpr float kAdvance = 11.0f;
+constexpr float kTopRowY = 584.0f;
+constexpr float kRowHeight = 16.0f;
+constexpr GLint kSetSize = 128;
+
+void CompileGlyph(GLuint list, int cell) {
+    const float s0 = static_cast<float>(cell % 16) * kCellSize;
+    const float s1 = s0 + kCellSize;
+    const float top = 1.0f - static_cast<float>(cell / 16) * kCellSize;
+    const float bottom = top - kCellSize;
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, bottom);
+    glVertex2i(0, 0);
+    glTexCoord2f(s1, bottom);
+    glVertex2i(kGlyphSide, 0);
+    glTexCoord2f(s1, top);
+    glVertex2i(kGlyphSide, kGlyphSide);
+    glTexCoord2f(s0, top);
+    glVertex2i(0, kGlyphSide);
+    glEnd();
+    glTranslatef(kAdvance, 0.0f, 0.0f);
+    glEndList();
+}
+
+}  // namespace
+
+BitmapFont::BitmapFont(const char* path, int& failed) {
+    const int loaded = LoadTextureClamped(path, texture);
+    failed = loaded ? 0 : 1;
+    if (!loaded) return;
+
+    listBase = glGenLists(kGlyphCount);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int i = 0; i < kGlyphCount; ++i) CompileGlyph(listBase + i, i);
+}
+
+BitmapFont::~BitmapFont() {
+    if (listBase != 0) glDeleteLists(listBase, kGlyphCount);
+    if (texture != 0) glDeleteTextures(1, &texture);
+}
+
+void BitmapFont::Begin() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+}
+
+void BitmapFont::Print(int column, int row, const char* text, int set) {
+    glLoadIdentity();
+    glTranslatef(kAdvance * static_cast<float>(column),
+                 kTopRowY - kRowHeight * static_cast<float>(row), 0.0f);
+    // Set 0 is the upper half of the grid, set 1 the lower; anything above counts as 1, and
+    // nothing below 0 reaches outside the font's own lists.
+    const GLint glyphSet = std::clamp(set, 0, 1);
+    glListBase(kSetSize * glyphSet + listBase - 32);
+    if (text) glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_BYTE, text);
+}
+
+void BitmapFont::End() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}

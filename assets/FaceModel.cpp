@@ -1,0 +1,280 @@
+#include "assets/FaceModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "app/Globals.h"
+#include "assets/TextureLoader.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const char* const EarlyEndText = "Predcasny koniec suboru.";
+const char* const BadStartText = "Chybny zaciatok suboru";
+const char* const NoSlotText = "Nie je miesto pre dalsie levely";
+
+void Report(const char* text, const char* caption) {
+    platform::ShowMessage(text, caption, platform::MessageButtons::Ok, platform::MessageIcon::None);
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal integer the way atoi reads it: leading white space, optional sign, digits.
+std::int32_t ParseInteger(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int32_t value = 0;  // at most 8 characters are given, so this cannot overflow
+    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+// Decimal real: leading white space, optional sign, digits with an optional fraction, an
+// optional exponent. Anything else, and a value beyond the range of float, gives 0.
+float ParseReal(const std::string& text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < n && IsDigit(text[i]); ++i) ++digits;
+    if (i < n && text[i] == '.')
+        for (++i; i < n && IsDigit(text[i]); ++i) ++digits;
+    if (digits == 0) return 0;
+    std::size_t end = i;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        const std::size_t exponentStart = j;
+        while (j < n && IsDigit(text[j])) ++j;
+        if (j > exponentStart) end = j;
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + end, value);
+    if (result.ec != std::errc() || !(std::fabs(value) <= FLT_MAX)) return 0;
+    return static_cast<float>(negative ? -value : value);
+}
+
+// A layer name serves as a file name under data/; one that could reach elsewhere is no texture.
+bool StaysInDataFolder(const std::string& name) {
+    return name.find_first_of("/\\") == std::string::npos && name != "..";
+}
+
+Vec3 FaceNormal(Vec3 c0, Vec3 c1, Vec3 c2) {
+    const Vec3 n = Cross(c1 - c0, c2 - c1);
+    const float length = Length(n);
+    if (length == 0) return {0, 0, 0};
+    return {n.x / length, n.y / length, n.z / length};
+}
+
+}  // namespace
+
+FaceModel::FaceModel(const char* path) { Load(path); }
+
+FaceModel::~FaceModel() {
+    for (ModelLayer& layer : layers)
+        if (layer.hasTexture) glDeleteTextures(1, &layer.texture);
+}
+
+void FaceModel::Load(const char* path) {
+    file = path ? std::fopen(path, "r") : nullptr;
+    if (!file) {
+        loadError = 1;
+        return;
+    }
+    if (!ReadHeaderCode() || !ReadLine()) return;
+    if (loadError) {  // raised by an earlier load: read no further
+        CloseFile();
+        return;
+    }
+    if (headerCode != 0 || lineBuffer != "SECTION") {
+        Report(BadStartText, "Chyba");
+        loadError = 1;
+        CloseFile();
+        return;
+    }
+
+    // Search the pairs for (0, 3DFACE) and (0, EOF); a file that ends first keeps its faces.
+    for (;;) {
+        if (!ReadLine()) break;
+        const bool entityStart = lineBuffer == "0";
+        if (!ReadLine()) break;
+        if (!entityStart) continue;
+        if (lineBuffer == "EOF") break;
+        if (lineBuffer == "3DFACE") {
+            ReadFace();
+            if (loadError) {
+                CloseFile();
+                ClearTextureFlags();
+                return;
+            }
+        }
+    }
+    CloseFile();
+    LoadLayerTextures();
+}
+
+bool FaceModel::ReadRawLine(std::string& text, std::size_t keep) {
+    text.clear();
+    if (!file) return false;
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n') break;
+            std::ungetc(next, file);
+        }
+        if (text.size() < keep) text.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
+bool FaceModel::ReadLine() {
+    if (!ReadRawLine(lineBuffer, std::string::npos)) {
+        ReportEarlyEnd();
+        return false;
+    }
+    std::erase(lineBuffer, ' ');
+    return true;
+}
+
+bool FaceModel::ReadHeaderCode() {
+    std::string text;
+    if (!ReadRawLine(text, HeaderChars)) {
+        ReportEarlyEnd();
+        return false;
+    }
+    headerCode = ParseInteger(text);
+    return true;
+}
+
+bool FaceModel::ReadReal(float& value) {
+    std::string text;
+    if (!ReadRawLine(text, RealChars)) {
+        ReportEarlyEnd();
+        value = 0;
+        return false;
+    }
+    value = ParseReal(text);
+    return true;
+}
+
+void FaceModel::ReadFace() {
+    // The pairs of the entity up to its layer (code 8) or its first coordinate (code 10).
+    for (;;) {
+        if (!ReadLine()) return;
+        if (lineBuffer == "8" || lineBuffer == "10") break;
+        if (!ReadLine()) return;
+    }
+    const bool named = lineBuffer == "8";
+    if (named && !ReadLine()) return;
+    ModelLayer* slot = named ? NamedSlot(lineBuffer) : UnnamedSlot();
+    if (!slot) {
+        Report(NoSlotText, "ERROR");
+        CloseFile();
+        loadError = 1;
+        return;
+    }
+    // After the layer name, the pairs up to code 10 (whatever the name reads).
+    if (named) {
+        for (;;) {
+            if (!ReadLine()) return;
+            if (lineBuffer == "10") break;
+            if (!ReadLine()) return;
+        }
+    }
+
+    // The value of code 10 and of the eleven pairs after it: x0, y0, z0, x1, ... z3.
+    float v[12];
+    if (!ReadReal(v[0])) return;
+    for (int i = 1; i < 12; ++i)
+        if (!ReadLine() || !ReadReal(v[i])) return;
+
+    Quad face;
+    face.c0 = {v[0], v[1], v[2]};
+    face.c1 = {v[3], v[4], v[5]};
+    face.c2 = {v[6], v[7], v[8]};
+    face.c3 = {v[9], v[10], v[11]};
+    face.normal = FaceNormal(face.c0, face.c1, face.c2);
+    slot->faces.push_back(face);
+    ++slot->faceCount;
+}
+
+ModelLayer* FaceModel::NamedSlot(const std::string& name) {
+    for (ModelLayer& layer : layers)
+        if (layer.hasTexture && layer.name == name) return &layer;
+    for (ModelLayer& layer : layers) {
+        if (layer.faceCount == 0) {
+            layer.name = name;
+            layer.hasTexture = 1;
+            return &layer;
+        }
+    }
+    return nullptr;
+}
+
+ModelLayer* FaceModel::UnnamedSlot() {
+    for (ModelLayer& layer : layers)
+        if (!layer.hasTexture) return &layer;
+    return nullptr;
+}
+
+void FaceModel::ReportEarlyEnd() {
+    Report(EarlyEndText, "Chyba");
+    loadError = 1;
+    CloseFile();
+}
+
+void FaceModel::CloseFile() {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+void FaceModel::LoadLayerTextures() {
+    for (ModelLayer& layer : layers) {
+        if (!layer.hasTexture) continue;
+        std::replace(layer.name.begin(), layer.name.end(), '_', '.');
+        if (!StaysInDataFolder(layer.name) || !LoadTexture(layer.name.c_str(), layer.texture))
+            layer.hasTexture = 0;
+    }
+}
+
+void FaceModel::ClearTextureFlags() {
+    for (ModelLayer& layer : layers) layer.hasTexture = 0;
+}
+
+void FaceModel::Draw(bool textured) const {
+    // Every face carries the whole texture: c0 (0, 0), c1 (1, 0), c2 (1, 1), c3 (0, 1).
+    for (const ModelLayer& layer : layers) {
+        if (layer.faceCount == 0) continue;
+        if (layer.hasTexture && textured) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, layer.texture);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            if (layer.color[0] + layer.color[1] + layer.color[2] != 0) glColor4fv(layer.color);
+        }
+        for (const Quad& f : layer.faces) {
+            glBegin(GL_TRIANGLE_STRIP);
+            glNormal3f(f.normal.x, f.normal.y, f.normal.z);
+            glTexCoord2f(1, 0);
+            glVertex3f(f.c1.x, f.c1.y, f.c1.z);
+            glTexCoord2f(0, 0);
+            glVertex3f(f.c0.x, f.c0.y, f.c0.z);
+            glTexCoord2f(1, 1);
+            glVertex3f(f.c2.x, f.c2.y, f.c2.z);
+            glTexCoord2f(0, 1);
+            glVertex3f(f.c3.x, f.c3.y, f.c3.z);
+            glEnd();
+        }
+    }
+    if (textured) glEnable(GL_TEXTURE_2D);
+}

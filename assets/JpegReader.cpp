@@ -1,0 +1,120 @@
+// JPEG reader: libjpeg decodes, this file owns the buffers and turns the rows bottom first.
+//
+// A fatal library error jumps back to DecodeFile through the error manager (setjmp/longjmp),
+// so no C++ object with a destructor may live in the frames that the jump crosses: what the
+// decode acquires sits in the image record (pixels) or the library's pools (everything else).
+// The file and the record are owned by ReadJpeg, which releases them on either outcome.
+#include "assets/JpegReader.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// The library's standard handler, except that a fatal error returns to the reader with the
+// library's message text instead of ending the process.
+struct ErrorManager {
+    jpeg_error_mgr standard;  // first, so the library's err pointer also points at the whole
+    std::jmp_buf returnPoint;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ReturnToReader(j_common_ptr info) {
+    ErrorManager* errors = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->returnPoint, 1);
+}
+
+// Fills image from a record that has a data source attached, top row first. The pixel buffer
+// is stored in the image as soon as it exists and the row pointers come from the library's
+// image pool, so after a fatal error only image.pixels is left for the caller to free.
+void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image) {
+    jpeg_read_header(&record, TRUE);
+    jpeg_start_decompress(&record);
+
+    image.rowBytes = record.output_components * static_cast<std::int32_t>(record.output_width);
+    image.width = static_cast<std::int32_t>(record.output_width);
+    image.height = static_cast<std::int32_t>(record.output_height);
+
+    const std::size_t rowBytes = static_cast<std::size_t>(image.rowBytes);
+    const std::size_t height = record.output_height;
+    image.pixels = static_cast<std::uint8_t*>(std::malloc(rowBytes * height));
+    if (!image.pixels) ERREXIT1(&record, JERR_OUT_OF_MEMORY, 0);
+    JSAMPARRAY rows = static_cast<JSAMPARRAY>((*record.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&record), JPOOL_IMAGE, height * sizeof(JSAMPROW)));
+    for (std::size_t i = 0; i < height; ++i) rows[i] = image.pixels + i * rowBytes;
+
+    JDIMENSION rowsDone = 0;
+    while (record.output_scanline < record.output_height) {
+        const JDIMENSION lines = jpeg_read_scanlines(&record, rows + rowsDone,
+                                                     record.output_height - rowsDone);
+        // The stdio source never suspends; should no line come, finishing reports the
+        // missing rows as an error.
+        if (lines == 0) break;
+        rowsDone += lines;
+    }
+    jpeg_finish_decompress(&record);
+}
+
+// Runs the library over the open file into image; false after a fatal error, whose text is
+// then in errors.message. The decompression object is destroyed either way. Only the record,
+// which lives in memory, is touched after the jump back.
+bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors) {
+    jpeg_decompress_struct record{};
+    record.err = jpeg_std_error(&errors.standard);
+    errors.standard.error_exit = ReturnToReader;
+    if (setjmp(errors.returnPoint)) {
+        jpeg_destroy_decompress(&record);
+        return false;
+    }
+    jpeg_create_decompress(&record);
+    jpeg_stdio_src(&record, file);
+    DecodeJpeg(record, image);
+    jpeg_destroy_decompress(&record);
+    return true;
+}
+
+void ReverseRows(JpegImage& image) {
+    const std::size_t rowBytes = static_cast<std::size_t>(image.rowBytes);
+    std::uint8_t* top = image.pixels;
+    std::uint8_t* bottom = image.pixels + (static_cast<std::size_t>(image.height) - 1) * rowBytes;
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes)
+        std::swap_ranges(top, top + rowBytes, bottom);
+}
+
+}  // namespace
+
+JpegImage* ReadJpeg(const char* path) {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        platform::ShowMessage("Unable to load JPG File!", "Error", platform::MessageButtons::Ok,
+                              platform::MessageIcon::None);
+        return nullptr;
+    }
+    JpegImage* image = static_cast<JpegImage*>(std::calloc(1, sizeof(JpegImage)));
+    if (!image) {
+        std::fclose(file);
+        return nullptr;
+    }
+
+    ErrorManager errors{};
+    const bool decoded = DecodeFile(file, *image, errors);
+    std::fclose(file);
+    if (!decoded) {
+        std::free(image->pixels);
+        std::free(image);
+        platform::ShowMessage(errors.message, "Error", platform::MessageButtons::Ok,
+                              platform::MessageIcon::None);
+        return nullptr;
+    }
+    ReverseRows(*image);
+    return image;
+}

@@ -1,0 +1,167 @@
+// One frame of the scene: the key handling that changes the program-wide scene state, the
+// light handlers that keep OpenGL's eight lights in step with the light table, and the frame
+// sequence that orders every drawing step. The keys are KeyTable entries; one-shot keys are
+// cleared here after they act, held keys act in every frame.
+
+#include <GL/gl.h>
+
+#include "app/Globals.h"
+#include "platform/WinTypes.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+
+namespace {
+
+bool Down(int key) { return KeyTable[key] != 0; }
+
+// A one-shot key: true once, and its entry is cleared.
+bool Take(int key) {
+    if (!Down(key)) return false;
+    KeyTable[key] = 0;
+    return true;
+}
+
+template <typename Flag>
+void Invert(Flag& flag) {
+    flag = flag == 0 ? 1 : 0;
+}
+
+void AdvanceAngle(float& angle, float speed, float fps) {
+    angle += speed / fps;
+    if (angle > 360) angle -= 360;
+}
+
+// All eight OpenGL lights share one diffuse colour, so that the lights in use add up to white.
+void SetDiffuseForLightCount(int count) {
+    const float share = 1.0f / count;
+    const GLfloat diffuse[4] = {share, share, share, 1};
+    for (int i = 0; i < 8; ++i) glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
+}
+
+constexpr int OpenGlLights = 8;
+
+}  // namespace
+
+void Scene::HandleControls() {
+    const float f = Down(VK_SHIFT) ? 2 * fps : fps;
+
+    if (Down(VK_CONTROL) && Take('L')) Invert(englishText);
+
+    if (Take('C')) Invert(spinEnabled);
+
+    if (spinEnabled == 1) {
+        if (Down('Y')) spinSpeedX -= 30 / f;
+        if (Down('B')) spinSpeedX += 30 / f;
+        if (Down('G')) spinSpeedY -= 30 / f;
+        if (Down('J')) spinSpeedY += 30 / f;
+        if (Down('Y') && Down('B')) {
+            spinSpeedX = 0;
+            spinAngleX = 0;
+        }
+        if (Down('G') && Down('J')) spinSpeedY = 0;
+        AdvanceAngle(spinAngleX, spinSpeedX, fps);
+        AdvanceAngle(spinAngleY, spinSpeedY, fps);
+    }
+
+    if (Take('K')) {
+        float& visible = objectPlacements[currentObject].visible;
+        visible = visible > 0.1f ? 0 : 1;
+    }
+
+    if (Take(VK_SPACE)) currentObject = currentObject >= ObjectCount - 1 ? 0 : currentObject + 1;
+
+    ObjectPlacement& object = objectPlacements[currentObject];
+    const float step = 1 / f;
+    if (Down('D')) object.x += step;
+    if (Down('A')) object.x -= step;
+    if (Down('W')) object.y += step;
+    if (Down('S')) object.y -= step;
+    if (Down('X')) object.z += step;
+    if (Down('E')) object.z -= step;
+
+    if (Take('P')) Invert(wireframeOn);
+    glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
+
+    // Keys 1 to 9 give 2^1 to 2^9, and 0 gives 2^0 only when no other digit is down.
+    for (int i = 1; i <= 10; ++i) {
+        const int digit = i % 10;
+        if (Down('0' + digit)) {
+            shadowTextureSize = 1 << digit;
+            break;
+        }
+    }
+
+    if (Take(VK_ADD)) AddLight();
+    if (Take(VK_SUBTRACT)) RemoveLight();
+}
+
+// Entries beyond the eighth cast shadows and show markers but do not light: OpenGL has eight
+// lights. GL_LIGHT0 is never switched off, so the scene stays lit even with no light left.
+void Scene::AddLight() {
+    if (lightCount < MaxLights) {
+        lightCount += 1;
+        float* entry = lightPositions[lightCount - 1];
+        entry[0] = camera->position.x;
+        entry[1] = camera->position.y;
+        entry[2] = camera->position.z;
+    }
+    if (lightCount <= OpenGlLights) SetDiffuseForLightCount(lightCount);
+    if (lightCount >= 2 && lightCount <= OpenGlLights) glEnable(GL_LIGHT0 + lightCount - 1);
+}
+
+void Scene::RemoveLight() {
+    if (lightCount >= 2 && lightCount <= OpenGlLights) glDisable(GL_LIGHT0 + lightCount - 1);
+    if (lightCount > 0) lightCount -= 1;
+    if (lightCount >= 1 && lightCount < OpenGlLights) SetDiffuseForLightCount(lightCount);
+}
+
+void Scene::DrawFrame() {
+    HandleControls();
+
+    // Shadow textures are numbered back, left, right, floor, ceiling; the surfaces back,
+    // right, left, floor, ceiling.
+    RenderShadowTexture(roomSurfaces[0], lightPositions, lightCount, shadowTextures[0]);
+    RenderShadowTexture(roomSurfaces[2], lightPositions, lightCount, shadowTextures[1]);
+    RenderShadowTexture(roomSurfaces[1], lightPositions, lightCount, shadowTextures[2]);
+    RenderShadowTexture(roomSurfaces[3], lightPositions, lightCount, shadowTextures[3]);
+    RenderShadowTexture(roomSurfaces[4], lightPositions, lightCount, shadowTextures[4]);
+
+    glViewport(0, 0, screenWidth, screenHeight);
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    BeginPerspective();
+    camera->Update(fps, 0);
+
+    // Under the camera view, so that OpenGL keeps the positions fixed in the room.
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
+    for (int i = 1; i < OpenGlLights; ++i)
+        if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
+
+    if (Take('L')) Invert(lightingOn);
+    if (lightingOn == 1) glEnable(GL_LIGHTING);
+
+    DrawShadowCasters();
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    DrawRoom();
+    DrawRoomShadows();
+    DrawLightMarkers();
+
+    BeginOverlay();
+    if (Take('T')) Invert(texturePreviewOn);
+    if (texturePreviewOn == 1) DrawTexturePreview();
+
+    font->Begin();
+    UpdateFrameRate();
+    DrawStatistics();
+    if (Down('H')) DrawHelp();
+    font->End();
+
+    // The back buffer now holds the finished frame, text included, not yet swapped.
+    if (Down('F')) {
+        SaveScreenshot();
+        KeyTable['F'] = 0;
+    }
+}

@@ -1,0 +1,178 @@
+// The scene's lifecycle: building it from the data files, releasing it again (also half
+// built), its initial GL state, and the three projection set-ups used around the frame.
+// The scene owns its font, camera, models, timers and texture names; nothing else frees them.
+#include "scene/Scene.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "app/Globals.h"
+#include "app/RenderWindow.h"
+#include "assets/TextureLoader.h"
+#include "platform/Platform.h"
+#include "scene/SceneState.h"
+
+namespace {
+
+// A model that could not even be allocated stops the scene just as an unreadable file does.
+FaceModel* CreateModel(const char* path) {
+    FaceModel* model = new (std::nothrow) FaceModel(path);
+    if (model == nullptr) loadError = 1;
+    return model;
+}
+
+void DeleteTexture(GLuint& name) {
+    glDeleteTextures(1, &name);
+    name = 0;
+}
+
+}  // namespace
+
+void Scene::Create() {
+    fpsTimer = FrameTimer();
+    copyTimer = FrameTimer();
+
+    fpsTimeSum = 0;
+    fpsFrameCount = 0;
+    fpsAverage = 0;
+    font = nullptr;
+    camera = nullptr;
+    crossModel = nullptr;
+    std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
+    std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
+    floorTexture = wallTexture = ceilingTexture = earthTexture = lightTexture = 0;
+    lightingOn = 1;
+    wireframeOn = 0;
+    texturePreviewOn = 0;
+    fps = 200;
+
+    const struct {
+        const char* name;
+        GLuint& texture;
+    } baseTextures[] = {
+        {"podlaha.jpg", floorTexture}, {"stena.jpg", wallTexture},
+        {"strop.jpg", ceilingTexture}, {"earth.jpg", earthTexture},
+        {"svetlo.jpg", lightTexture},
+    };
+    for (const auto& base : baseTextures) {
+        if (!LoadTexture(base.name, base.texture)) {
+            loadError = 1;
+            return;
+        }
+    }
+
+    // Named now, given their images by the first frame's shadow passes.
+    for (GLuint& name : shadowTextures) glGenTextures(1, &name);
+
+    font = new (std::nothrow) BitmapFont("data/font.bmp", loadError);
+    if (font == nullptr) loadError = 1;
+    camera = new (std::nothrow) Camera();
+    if (camera == nullptr) loadError = 1;
+
+    // All five are attempted even after a failure (a model made while loadError is up
+    // stays empty), so every broken file gets its message.
+    crossModel = CreateModel("data/6kriz.dxf");
+    polyhedronModels[0] = CreateModel("data/Tetrahedron_4.dxf");
+    polyhedronModels[1] = CreateModel("data/Hexahedron_6.dxf");
+    polyhedronModels[2] = CreateModel("data/Octahedron_8.dxf");
+    polyhedronModels[3] = CreateModel("data/Icosahedron_20.dxf");
+
+    if (loadError == 0) InitGL();
+}
+
+void Scene::Destroy() {
+    delete font;
+    font = nullptr;
+    delete camera;
+    camera = nullptr;
+    delete crossModel;
+    crossModel = nullptr;
+    for (FaceModel*& model : polyhedronModels) {
+        delete model;
+        model = nullptr;
+    }
+
+    for (GLuint& name : shadowTextures) DeleteTexture(name);
+    DeleteTexture(floorTexture);
+    DeleteTexture(wallTexture);
+    DeleteTexture(ceilingTexture);
+    DeleteTexture(earthTexture);
+    DeleteTexture(lightTexture);
+}
+
+void Scene::InitGL() {
+    int width = screenWidth;
+    int height = screenHeight;
+    if (fullscreen != 1) platform::GetClientSize(windowHandle, width, height);
+    Resize(width, height);
+
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+
+    // The lights in use share full intensity; entries beyond the eighth light nothing.
+    const int m = std::clamp(lightCount, 1, 8);
+    const GLfloat share = 1.0f / static_cast<GLfloat>(m);
+    const GLfloat diffuse[4] = {share, share, share, 1};
+    for (int i = 0; i < 8; ++i) glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
+    const GLfloat position[4] = {10, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    for (int i = 0; i < m; ++i) glEnable(GL_LIGHT0 + i);
+
+    const GLfloat white[4] = {1, 1, 1, 1};
+    const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 128);
+    glColor3f(1, 1, 1);
+}
+
+void Scene::Resize(int width, int height) {
+    viewWidth = width;
+    viewHeight = height;
+    SetOrthoProjection(width, height);
+}
+
+// 2D coordinates always span the configured screen size, whatever the viewport.
+void SetOrthoProjection(int width, int height) {
+    glViewport(0, 0, width, height == 0 ? 1 : height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, screenWidth, 0, screenHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Scene::BeginPerspective() {
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const GLfloat aspect =
+        static_cast<GLfloat>(viewWidth) / static_cast<GLfloat>(viewHeight == 0 ? 1 : viewHeight);
+    gluPerspective(45, aspect, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// Lighting, polygon mode and depth test stay as left here; the next frame sets them again.
+void Scene::BeginOverlay() {
+    if (lightingOn == 1) glDisable(GL_LIGHTING);
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, screenWidth, 0, screenHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

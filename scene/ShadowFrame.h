@@ -1,0 +1,135 @@
+// The geometry of the shadow pass, without OpenGL: a room surface's own frame, a light
+// expressed in that frame (by Gauss-Jordan elimination on the frame's columns), the frustum
+// that fits the surface exactly as seen from the light, and the per-light darkening factor.
+// Plain values in, plain values out; the pass in ShadowPass.cpp turns them into GL calls.
+#pragma once
+
+#include <cmath>
+#include <utility>
+
+#include "camera/Vec3.h"
+
+// The surface seen as a rectangle: right (s) and up (t) in its plane, forward onto it.
+struct SurfaceFrame {
+    Vec3 up;       // A
+    Vec3 forward;  // B, from the room onto the surface
+    Vec3 right;    // C = B x A
+    Vec3 centre;   // M, midpoint of the diagonal c0-c2
+    float halfWidth;
+    float halfHeight;
+};
+
+inline SurfaceFrame MakeSurfaceFrame(const Quad& surface) {
+    SurfaceFrame frame;
+    frame.up = Normalized(surface.c2 - surface.c1);
+    frame.forward = Normalized(-surface.normal);
+    frame.right = Normalized(Cross(frame.forward, frame.up));
+    frame.centre = 0.5f * (surface.c0 + surface.c2);
+    frame.halfWidth = Length(surface.c1 - surface.c0) / 2;
+    frame.halfHeight = Length(surface.c2 - surface.c1) / 2;
+    return frame;
+}
+
+// Rows are zero-based here; the diagnostic line prints them one-based.
+struct RowExchange {
+    int first;
+    int second;
+};
+
+struct Elimination {
+    RowExchange exchanges[2] = {};  // at most one for each of the first two columns
+    int exchangeCount = 0;
+    bool solved = false;  // false: some column had no non-zero element at or below the diagonal
+};
+
+// Gauss-Jordan elimination on the augmented matrix m (3 equations, right-hand side in column
+// 3); on success column 3 holds the solution. Rows are exchanged only when a pivot is exactly
+// zero, never to pick a larger one. Stops at the first column without a usable pivot.
+inline Elimination EliminateGaussJordan(float m[3][4]) {
+    Elimination result;
+    for (int k = 0; k < 3; ++k) {
+        if (m[k][k] == 0) {
+            int j = k + 1;
+            while (j < 3 && m[j][k] == 0) ++j;
+            if (j == 3) return result;
+            for (int c = 0; c < 4; ++c) std::swap(m[k][c], m[j][c]);
+            result.exchanges[result.exchangeCount++] = {k, j};
+        }
+        const float pivot = m[k][k];
+        for (int c = 0; c < 4; ++c) m[k][c] /= pivot;
+        // Rows above k, then rows below k, each in increasing order.
+        for (int r = 0; r < 3; ++r) {
+            if (r == k) continue;
+            const float f = m[r][k];
+            for (int c = 0; c < 4; ++c) m[r][c] -= f * m[k][c];
+        }
+    }
+    result.solved = true;
+    return result;
+}
+
+// A light as u * right + v * up + w * forward from the surface's centre.
+struct LightOffset {
+    float u, v, w;
+    Elimination elimination;
+};
+
+// When the frame's vectors do not span space, the offset is taken along the room's axes.
+inline LightOffset LightInSurfaceFrame(const SurfaceFrame& frame, Vec3 light) {
+    const Vec3 C = frame.right, A = frame.up, B = frame.forward;
+    const Vec3 rhs = light - frame.centre;
+    float m[3][4] = {
+        {C.x, A.x, B.x, rhs.x},
+        {C.y, A.y, B.y, rhs.y},
+        {C.z, A.z, B.z, rhs.z},
+    };
+    LightOffset offset;
+    offset.elimination = EliminateGaussJordan(m);
+    if (offset.elimination.solved) {
+        offset.u = m[0][3];
+        offset.v = m[1][3];
+        offset.w = m[2][3];
+    } else {
+        offset.u = rhs.x;
+        offset.v = rhs.y;
+        offset.w = rhs.z;
+    }
+    return offset;
+}
+
+// The near plane and the similar-triangle scale are this one value, so that the frustum's
+// cross-section at the surface's distance is exactly the surface rectangle.
+constexpr float ShadowNear = 0.1f;
+constexpr double ShadowFar = 100;
+
+struct ShadowFrustum {
+    float left, right, bottom, top;
+};
+
+// The surface's edges relative to the foot of the light on its plane, scaled from the
+// light's distance d = -w down to the near plane. False when the light lies on the plane
+// (d = 0) or so close to it that the bounds overflow: such a light casts nothing there.
+inline bool FitShadowFrustum(const SurfaceFrame& frame, const LightOffset& light,
+                             ShadowFrustum& frustum) {
+    const float d = -light.w;
+    if (d == 0) return false;
+    const float u = light.u, v = light.v;
+    const ShadowFrustum f = {
+        (-u - frame.halfWidth) * ShadowNear / d,
+        (frame.halfWidth - u) * ShadowNear / d,
+        (-v - frame.halfHeight) * ShadowNear / d,
+        (frame.halfHeight - v) * ShadowNear / d,
+    };
+    if (!std::isfinite(f.left) || !std::isfinite(f.right) || !std::isfinite(f.bottom) ||
+        !std::isfinite(f.top))
+        return false;
+    frustum = f;
+    return true;
+}
+
+// Each of n lights multiplies what it shades by g = 0.2^(1/n), so k of n lights leave
+// 0.2^(k/n) of white and all of them 0.2. With no lights nothing is drawn with it (0).
+inline float DarkeningFactor(int lightCount) {
+    if (lightCount <= 0) return 0;
+    return static_cast<float>(std::pow(0.2, 1.0 / lightCount));
+}

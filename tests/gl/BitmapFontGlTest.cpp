@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assets/BitmapFont.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::FixturePath;
+using testing_support::MessageRecorder;
+
+// cells.bmp fills the cell in grid column c and grid row r (from the top) with
+// (16c + 8, 16r + 8, 128), so a drawn pixel names the cell it came from.
+constexpr int kNoCell = -1;
+
+class BitmapFontTest : public testing_support::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        glViewport(0, 0, 800, 600);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    }
+
+    static std::array<int, 3> PixelAt(int x, int y) {
+        unsigned char rgb[3] = {};
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
+    // The atlas cell whose colour the pixel holds, or kNoCell.
+    static int CellAt(int x, int y) {
+        const std::array<int, 3> p = PixelAt(x, y);
+        const int column = p[0] / 16;
+        const int row = p[1] / 16;
+        const bool exact = std::abs(p[0] - (16 * column + 8)) <= 2 &&
+                           std::abs(p[1] - (16 * row + 8)) <= 2 && std::abs(p[2] - 128) <= 2;
+        return exact && column < 16 && row < 16 ? 16 * row + column : kNoCell;
+    }
+
+    static bool IsBlack(int x, int y) { return PixelAt(x, y) == std::array<int, 3>{0, 0, 0}; }
+
+    // Cell drawn in the middle of the glyph at position index of a Print(column, row, ...),
+    // away from the 5 units that neighbouring glyphs share.
+    static int CellOfGlyph(int column, int row, int index) {
+        return CellAt(11 * (column + index) + 8, 584 - 16 * row + 8);
+    }
+
+    const std::string atlas_ = FixturePath("textures/cells.bmp");
+};
+
+TEST_F(BitmapFontTest, LoadedFontOwnsTextureAndListsAndWritesSuccess) {
+    int failed = 7;
+    {
+        const BitmapFont font(atlas_.c_str(), failed);
+        EXPECT_EQ(failed, 0);
+        ASSERT_NE(font.texture, 0u);
+        ASSERT_NE(font.listBase, 0u);
+        EXPECT_TRUE(glIsTexture(font.texture));
+        EXPECT_TRUE(glIsList(font.listBase));
+        EXPECT_TRUE(glIsList(font.listBase + 255));
+    }
+}
+
+TEST_F(BitmapFontTest, DestructorDeletesTheFontsNames) {
+    int failed = 7;
+    GLuint listBase = 0;
+    GLuint texture = 0;
+    {
+        const BitmapFont font(atlas_.c_str(), failed);
+        listBase = font.listBase;
+        texture = font.texture;
+    }
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsList(listBase));
+    EXPECT_FALSE(glIsList(listBase + 255));
+}
+
+TEST_F(BitmapFontTest, MissingBitmapWritesFailureAndReleasesNothingOnDestruction) {
+    // Names that a font without lists must not touch when it is destroyed.
+    const GLuint otherList = glGenLists(1);
+    glNewList(otherList, GL_COMPILE);
+    glEndList();
+    GLuint otherTexture = 0;
+    glGenTextures(1, &otherTexture);
+    glBindTexture(GL_TEXTURE_2D, otherTexture);
+
+    MessageRecorder messages;
+    int failed = 7;
+    {
+        const BitmapFont font("data/no-font.bmp", failed);
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(font.listBase, 0u);
+        EXPECT_EQ(font.texture, 0u);
+    }
+    EXPECT_EQ(messages.Lines(),
+              std::vector<std::string>{"data/no-font.bmp: Chyba načítania obrázka."});
+    EXPECT_TRUE(glIsList(otherList));
+    EXPECT_TRUE(glIsTexture(otherTexture));
+}
+
+TEST_F(BitmapFontTest, OneLetterAtTheOriginFillsItsCellSquare) {
+    int failed = 7;
+    BitmapFont font(atlas_.c_str(), failed);
+    font.Begin();
+    font.Print(0, 0, "A", 0);
+    font.End();
+
+    EXPECT_EQ(CellAt(8, 592), 'A' - 32);  // column 1 of grid row 2
+    // The square spans x 0 to 16 and y 584 to 600.
+    EXPECT_FALSE(IsBlack(0, 584));
+    EXPECT_FALSE(IsBlack(15, 599));
+    EXPECT_TRUE(IsBlack(16, 592));
+    EXPECT_TRUE(IsBlack(8, 583));
+}
+
+TEST_F(BitmapFontTest, GlyphsStandElevenUnitsApartFromTheirColumnAndRow) {
+    int failed = 7;
+    BitmapFont font(atlas_.c_str(), failed);
+    const std::string text = "Controls:";
+    font.Begin();
+    font.Print(10, 5, text.c_str(), 0);
+    font.End();
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+        EXPECT_EQ(CellOfGlyph(10, 5, static_cast<int>(i)), text[i] - 32) << "glyph " << i;
+    // The text starts at x 110, y 504; its ninth character starts at x 198.
+    EXPECT_TRUE(IsBlack(109, 512));
+    EXPECT_FALSE(IsBlack(110, 504));
+    EXPECT_TRUE(IsBlack(110, 503));
+    EXPECT_EQ(CellAt(198 + 8, 512), ':' - 32);
+    EXPECT_TRUE(IsBlack(198 + 16, 512));
+}
+
+TEST_F(BitmapFontTest, SetSelectsTheHalfOfTheGridAndAboveOneCountsAsOne) {
+    struct SetCase {
+        int set;
+        int firstCell;  // the cell of the space
+    };
+    const std::vector<SetCase> cases = {{0, 0}, {1, 128}, {2, 128}, {7, 128}};
+    int failed = 7;
+    BitmapFont font(atlas_.c_str(), failed);
+    for (const SetCase& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        font.Begin();
+        font.Print(0, 0, " A", c.set);
+        font.End();
+        EXPECT_EQ(CellOfGlyph(0, 0, 0), c.firstCell) << "set " << c.set;
+        EXPECT_EQ(CellOfGlyph(0, 0, 1), c.firstCell + 'A' - ' ') << "set " << c.set;
+    }
+}
+
+TEST_F(BitmapFontTest, EmptyTextDrawsNothing) {
+    int failed = 7;
+    BitmapFont font(atlas_.c_str(), failed);
+    font.Begin();
+    font.Print(3, 4, "", 0);
+    font.End();
+
+    std::vector<unsigned char> frame(800 * 600 * 3, 0xFF);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    EXPECT_EQ(frame, std::vector<unsigned char>(800 * 600 * 3, 0));
+}
+
+TEST_F(BitmapFontTest, TextSpaceIsEightHundredBySixHundredWhateverTheViewport) {
+    int failed = 7;
+    BitmapFont font(atlas_.c_str(), failed);
+    glViewport(0, 0, 400, 300);
+    font.Begin();
+    font.Print(0, 0, "A", 0);
+    font.End();
+
+    EXPECT_EQ(CellAt(4, 296), 'A' - 32);
+    EXPECT_TRUE(IsBlack(8, 296));
+    EXPECT_TRUE(IsBlack(4, 291));
+}
+
+TEST_F(BitmapFontTest, BeginSwitchesToTextSpaceAndEndRestoresTheMatricesAndFlags) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -0.75, 0.75, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1, 2, -3);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    std::array<GLfloat, 16> projection{};
+    std::array<GLfloat, 16> modelview{};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
+
+    int failed = 7;
+    BitmapFont font(atlas_.c_str(), failed);
+    font.Begin();
+    std::array<GLfloat, 16> textSpace{};
+    glGetFloatv(GL_PROJECTION_MATRIX, textSpace.data());
+    // glOrtho(0, 800, 0, 600, -1, 1), column by column.
+    const std::array<GLfloat, 16> ortho = {2.0f / 800, 0, 0, 0, 0, 2.0f / 600, 0, 0,
+                                           0,          0, -1, 0, -1, -1,        0, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(textSpace[i], ortho[i]) << "element " << i;
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint source = 0;
+    GLint destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_COLOR);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(font.texture));
+
+    font.Print(2, 3, "xyz", 1);
+    font.End();
+
+    std::array<GLfloat, 16> projectionAfter{};
+    std::array<GLfloat, 16> modelviewAfter{};
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewAfter.data());
+    EXPECT_EQ(projectionAfter, projection);
+    EXPECT_EQ(modelviewAfter, modelview);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

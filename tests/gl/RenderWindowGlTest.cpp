@@ -1,0 +1,122 @@
+// CreateRenderWindow and DestroyRenderWindow against the real platform layer on an X display.
+// The display offers only its own screen size, so a fullscreen request for 640 x 480 is
+// refused there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/RenderWindow.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using platform::MessageAnswer;
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+class RenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch.CopyData();
+        loadError = 0;
+        ResetSceneState();
+    }
+    void TearDown() override {
+        if (currentScene) {
+            currentScene->Destroy();
+            delete currentScene;
+            currentScene = nullptr;
+        }
+        DestroyRenderWindow();
+        loadError = 0;
+    }
+    ScratchDirectory scratch;
+};
+
+const char* const RefusedMode =
+    "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported.";
+const char* const Question =
+    "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?";
+
+TEST_F(RenderWindowTest, WindowedCreationGivesWindowContextAndScene) {
+    MessageRecorder messages;
+    ASSERT_TRUE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_NE(windowHandle, nullptr);
+    EXPECT_NE(renderingContext, nullptr);
+    ASSERT_NE(currentScene, nullptr);
+    int w = 0, h = 0;
+    platform::GetClientSize(windowHandle, w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(fullscreen, 0);
+}
+
+TEST_F(RenderWindowTest, RefusedModeAnsweredYesContinuesInAWindow) {
+    MessageRecorder messages(MessageAnswer::Yes);
+    ASSERT_TRUE(CreateRenderWindow("Varonel", 640, 480, 24, 1));
+    EXPECT_EQ(messages.Lines(), (std::vector<std::string>{RefusedMode, Question}));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(messages.messages()[1].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(messages.messages()[1].icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_NE(windowHandle, nullptr);
+    EXPECT_NE(currentScene, nullptr);
+}
+
+TEST_F(RenderWindowTest, RefusedModeAnsweredNoEndsWithoutAWindow) {
+    MessageRecorder messages(MessageAnswer::No);
+    EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 1));
+    EXPECT_EQ(messages.Lines(),
+              (std::vector<std::string>{RefusedMode, Question, "ERROR: Program se uzavrie."}));
+    EXPECT_EQ(windowHandle, nullptr);
+    EXPECT_EQ(currentScene, nullptr);
+}
+
+TEST_F(RenderWindowTest, ResultWithoutAMessageOfItsOwnAsksOnly) {
+    MessageRecorder messages(MessageAnswer::No);
+    EXPECT_FALSE(CreateRenderWindow("Varonel", 0, 480, 24, 1));  // a bad parameter
+    EXPECT_EQ(messages.Lines(),
+              (std::vector<std::string>{Question, "ERROR: Program se uzavrie."}));
+}
+
+TEST_F(RenderWindowTest, MissingTextureEndsWithTheSceneMessageAfterTheWindowIsGone) {
+    std::filesystem::remove("data/earth.jpg");
+    MessageRecorder messages;
+    EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
+    EXPECT_EQ(messages.Lines(), (std::vector<std::string>{
+                                    "Error: Unable to load JPG File!",
+                                    "data/earth.jpg: Chyba na\u010d\u00edtania obr\u00e1zka.",
+                                    "ERROR: Chyba pri vytvarani sceny."}));
+    EXPECT_EQ(windowHandle, nullptr);
+    EXPECT_EQ(renderingContext, nullptr);
+    EXPECT_EQ(currentScene, nullptr);
+}
+
+TEST_F(RenderWindowTest, MissingModelShowsOnlyTheSceneMessage) {
+    std::filesystem::remove("data/Octahedron_8.dxf");
+    MessageRecorder messages;
+    EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
+    EXPECT_EQ(messages.Lines(), (std::vector<std::string>{"ERROR: Chyba pri vytvarani sceny."}));
+}
+
+TEST_F(RenderWindowTest, DestroyTwiceAndRecreate) {
+    MessageRecorder messages;
+    ASSERT_TRUE(CreateRenderWindow("Varonel", 320, 240, 24, 0));
+    currentScene->Destroy();
+    delete currentScene;
+    currentScene = nullptr;
+    DestroyRenderWindow();
+    DestroyRenderWindow();
+    EXPECT_EQ(windowHandle, nullptr);
+    ASSERT_TRUE(CreateRenderWindow("Varonel", 320, 240, 24, 0));
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "scene/Scene.h"
+#include "scene/Screenshot.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int Width = 64;
+constexpr int Height = 48;
+constexpr int BlueRows = 4;
+
+std::vector<unsigned char> ReadFile(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A frame of a known picture: red, the top rows blue, the top left 2 x 2 pixels green.
+class ScreenshotTest : public testing_support::GlTest {
+protected:
+    ScreenshotTest() : GlTest(Width, Height) {}
+
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        screenWidth = Width;
+        screenHeight = Height;
+        glViewport(0, 0, Width, Height);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, Height - BlueRows, Width, BlueRows);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, Height - 2, 2, 2);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glFinish();
+    }
+    void TearDown() override {
+        screenWidth = 800;
+        screenHeight = 600;
+        GlTest::TearDown();
+    }
+
+    testing_support::ScratchDirectory scratch_;
+    Scene scene_;
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+Rgb PixelAt(const std::vector<unsigned char>& image, int column, int rowFromTop) {
+    const std::size_t at = (static_cast<std::size_t>(rowFromTop) * Width + column) * 3;
+    return {image[at], image[at + 1], image[at + 2]};
+}
+
+TEST_F(ScreenshotTest, WritesHeaderlessRgbTopRowFirst) {
+    scene_.SaveScreenshot();
+
+    const std::vector<unsigned char> image = ReadFile("screen00.raw");
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(Width * Height * 3));
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    EXPECT_EQ(PixelAt(image, 0, 0), green);
+    EXPECT_EQ(PixelAt(image, 1, 1), green);
+    EXPECT_EQ(PixelAt(image, 2, 0), blue);
+    EXPECT_EQ(PixelAt(image, Width - 1, BlueRows - 1), blue);
+    EXPECT_EQ(PixelAt(image, 0, BlueRows), red);
+    EXPECT_EQ(PixelAt(image, Width - 1, Height - 1), red);
+}
+
+TEST_F(ScreenshotTest, LeavesThePackAlignmentAsItWas) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    scene_.SaveScreenshot();
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(ReadFile("screen00.raw").size(), static_cast<std::size_t>(Width * Height * 3));
+}
+
+TEST_F(ScreenshotTest, SuccessiveShotsTakeTheNextNames) {
+    for (int i = 0; i < 11; ++i) scene_.SaveScreenshot();
+    EXPECT_TRUE(std::filesystem::exists("screen10.raw"));
+    EXPECT_FALSE(std::filesystem::exists("screen11.raw"));
+}
+
+TEST_F(ScreenshotTest, AllNamesTakenWritesNothingAndChangesNothing) {
+    for (int i = 0; i < ScreenshotNameCount; ++i)
+        std::ofstream(ScreenshotFileName(i)) << "shot " << i;
+
+    scene_.SaveScreenshot();
+
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, ScreenshotNameCount);
+    for (int i = 0; i < ScreenshotNameCount; ++i) {
+        const std::vector<unsigned char> content = ReadFile(ScreenshotFileName(i));
+        EXPECT_EQ(std::string(content.begin(), content.end()), "shot " + std::to_string(i));
+    }
+}
+
+}  // namespace

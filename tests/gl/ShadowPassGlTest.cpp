@@ -1,0 +1,460 @@
+// What the shadow pass leaves in a surface's texture, read back with glGetTexImage, on a
+// scene built from the real data files: the darkening levels, one darkening per light
+// however many casters overlap, hidden casters, outlines, the one-texel texture, the shape
+// of a sphere's shadow against a ray test, and the light's frustum against the surface.
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "scene/ShadowFrame.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+enum { BackWall = 0, RightWall = 1, LeftWall = 2, Floor = 3, Ceiling = 4 };
+constexpr int Sphere = 0, Torus = 6;
+
+// The red channel of level 0 (the textures are grey), bottom row first.
+struct TextureImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> red;
+    int at(int i, int j) const { return red[static_cast<size_t>(j) * width + i]; }
+};
+
+TextureImage ReadTexture(GLuint texture) {
+    TextureImage image;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
+    image.red.resize(static_cast<size_t>(image.width) * image.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, image.red.data());
+    return image;
+}
+
+// How many texels lie within 2 of each level, and how many match none.
+struct LevelCount {
+    std::vector<int> perLevel;
+    int unmatched = 0;
+};
+
+LevelCount CountLevels(const TextureImage& image, const std::vector<int>& levels) {
+    LevelCount count;
+    count.perLevel.assign(levels.size(), 0);
+    for (unsigned char value : image.red) {
+        bool matched = false;
+        for (size_t l = 0; l < levels.size() && !matched; ++l) {
+            if (std::abs(value - levels[l]) <= 2) {
+                ++count.perLevel[l];
+                matched = true;
+            }
+        }
+        if (!matched) ++count.unmatched;
+    }
+    return count;
+}
+
+int CountShaded(const TextureImage& image) {
+    int shaded = 0;
+    for (unsigned char value : image.red) shaded += value < 250;
+    return shaded;
+}
+
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+class ShadowPassTest : public testing_support::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        ResetSceneState();
+        platform::SetCursorSource({[](int& x, int& y) { x = y = 0; }, [](int, int) {}});
+        scratch_.CopyData();
+        fullscreen = 1;
+        screenWidth = 800;
+        screenHeight = 600;
+        loadError = 0;
+        scene_.Create();
+        ASSERT_EQ(loadError, 0) << "the scene needs the data files";
+        created_ = true;
+    }
+
+    void TearDown() override {
+        if (created_) scene_.Destroy();
+        platform::SetCursorSource({});
+        loadError = 0;
+        GlTest::TearDown();
+    }
+
+    static void ShowOnly(std::initializer_list<int> objects) {
+        for (ObjectPlacement& object : objectPlacements) object.visible = 0;
+        for (int i : objects) objectPlacements[i].visible = 1;
+    }
+    static void Place(int object, Vec3 p) {
+        objectPlacements[object].x = p.x;
+        objectPlacements[object].y = p.y;
+        objectPlacements[object].z = p.z;
+    }
+    static void SetLights(const std::vector<Vec3>& lights) {
+        lightCount = 0;
+        for (Vec3 p : lights) {
+            lightPositions[lightCount][0] = p.x;
+            lightPositions[lightCount][1] = p.y;
+            lightPositions[lightCount][2] = p.z;
+            ++lightCount;
+        }
+    }
+
+    TextureImage Render(int surface) {
+        scene_.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
+                                   scene_.shadowTextures[0]);
+        return ReadTexture(scene_.shadowTextures[0]);
+    }
+
+    ScratchDirectory scratch_;
+    MessageRecorder messages_;
+    Scene scene_;
+    bool created_ = false;
+};
+
+TEST_F(ShadowPassTest, WithoutLightsEverySurfaceStaysWhite) {
+    lightCount = 0;
+    for (int surface = 0; surface < 5; ++surface) {
+        const TextureImage image = Render(surface);
+        ASSERT_EQ(image.width, 128);
+        ASSERT_EQ(image.height, 128);
+        EXPECT_EQ(CountLevels(image, {255}).unmatched, 0) << "surface " << surface;
+    }
+}
+
+struct LevelCase {
+    const char* name;
+    std::vector<Vec3> lights;
+    std::vector<int> levels;  // every one of them present, nothing else
+};
+
+class ShadowLevelTest : public ShadowPassTest, public ::testing::WithParamInterface<LevelCase> {};
+
+// Two lights far enough apart that the sphere's shadows on the floor only partly overlap.
+TEST_P(ShadowLevelTest, ShadedTexelsTakeTheLevelsOfTheirLights) {
+    ShowOnly({Sphere});
+    Place(Sphere, {2, 1.5f, 2});
+    SetLights(GetParam().lights);
+    const LevelCount count = CountLevels(Render(Floor), GetParam().levels);
+    EXPECT_EQ(count.unmatched, 0);
+    for (size_t l = 0; l < GetParam().levels.size(); ++l)
+        EXPECT_GT(count.perLevel[l], 0) << "no texel at " << GetParam().levels[l];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floor, ShadowLevelTest,
+    ::testing::Values(LevelCase{"NoLight", {}, {255}},
+                      LevelCase{"OneLight", {{2, 3.5f, 2}}, {255, 51}},
+                      LevelCase{"TwoLights", {{1.2f, 3.5f, 2}, {2.8f, 3.5f, 2}}, {255, 114, 51}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowPassTest, OverlappingCastersDarkenOnce) {
+    SetLights({{2, 3.5f, 2}});
+    Place(Sphere, {2, 1.5f, 2});
+    Place(Torus, {2, 1.0f, 2});
+    ShowOnly({Sphere});
+    const int sphereAlone = CountShaded(Render(Floor));
+    ShowOnly({Sphere, Torus});
+    const TextureImage both = Render(Floor);
+    EXPECT_EQ(CountLevels(both, {255, 51}).unmatched, 0);
+    EXPECT_GT(CountShaded(both), sphereAlone) << "the torus must add to the shadow";
+}
+
+TEST_F(ShadowPassTest, TheWholeDefaultSceneStaysWithinTheLightLevels) {
+    // All seven casters, each face overlapping others: still one darkening per light.
+    for (int surface = 0; surface < 5; ++surface) {
+        const LevelCount count = CountLevels(Render(surface), {255, 114, 51});
+        EXPECT_EQ(count.unmatched, 0) << "surface " << surface;
+    }
+}
+
+struct SingleTexelCase {
+    const char* name;
+    Vec3 sphere;
+    int expected;
+};
+
+class SingleTexelTest : public ShadowPassTest,
+                        public ::testing::WithParamInterface<SingleTexelCase> {};
+
+// The one texel samples the surface's centre.
+TEST_P(SingleTexelTest, SizeOneGivesOneShadeForTheWholeSurface) {
+    shadowTextureSize = 1;
+    ShowOnly({Sphere});
+    Place(Sphere, GetParam().sphere);
+    SetLights({{2, 3, 2}});
+    const TextureImage image = Render(Floor);
+    ASSERT_EQ(image.width, 1);
+    ASSERT_EQ(image.height, 1);
+    EXPECT_NEAR(image.at(0, 0), GetParam().expected, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floor, SingleTexelTest,
+                         ::testing::Values(SingleTexelCase{"OverTheCentre", {2, 1, 2}, 51},
+                                           SingleTexelCase{"InACorner", {0.5f, 1, 0.5f}, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct VisibilityCase {
+    const char* name;
+    float visible;
+    bool casts;
+};
+
+class HiddenCasterTest : public ShadowPassTest,
+                         public ::testing::WithParamInterface<VisibilityCase> {};
+
+TEST_P(HiddenCasterTest, OnlyObjectsAboveTheThresholdCast) {
+    ShowOnly({});
+    objectPlacements[Sphere].visible = GetParam().visible;
+    Place(Sphere, {2, 1.5f, 2});
+    SetLights({{2, 3.5f, 2}});
+    EXPECT_EQ(CountShaded(Render(Floor)) > 0, GetParam().casts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sphere, HiddenCasterTest,
+    ::testing::Values(VisibilityCase{"Zero", 0, false}, VisibilityCase{"ExactlyThreshold", 0.1f, false},
+                      VisibilityCase{"JustAbove", std::nextafter(0.1f, 1.0f), true},
+                      VisibilityCase{"One", 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowPassTest, WireframeCastsOutlines) {
+    shadowTextureSize = 256;
+    ShowOnly({Sphere});
+    Place(Sphere, {2, 1.5f, 2});
+    SetLights({{2, 3.5f, 2}});
+    const int filled = CountShaded(Render(Floor));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const TextureImage outlines = Render(Floor);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const int lined = CountShaded(outlines);
+    EXPECT_GT(lined, 0);
+    EXPECT_LT(lined, filled / 3);
+    EXPECT_EQ(CountLevels(outlines, {255, 51}).unmatched, 0);
+}
+
+// A light on the floor's plane shades nothing on the floor, but the pass completes and the
+// other light still casts; on the back wall both lights cast as usual.
+TEST_F(ShadowPassTest, LightOnTheSurfacePlaneCastsNothingThere) {
+    ShowOnly({Sphere});
+    Place(Sphere, {2, 1.5f, 2});
+    SetLights({{2, 0, 2}, {2, 3.5f, 2}});
+    const LevelCount floor = CountLevels(Render(Floor), {255, 114});
+    EXPECT_EQ(floor.unmatched, 0);
+    EXPECT_GT(floor.perLevel[1], 0);
+
+    SetLights({{2, 0, 3}, {2, 3.5f, 3}});
+    const LevelCount back = CountLevels(Render(BackWall), {255, 114, 51});
+    EXPECT_EQ(back.unmatched, 0);
+    EXPECT_GT(back.perLevel[1] + back.perLevel[2], 0);
+}
+
+TEST_F(ShadowPassTest, DegenerateSurfaceReportsAndCompletes) {
+    const Vec3 p = {2, 2, 2};
+    const Quad point = {p, p, p, p, {0, 0, 0}};
+    SetLights({{1, 1, 1}});
+    ::testing::internal::CaptureStdout();
+    scene_.RenderShadowTexture(point, lightPositions, lightCount, scene_.shadowTextures[0]);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "\nSustava rovnic nema prave jedno riesenie.");
+    EXPECT_EQ(ReadTexture(scene_.shadowTextures[0]).width, 128);
+}
+
+struct SurfaceCase {
+    const char* name;
+    int surface;
+    std::string exchanges;  // what the elimination prints for one light
+};
+
+const SurfaceCase surfaceCases[] = {
+    {"BackWall", BackWall, ""},
+    {"RightWall", RightWall, "\nRiadky 1 a 3 vymenene"},
+    {"LeftWall", LeftWall, "\nRiadky 1 a 3 vymenene"},
+    {"Floor", Floor, "\nRiadky 2 a 3 vymenene"},
+    {"Ceiling", Ceiling, "\nRiadky 2 a 3 vymenene"},
+};
+
+class SurfaceGeometryTest : public ShadowPassTest,
+                            public ::testing::WithParamInterface<SurfaceCase> {
+protected:
+    // Points in front of the surface, off its centre by different amounts along s and t,
+    // so that a mirrored or turned image cannot pass.
+    Vec3 InFront(float out, float alongS, float alongT) const {
+        const SurfaceFrame f = MakeSurfaceFrame(roomSurfaces[GetParam().surface]);
+        return f.centre - out * f.forward + alongS * f.right + alongT * f.up;
+    }
+};
+
+// The light's projection x view puts c0, c1, c2, c3 on the corners of clip space.
+TEST_P(SurfaceGeometryTest, FrustumCrossSectionIsTheSurface) {
+    const Quad& q = roomSurfaces[GetParam().surface];
+    SetLights({InFront(2.7f, -0.6f, 0.45f)});
+    ::testing::internal::CaptureStdout();
+    Render(GetParam().surface);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), GetParam().exchanges);
+
+    GLfloat projection[16], view[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    auto project = [&](Vec3 p) {
+        float eye[4], clip[4];
+        const float in[4] = {p.x, p.y, p.z, 1};
+        for (int r = 0; r < 4; ++r) {
+            eye[r] = 0;
+            for (int c = 0; c < 4; ++c) eye[r] += view[c * 4 + r] * in[c];
+        }
+        for (int r = 0; r < 4; ++r) {
+            clip[r] = 0;
+            for (int c = 0; c < 4; ++c) clip[r] += projection[c * 4 + r] * eye[c];
+        }
+        return Vec3{clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};
+    };
+    const Vec3 corners[4] = {q.c0, q.c1, q.c2, q.c3};
+    const float expected[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 ndc = project(corners[i]);
+        EXPECT_NEAR(ndc.x, expected[i][0], 1e-4f) << "corner " << i;
+        EXPECT_NEAR(ndc.y, expected[i][1], 1e-4f) << "corner " << i;
+        EXPECT_GT(ndc.z, -1) << "corner " << i;
+        EXPECT_LT(ndc.z, 1) << "corner " << i;
+    }
+}
+
+// Texel (i, j) shows the surface point at s = (i + 0.5) / S, t = (j + 0.5) / S. It is in the
+// shadow when the segment from it to the light passes through the sphere. The mesh is a
+// faceted sphere inside the true one (18 x 36 degree patches), so texels near the rim are
+// left out of the comparison.
+TEST_P(SurfaceGeometryTest, SphereShadowMatchesARayTest) {
+    const Quad& q = roomSurfaces[GetParam().surface];
+    shadowTextureSize = 256;
+    ShowOnly({Sphere});
+    const Vec3 centre = InFront(1.2f, 0.35f, -0.25f);
+    const Vec3 light = InFront(3.0f, -0.4f, 0.3f);
+    Place(Sphere, centre);
+    SetLights({light});
+    const TextureImage image = Render(GetParam().surface);
+    ASSERT_EQ(image.width, 256);
+
+    const float pi = 3.14159265f;
+    const float margin = 0.015f;
+    const float surelyInside = 0.4f * std::cos(18 * pi / 180) * std::cos(9 * pi / 180) - margin;
+    const float surelyOutside = 0.4f + margin;
+    int inside = 0, outside = 0, wrong = 0;
+    for (int j = 0; j < image.height; ++j) {
+        for (int i = 0; i < image.width; ++i) {
+            const float s = (i + 0.5f) / image.width, t = (j + 0.5f) / image.height;
+            const Vec3 p = q.c0 + s * (q.c1 - q.c0) + t * (q.c2 - q.c1);
+            const Vec3 ray = light - p;
+            float along = Dot(centre - p, ray) / Dot(ray, ray);
+            along = std::fmin(1.0f, std::fmax(0.0f, along));
+            const float distance = Length(p + along * ray - centre);
+            const bool shaded = image.at(i, j) < 128;
+            if (distance < surelyInside) {
+                ++inside;
+                wrong += !shaded;
+            } else if (distance > surelyOutside) {
+                ++outside;
+                wrong += shaded;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inside, 2000) << "the shadow must lie on the surface";
+    EXPECT_GT(outside, 30000);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomSurfaces, SurfaceGeometryTest, ::testing::ValuesIn(surfaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReturnStateCase {
+    const char* name;
+    int lights;
+};
+
+class ReturnStateTest : public ShadowPassTest,
+                        public ::testing::WithParamInterface<ReturnStateCase> {};
+
+TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
+    const int n = GetParam().lights;
+    SetLights({{1, 2, 3}, {3, 2, 1}});
+    lightCount = n;
+    shadowTextureSize = 64;
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glTranslatef(7, 0, 0);
+    glBlendFunc(GL_ONE, GL_ONE);
+    scene_.RenderShadowTexture(roomSurfaces[Floor], lightPositions, lightCount,
+                               scene_.shadowTextures[3]);
+
+    GLint viewport[4], binding, depthFunc, src, dst, matrixMode;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 64);
+    GLfloat clear[4], colour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 1);
+    EXPECT_EQ(clear[1], 1);
+    EXPECT_EQ(clear[2], 1);
+    EXPECT_EQ(clear[3], 0);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[0], DarkeningFactor(n));
+    EXPECT_FLOAT_EQ(colour[3], 1);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), scene_.shadowTextures[3]);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_LEQUAL);
+    GLint filter, wrap;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP);
+
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    GLfloat projection[16];
+    glMatrixMode(GL_PROJECTION);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    if (n == 0) {
+        EXPECT_EQ(src, GL_ONE);
+        EXPECT_EQ(dst, GL_ONE);
+        EXPECT_EQ(matrixMode, GL_PROJECTION);
+        EXPECT_EQ(projection[12], 7);
+    } else {
+        EXPECT_EQ(src, GL_ZERO);
+        EXPECT_EQ(dst, GL_SRC_COLOR);
+        EXPECT_EQ(matrixMode, GL_MODELVIEW);
+        EXPECT_EQ(projection[11], -1);  // a perspective frustum
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ReturnStateTest,
+                         ::testing::Values(ReturnStateCase{"NoLights", 0},
+                                           ReturnStateCase{"TwoLights", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

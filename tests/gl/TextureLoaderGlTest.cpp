@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/TextureLoader.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::FixturePath;
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+constexpr GLuint kUntouched = 777;
+const std::string kReadError = ": Chyba načítania obrázka.";
+const std::string kJpegOpenError = "Error: Unable to load JPG File!";
+
+GLint TexParameter(GLenum name) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+GLint LevelWidth(GLint level) {
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    return width;
+}
+
+GLint BoundTexture() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    return bound;
+}
+
+// A GL context and a scratch working directory with an empty data/ folder.
+class TextureLoading : public testing_support::GlTest {
+protected:
+    TextureLoading() { std::filesystem::create_directory("data"); }
+
+    static void Place(const std::string& name, const std::string& fixture) {
+        std::filesystem::copy_file(FixturePath(fixture), "data/" + name);
+    }
+
+    ScratchDirectory scratch_;
+    MessageRecorder messages_;
+};
+
+// --- Choosing the loader by extension ----------------------------------------------------
+
+struct DispatchCase {
+    const char* label;
+    std::string name;     // given to LoadTexture
+    const char* fixture;  // copied to data/<name>; none for a missing file
+    int result;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* out) { *out << c.label; }
+
+class LoadTextureDispatch : public TextureLoading,
+                            public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(LoadTextureDispatch, ChoosesTheLoaderByTheTextAfterTheFirstDot) {
+    const DispatchCase& c = GetParam();
+    if (c.fixture) Place(c.name, c.fixture);
+
+    GLuint texture = kUntouched;
+    EXPECT_EQ(LoadTexture(c.name.c_str(), texture), c.result);
+    EXPECT_EQ(messages_.Lines(), c.messages);
+    if (c.result) {
+        EXPECT_NE(texture, kUntouched);
+        EXPECT_EQ(BoundTexture(), static_cast<GLint>(texture));
+        EXPECT_GT(LevelWidth(0), 0);
+    } else {
+        EXPECT_EQ(texture, kUntouched);
+        EXPECT_EQ(BoundTexture(), 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+std::vector<DispatchCase> DispatchCases() {
+    const std::string longestSearched = std::string(255, 'a') + ".jpeg";  // '.' is the 256th
+    const std::string beyondSearch = std::string(256, 'a') + ".jpg";      // '.' is the 257th
+    return {
+        {"UpperCaseExtensionKeepsThePath", "Stena.JPG", "jpeg/testorig.jpg", 1, {}},
+        {"Jpeg", "x.jpeg", "jpeg/testorig.jpg", 1, {}},
+        {"Bmp", "x.bmp", "textures/stripes127.bmp", 1, {}},
+        {"Jpe", "x.jpe", "jpeg/testorig.jpg", 0, {}},
+        {"Bmpx", "x.bmpx", "textures/stripes127.bmp", 0, {}},
+        {"Jpegs", "x.jpegs", "jpeg/testorig.jpg", 0, {}},
+        {"Png", "x.png", "jpeg/testorig.jpg", 0, {}},
+        {"OnlyTheFirstDotCounts", "a.b.jpg", "jpeg/testorig.jpg", 0, {}},
+        {"NoDot", "0", "jpeg/testorig.jpg", 0, {}},
+        {"MissingJpeg", "x.jpg", nullptr, 0, {kJpegOpenError, "data/x.jpg" + kReadError}},
+        {"MissingBmp", "x.bmp", nullptr, 0, {"data/x.bmp" + kReadError}},
+        {"GreyscaleJpegIsRefused", "grey.jpg", "jpeg/grey.jpg", 0,
+         {"data/grey.jpg" + kReadError}},
+        {"DotAtTheLastSearchedCharacter", longestSearched, nullptr, 0,
+         {kJpegOpenError, "data/" + longestSearched + kReadError}},
+        {"DotBeyondTheSearch", beyondSearch, nullptr, 0, {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LoadTextureDispatch, ::testing::ValuesIn(DispatchCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- Texture parameters ------------------------------------------------------------------
+
+using Loader = int (*)(const char*, GLuint&);
+
+struct ParameterCase {
+    const char* label;
+    Loader load;
+    const char* fixture;  // the path is used unchanged
+    GLint minFilter;
+    GLint magFilter;
+    GLint wrap;
+    bool mipmapped;
+};
+
+void PrintTo(const ParameterCase& c, std::ostream* out) { *out << c.label; }
+
+class TextureParameters : public TextureLoading,
+                          public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(TextureParameters, FiltersWrapModesAndLevelsAreTheLoaders) {
+    const ParameterCase& c = GetParam();
+    GLuint texture = kUntouched;
+    ASSERT_EQ(c.load(FixturePath(c.fixture).c_str(), texture), 1);
+    EXPECT_EQ(BoundTexture(), static_cast<GLint>(texture));
+    EXPECT_EQ(TexParameter(GL_TEXTURE_MIN_FILTER), c.minFilter);
+    EXPECT_EQ(TexParameter(GL_TEXTURE_MAG_FILTER), c.magFilter);
+    EXPECT_EQ(TexParameter(GL_TEXTURE_WRAP_S), c.wrap);
+    EXPECT_EQ(TexParameter(GL_TEXTURE_WRAP_T), c.wrap);
+    EXPECT_EQ(LevelWidth(1) > 0, c.mipmapped);
+    EXPECT_EQ(messages_.Lines(), std::vector<std::string>{});
+    glDeleteTextures(1, &texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, TextureParameters,
+    ::testing::Values(
+        ParameterCase{"Jpeg", LoadJpegTexture, "jpeg/testorig.jpg", GL_LINEAR_MIPMAP_NEAREST,
+                      GL_LINEAR, GL_REPEAT, true},
+        ParameterCase{"Bmp", LoadBmpTexture, "textures/cells.bmp", GL_LINEAR_MIPMAP_NEAREST,
+                      GL_LINEAR, GL_REPEAT, true},
+        ParameterCase{"Clamped", LoadTextureClamped, "textures/cells.bmp", GL_LINEAR, GL_LINEAR,
+                      GL_CLAMP, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Rows that are not a multiple of 4 bytes ---------------------------------------------
+
+struct OddWidthCase {
+    const char* label;
+    Loader load;
+    const char* fixture;
+    bool levelZeroIsTheImage;  // false where the mipmap builder scales to a power of two
+};
+
+void PrintTo(const OddWidthCase& c, std::ostream* out) { *out << c.label; }
+
+class OddWidthUpload : public TextureLoading,
+                       public ::testing::WithParamInterface<OddWidthCase> {};
+
+TEST_P(OddWidthUpload, ReadsPackedRowsAndRestoresTheAlignment) {
+    const OddWidthCase& c = GetParam();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    GLuint texture = kUntouched;
+    ASSERT_EQ(c.load(FixturePath(c.fixture).c_str(), texture), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
+
+    if (!c.levelZeroIsTheImage) return;
+    ASSERT_EQ(LevelWidth(0), 127);
+    std::vector<unsigned char> texels(127 * 4 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    int wrong = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 127; ++x) {
+            const unsigned char* t = &texels[(y * 127 + x) * 3];
+            wrong += t[0] != 2 * x || t[1] != 60 * y || t[2] != 255 - 2 * x;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, OddWidthUpload,
+    ::testing::Values(OddWidthCase{"Jpeg", LoadJpegTexture, "textures/stripes127.jpg", false},
+                      OddWidthCase{"Bmp", LoadBmpTexture, "textures/stripes127.bmp", false},
+                      OddWidthCase{"Clamped", LoadTextureClamped, "textures/stripes127.bmp",
+                                   true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- ReadBmp -----------------------------------------------------------------------------
+
+TEST_F(TextureLoading, ReadBmpGivesNothingSilentlyForNoPathOrAMissingFile) {
+    EXPECT_EQ(ReadBmp(nullptr), nullptr);
+    EXPECT_EQ(ReadBmp("data/missing.bmp"), nullptr);
+    EXPECT_EQ(messages_.Lines(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/JpegReader.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::FixturePath;
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+struct FreeJpeg {
+    void operator()(JpegImage* image) const {
+        std::free(image->pixels);
+        std::free(image);
+    }
+};
+using JpegPtr = std::unique_ptr<JpegImage, FreeJpeg>;
+
+JpegPtr Read(const std::string& path) { return JpegPtr(ReadJpeg(path.c_str())); }
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A binary PPM (P6, maxval 255) as the reference decoder wrote it: header fields separated
+// by single whitespace characters, no comments, top row first.
+struct Ppm {
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+};
+
+Ppm ReadPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    Ppm ppm;
+    in >> magic >> ppm.width >> ppm.height >> maxval;
+    in.get();
+    ppm.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(maxval, 255);
+    EXPECT_EQ(ppm.pixels.size(), static_cast<std::size_t>(ppm.width) * ppm.height * 3);
+    return ppm;
+}
+
+// Rows of the image (bottom first) that differ from the reference row they stand for.
+std::vector<int> RowsDifferingFromReference(const JpegImage& image, const Ppm& ppm) {
+    std::vector<int> differing;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.rowBytes);
+    for (int i = 0; i < image.height; ++i) {
+        const char* reference = ppm.pixels.data() + (ppm.height - 1 - i) * rowBytes;
+        if (std::memcmp(image.pixels + i * rowBytes, reference, rowBytes) != 0)
+            differing.push_back(i);
+    }
+    return differing;
+}
+
+struct ReferenceCase {
+    const char* jpeg;
+    const char* ppm;
+};
+
+class JpegAgainstReference : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(JpegAgainstReference, DecodesToTheReferenceRowsBottomFirst) {
+    const Ppm ppm = ReadPpm(FixturePath(GetParam().ppm));
+    MessageRecorder messages;
+    const JpegPtr image = Read(FixturePath(GetParam().jpeg));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, ppm.width);
+    EXPECT_EQ(image->height, ppm.height);
+    ASSERT_EQ(image->rowBytes, 3 * ppm.width);
+    EXPECT_EQ(RowsDifferingFromReference(*image, ppm), std::vector<int>{});
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(IjgImages, JpegAgainstReference,
+                         ::testing::Values(ReferenceCase{"jpeg/testorig.jpg", "jpeg/testorig.ppm"},
+                                           ReferenceCase{"jpeg/testimgint.jpg",
+                                                         "jpeg/testimgint.ppm"}));
+
+TEST(ReadJpeg, GreyscaleHasOneBytePerPixelBottomRowFirst) {
+    MessageRecorder messages;
+    const JpegPtr image = Read(FixturePath("jpeg/grey.jpg"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 13);
+    EXPECT_EQ(image->height, 7);
+    EXPECT_EQ(image->rowBytes, 13);
+    // The picture brightens downwards: 180 at the bottom, 0 at the top.
+    EXPECT_NEAR(image->pixels[0], 180, 3);
+    EXPECT_NEAR(image->pixels[6 * 13 + 12], 0, 3);
+}
+
+TEST(ReadJpeg, MissingFileShowsItsMessageAndGivesNothing) {
+    MessageRecorder messages;
+    EXPECT_EQ(Read(FixturePath("jpeg/no-such-file.jpg")), nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const platform::MessageRequest& box = messages.messages()[0];
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.text, "Unable to load JPG File!");
+    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(box.icon, platform::MessageIcon::None);
+}
+
+// Files the library refuses: the reader shows the library's own text and returns nothing,
+// and the process goes on (a following read still works).
+struct RefusedCase {
+    const char* label;
+    std::string bytes;
+    const char* libraryText;
+};
+
+std::vector<RefusedCase> RefusedCases() {
+    const std::string original = Slurp(FixturePath("jpeg/testorig.jpg"));
+    return {
+        {"TwelveBit", Slurp(FixturePath("jpeg/testorig12.jpg")),
+         "Unsupported JPEG data precision 12"},
+        {"Text", "This is a note, not a picture.\n", "Not a JPEG file"},
+        {"Empty", "", "Empty input file"},
+        {"EndsInsideTheHeaders", original.substr(0, 200), "missing SOS marker"},
+    };
+}
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }
+
+class JpegRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(JpegRefused, ShowsTheLibraryMessageAndGivesNothing) {
+    ScratchDirectory scratch;
+    WriteFile("refused.jpg", GetParam().bytes);
+    MessageRecorder messages;
+    EXPECT_EQ(Read("refused.jpg"), nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const platform::MessageRequest& box = messages.messages()[0];
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_NE(box.text.find(GetParam().libraryText), std::string::npos) << box.text;
+    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(box.icon, platform::MessageIcon::None);
+
+    EXPECT_NE(Read(FixturePath("jpeg/testorig.jpg")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegRefused, ::testing::ValuesIn(RefusedCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ReadJpeg, TruncatedFileStillDecodesWithItsTopRowsIntact) {
+    ScratchDirectory scratch;
+    const std::string original = Slurp(FixturePath("jpeg/testorig.jpg"));
+    WriteFile("truncated.jpg", original.substr(0, original.size() / 2));
+    const Ppm ppm = ReadPpm(FixturePath("jpeg/testorig.ppm"));
+
+    MessageRecorder messages;
+    const JpegPtr image = Read("truncated.jpg");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 227);
+    EXPECT_EQ(image->height, 149);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+    // The top of the picture was in the first half of the file; the bottom is made up.
+    const std::size_t rowBytes = static_cast<std::size_t>(image->rowBytes);
+    const std::uint8_t* topRow = image->pixels + (image->height - 1) * rowBytes;
+    EXPECT_EQ(std::memcmp(topRow, ppm.pixels.data(), rowBytes), 0);
+    EXPECT_FALSE(RowsDifferingFromReference(*image, ppm).empty());
+}
+
+}  // namespace

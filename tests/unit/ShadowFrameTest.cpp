@@ -1,0 +1,157 @@
+// The shadow pass's geometry without GL: the frame of each room surface, the elimination
+// that expresses a light in it, the frustum fit's refusals and the darkening factor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "scene/SceneState.h"
+#include "scene/ShadowFrame.h"
+
+namespace {
+
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-6f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+struct SurfaceCase {
+    const char* name;
+    int index;  // into roomSurfaces
+    std::vector<RowExchange> exchanges;
+};
+
+const SurfaceCase surfaceCases[] = {
+    {"BackWall", 0, {}},
+    {"RightWall", 1, {{0, 2}}},
+    {"LeftWall", 2, {{0, 2}}},
+    {"Floor", 3, {{1, 2}}},
+    {"Ceiling", 4, {{1, 2}}},
+};
+
+// Inside the room, outside it, behind a wall, and asymmetric in every axis.
+const Vec3 lights[] = {{0.5f, 0.5f, 5}, {1.3f, 2.7f, 0.9f}, {3.9f, 0.2f, 2.2f}, {-2, 7, -3}};
+
+class SurfaceFrameTest : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(SurfaceFrameTest, RightAndUpFollowTheTextureAxes) {
+    const Quad& q = roomSurfaces[GetParam().index];
+    const SurfaceFrame frame = MakeSurfaceFrame(q);
+    ExpectNear(frame.right, Normalized(q.c1 - q.c0));
+    ExpectNear(frame.up, Normalized(q.c2 - q.c1));
+    ExpectNear(frame.forward, -q.normal);
+    ExpectNear(frame.centre, 0.5f * (q.c1 + q.c3));
+    EXPECT_FLOAT_EQ(frame.halfWidth, 2);
+    EXPECT_FLOAT_EQ(frame.halfHeight, 2);
+}
+
+TEST_P(SurfaceFrameTest, EliminationExchangesTheSameRowsForEveryLight) {
+    const SurfaceFrame frame = MakeSurfaceFrame(roomSurfaces[GetParam().index]);
+    const std::vector<RowExchange>& expected = GetParam().exchanges;
+    for (const Vec3& light : lights) {
+        const Elimination e = LightInSurfaceFrame(frame, light).elimination;
+        EXPECT_TRUE(e.solved);
+        ASSERT_EQ(e.exchangeCount, static_cast<int>(expected.size()));
+        for (int i = 0; i < e.exchangeCount; ++i) {
+            EXPECT_EQ(e.exchanges[i].first, expected[i].first);
+            EXPECT_EQ(e.exchanges[i].second, expected[i].second);
+        }
+    }
+}
+
+TEST_P(SurfaceFrameTest, OffsetsAreTheProjectionsOntoTheFrameAxes) {
+    const SurfaceFrame frame = MakeSurfaceFrame(roomSurfaces[GetParam().index]);
+    for (const Vec3& light : lights) {
+        const Vec3 fromCentre = light - frame.centre;
+        const LightOffset o = LightInSurfaceFrame(frame, light);
+        EXPECT_NEAR(o.u, Dot(fromCentre, frame.right), 1e-5f);
+        EXPECT_NEAR(o.v, Dot(fromCentre, frame.up), 1e-5f);
+        EXPECT_NEAR(o.w, Dot(fromCentre, frame.forward), 1e-5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomSurfaces, SurfaceFrameTest, ::testing::ValuesIn(surfaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GaussJordan, SolvesAGeneralSystem) {
+    // 2a + b - c = 8, -3a - b + 2c = -11, -2a + b + 2c = -3: (2, 3, -1)
+    float m[3][4] = {{2, 1, -1, 8}, {-3, -1, 2, -11}, {-2, 1, 2, -3}};
+    const Elimination e = EliminateGaussJordan(m);
+    EXPECT_TRUE(e.solved);
+    EXPECT_EQ(e.exchangeCount, 0);
+    EXPECT_NEAR(m[0][3], 2, 1e-5f);
+    EXPECT_NEAR(m[1][3], 3, 1e-5f);
+    EXPECT_NEAR(m[2][3], -1, 1e-5f);
+}
+
+TEST(GaussJordan, ExchangesWithTheFirstNonZeroRowBelow) {
+    // Column 0 is zero in rows 0 and 1: row 0 trades with row 2, not with row 1.
+    float m[3][4] = {{0, 1, 1, 5}, {0, 2, 1, 7}, {3, 0, 1, 6}};  // (1, 2, 3)
+    const Elimination e = EliminateGaussJordan(m);
+    EXPECT_TRUE(e.solved);
+    ASSERT_EQ(e.exchangeCount, 1);
+    EXPECT_EQ(e.exchanges[0].first, 0);
+    EXPECT_EQ(e.exchanges[0].second, 2);
+    EXPECT_NEAR(m[0][3], 1, 1e-5f);
+    EXPECT_NEAR(m[1][3], 2, 1e-5f);
+    EXPECT_NEAR(m[2][3], 3, 1e-5f);
+}
+
+TEST(GaussJordan, KeepsASmallNonZeroPivot) {
+    float m[3][4] = {{1e-3f, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}};  // (2, 0.998, 3)
+    const Elimination e = EliminateGaussJordan(m);
+    EXPECT_TRUE(e.solved);
+    EXPECT_EQ(e.exchangeCount, 0);
+    EXPECT_NEAR(m[0][3], 2, 1e-3f);
+    EXPECT_NEAR(m[1][3], 0.998f, 1e-3f);
+    EXPECT_NEAR(m[2][3], 3, 1e-5f);
+}
+
+TEST(GaussJordan, ReportsAColumnWithoutPivot) {
+    float m[3][4] = {{1, 2, 0, 1}, {2, 4, 0, 2}, {0, 0, 1, 3}};
+    EXPECT_FALSE(EliminateGaussJordan(m).solved);
+}
+
+TEST(LightInSurfaceFrame, DegenerateSurfaceFallsBackToRoomAxes) {
+    const Vec3 p = {1, 1, 1};
+    const Quad point = {p, p, p, p, {0, 0, 0}};
+    const LightOffset o = LightInSurfaceFrame(MakeSurfaceFrame(point), {2, 4, -1});
+    EXPECT_FALSE(o.elimination.solved);
+    EXPECT_FLOAT_EQ(o.u, 1);
+    EXPECT_FLOAT_EQ(o.v, 3);
+    EXPECT_FLOAT_EQ(o.w, -2);
+}
+
+TEST(FitShadowFrustum, RefusesALightOnOrAlmostOnThePlane) {
+    const SurfaceFrame frame = MakeSurfaceFrame(roomSurfaces[3]);
+    ShadowFrustum f = {9, 9, 9, 9};
+    LightOffset onPlane = {0.5f, 0.5f, 0.0f, {}};
+    EXPECT_FALSE(FitShadowFrustum(frame, onPlane, f));
+    LightOffset negativeZero = {-2.0f, 2.0f, -0.0f, {}};  // u = -halfWidth: 0 / 0
+    EXPECT_FALSE(FitShadowFrustum(frame, negativeZero, f));
+    LightOffset grazing = {0.5f, 0.5f, -1e-38f, {}};  // bounds overflow single precision
+    EXPECT_FALSE(FitShadowFrustum(frame, grazing, f));
+    EXPECT_EQ(f.left, 9);  // untouched when refused
+
+    LightOffset inRoom = {0.5f, -1.0f, -2.0f, {}};
+    ASSERT_TRUE(FitShadowFrustum(frame, inRoom, f));
+    // Scaled from distance 2 down to the near plane at 0.1: a factor of 1/20.
+    EXPECT_FLOAT_EQ(f.left, -2.5f / 20);
+    EXPECT_FLOAT_EQ(f.right, 1.5f / 20);
+    EXPECT_FLOAT_EQ(f.bottom, -1.0f / 20);
+    EXPECT_FLOAT_EQ(f.top, 3.0f / 20);
+}
+
+TEST(DarkeningFactor, AllLightsTogetherLeaveOneFifth) {
+    EXPECT_EQ(DarkeningFactor(0), 0.0f);
+    EXPECT_EQ(DarkeningFactor(1), 0.2f);
+    EXPECT_EQ(DarkeningFactor(2), static_cast<float>(std::sqrt(0.2)));
+    for (int n = 1; n <= MaxLights; ++n)
+        EXPECT_NEAR(std::pow(DarkeningFactor(n), n), 0.2, 1e-6) << n << " lights";
+}
+
+}  // namespace
