@@ -12,7 +12,11 @@ public:
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
 
+    // Begin: 800 x 600 text space, blending on, depth test off. End: matrices back as they
+    // were, depth test on, blending off, model-view current.
     void Begin();
+    // Column of 11 units from the left, row of 16 units from the top; set 0 is the upper half
+    // of the grid, 1 (or more) the lower.
     void Print(int column, int row, const char* text, int set);
     void End();
 

@@ -62,7 +62,7 @@ struct ByteView {
 // The whole file in one heap buffer, released with the object.
 struct FileBytes {
     std::uint8_t* data = nullptr;
-    std::uint64_t size = 0;
+    std::size_t size = 0;
 
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
@@ -72,22 +72,28 @@ struct FileBytes {
     ByteView View() const { return {data, size}; }
 };
 
-// False when the file cannot be opened or read, or is empty.
+// False when the file cannot be opened or read, or is empty. Read in growing blocks rather
+// than sized up front, since the size a stream reports for a directory or a pipe is no size.
 bool ReadWholeFile(const char* path, FileBytes& file) {
     std::FILE* stream = std::fopen(path, "rb");
     if (!stream) return false;
-    bool ok = false;
-    if (std::fseek(stream, 0, SEEK_END) == 0) {
-        const long length = std::ftell(stream);
-        if (length > 0 && std::fseek(stream, 0, SEEK_SET) == 0) {
-            const auto size = static_cast<std::size_t>(length);
-            file.data = static_cast<std::uint8_t*>(std::malloc(size));
-            if (file.data && std::fread(file.data, 1, size, stream) == size) {
-                file.size = size;
-                ok = true;
+    std::size_t capacity = 0;
+    bool ok = true;
+    while (ok) {
+        if (file.size == capacity) {
+            capacity = capacity == 0 ? 64 * 1024 : capacity * 2;
+            auto* grown = static_cast<std::uint8_t*>(std::realloc(file.data, capacity));
+            if (!grown) {
+                ok = false;
+                break;
             }
+            file.data = grown;
         }
+        const std::size_t got = std::fread(file.data + file.size, 1, capacity - file.size, stream);
+        file.size += got;
+        if (got == 0) break;
     }
+    ok = ok && !std::ferror(stream) && file.size > 0;
     std::fclose(stream);
     return ok;
 }

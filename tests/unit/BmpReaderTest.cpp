@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -359,20 +360,19 @@ TEST_F(BmpReaderFile, RefusedFilesShowOneMessageAndGiveNothing) {
     }
 }
 
-TEST_F(BmpReaderFile, EmptyFileCannotBeOpenedAndTheMessageNamesIt) {
+TEST_F(BmpReaderFile, FilesThatCannotBeOpenedOrAreEmptyGiveTheOpenMessageWithThePath) {
     std::ofstream("empty.bmp").close();
-    EXPECT_EQ(ReadDibFile("empty.bmp"), nullptr);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    const platform::MessageRequest& m = messages.messages()[0];
-    EXPECT_EQ(m.text, "Failed to open DIB file empty.bmp.\n");
-    EXPECT_EQ(m.caption, "Error");
-    EXPECT_EQ(m.buttons, platform::MessageButtons::Ok);
-    EXPECT_EQ(m.icon, platform::MessageIcon::None);
-}
-
-TEST_F(BmpReaderFile, MissingFileCannotBeOpened) {
-    EXPECT_EQ(ReadDibFile("no/such/file.bmp"), nullptr);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Failed to open DIB file no/such/file.bmp.\n"});
+    std::filesystem::create_directory("folder.bmp");
+    for (const char* path : {"empty.bmp", "no/such/file.bmp", "folder.bmp"}) {
+        messages.Clear();
+        EXPECT_EQ(ReadDibFile(path), nullptr) << path;
+        ASSERT_EQ(messages.messages().size(), 1u) << path;
+        const platform::MessageRequest& m = messages.messages()[0];
+        EXPECT_EQ(m.text, std::string("Failed to open DIB file ") + path + ".\n");
+        EXPECT_EQ(m.caption, "Error");
+        EXPECT_EQ(m.buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(m.icon, platform::MessageIcon::None);
+    }
 }
 
 // --- Header rules ---------------------------------------------------------------------------

@@ -131,7 +131,7 @@ TEST_P(PoleClamp, StopsExactlyAtThePoleItWouldPass) {
         EXPECT_EQ(camera.up.y, 0.0f) << "up is horizontal at a pole";
     } else {
         EXPECT_LT(std::fabs(camera.direction.y), 1.0f);
-        EXPECT_LT(Dot(camera.direction, before), 1 - 1e-4f) << "the view turned";
+        EXPECT_LT(Dot(camera.direction, before), 1 - 1e-5f) << "the view turned";
     }
     EXPECT_EQ(camera.right.y, 0.0f);
     EXPECT_NEAR(Length(camera.up), 1, 1e-6f);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
+#include <SDL_keyboard.h>
 
 #include <cstring>
 

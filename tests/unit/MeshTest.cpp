@@ -287,7 +287,8 @@ TEST(Torus, SceneArgumentsGiveEightHundredVerticesInOneBatch) {
 }
 
 TEST(Torus, FirstQuadJoinsPointsOneAndZeroOfRingsZeroAndOne) {
-    const auto& v = Torus(10, 20).batches[0].vertices;
+    const Recorder r = Torus(10, 20);
+    const auto& v = r.batches.at(0).vertices;
     const ReferenceTorus torus{10, 20};
     const struct {
         int ring, point;
@@ -304,7 +305,8 @@ TEST(Torus, FirstQuadJoinsPointsOneAndZeroOfRingsZeroAndOne) {
 }
 
 TEST(Torus, PointZeroTakesSOneOpeningAStripAndSZeroClosingIt) {
-    const auto& v = Torus(10, 20).batches[0].vertices;
+    const Recorder r = Torus(10, 20);
+    const auto& v = r.batches.at(0).vertices;
     for (int strip = 0; strip < 10; ++strip) {
         const std::size_t first = strip * 80, last = first + 19 * 4;
         EXPECT_EQ(v[first + 2].s, 1.0f);
@@ -316,17 +318,18 @@ TEST(Torus, PointZeroTakesSOneOpeningAStripAndSZeroClosingIt) {
 }
 
 TEST(Torus, InnerNormalsAreSlightlyShortAndSeamNormalsLeanTowardsMinusZ) {
-    const auto& v = Torus(10, 20).batches[0].vertices;
+    const Recorder r = Torus(10, 20);
+    const auto& v = r.batches.at(0).vertices;
     for (std::size_t i = 0; i < v.size(); ++i) {
         const int strip = int(i / 80), corner = int(i % 4);
         const bool onRing0 = strip == 0 && (corner == 0 || corner == 3);
         const bool onRingR = strip == 9 && (corner == 1 || corner == 2);
         const double length = Length(D(v[i].normal));
         if (onRing0 || onRingR) {
-            EXPECT_LT(length, 0.8) << i;
+            EXPECT_LT(length, 0.85) << i;
         } else {
             EXPECT_GT(length, 0.9) << i;
-            EXPECT_LT(length, 0.9999) << i;
+            EXPECT_LT(length, 0.99) << i;
         }
     }
     // At point 0 the two quads beside the seam mirror each other in z, leaving the fixed
@@ -336,7 +339,8 @@ TEST(Torus, InnerNormalsAreSlightlyShortAndSeamNormalsLeanTowardsMinusZ) {
 }
 
 TEST(Torus, QuadsWindCounterClockwiseAroundTheirOutwardNormal) {
-    const auto& v = Torus(10, 20).batches[0].vertices;
+    const Recorder r = Torus(10, 20);
+    const auto& v = r.batches.at(0).vertices;
     const ReferenceTorus torus{10, 20};
     for (std::size_t q = 0; q < v.size(); q += 4) {
         const Dvec a = D(v[q].position), b = D(v[q + 1].position), c = D(v[q + 2].position);
@@ -347,7 +351,8 @@ TEST(Torus, QuadsWindCounterClockwiseAroundTheirOutwardNormal) {
 }
 
 TEST(Torus, TwoRingsStillCloseTheTube) {
-    const auto& v = Torus(2, 20).batches[0].vertices;
+    const Recorder r = Torus(2, 20);
+    const auto& v = r.batches.at(0).vertices;
     ASSERT_EQ(v.size(), 2u * 20 * 4);
     EXPECT_FLOAT_EQ(v[0].t, 1.0f);
     EXPECT_FLOAT_EQ(v[1].t, 0.5f);

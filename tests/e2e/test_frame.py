@@ -1,0 +1,153 @@
+"""The whole frame as a user sees it: statistics, help, preview, lights, language, hiding an
+object, screenshots, F1 and Escape, read back from the demo's own screenshot files."""
+
+import os
+import time
+
+import harness
+from harness import DemoTestCase, WINDOWED_800, pixel, read_raw
+
+W, H = 800, 600
+
+
+def region(data, x0, y0, x1, y1):
+    """The pixels of columns x0..x1-1 and rows y0..y1-1 (row 0 at the top)."""
+    return [pixel(data, W, x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+
+def mean(pixels):
+    return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+
+
+def difference(a, b):
+    return sum(abs(p - q) for pa, pb in zip(a, b) for p, q in zip(pa, pb)) / (3.0 * len(a))
+
+
+def bright_count(pixels, level=200):
+    return sum(1 for p in pixels if min(p) >= level)
+
+
+class Frame(DemoTestCase):
+    def start(self):
+        demo = self.demo(init_txt=WINDOWED_800).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        time.sleep(1.0)  # a few hundred frames: the frame rate average has settled
+        self.assertIsNone(demo.proc.poll(), demo.stderr())
+        return demo, wid
+
+    def shot(self, demo, *held):
+        """Holds the keys, presses F while they are down, and returns the new screenshot."""
+        before = set(demo.files(r"screen\d\d\.raw"))
+        for k in held:
+            demo.x("xdotool", "keydown", k)
+        time.sleep(0.2)
+        demo.hold("f")
+        for k in reversed(held):
+            demo.x("xdotool", "keyup", k)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            new = set(demo.files(r"screen\d\d\.raw")) - before
+            if new:
+                name = sorted(new)[0]
+                path = os.path.join(demo.dir, name)
+                time.sleep(0.2)
+                return name, read_raw(path, W, H)
+            time.sleep(0.05)
+        self.fail("no screenshot was written")
+
+    def test_screenshots_statistics_help_preview_and_escape(self):
+        demo, wid = self.start()
+        name, plain = self.shot(demo)
+        self.assertEqual(name, "screen00.raw")
+        # The statistics: three rows of white text in the top left corner.
+        for row in range(3):
+            self.assertGreater(bright_count(region(plain, 0, 16 * row, 120, 16 * row + 16)), 5,
+                               f"no text on statistics row {row}")
+        # The object name "Anuloid" at column 15 of row 0.
+        self.assertGreater(bright_count(region(plain, 165, 0, 250, 16)), 5)
+
+        name, helped = self.shot(demo, "h")
+        self.assertEqual(name, "screen01.raw")
+        # The panel darkens the right edge of the picture to 40 percent.
+        edge_plain = region(plain, 770, 60, 800, 480)
+        edge_help = region(helped, 770, 60, 800, 480)
+        self.assertLess(mean(edge_help), 0.6 * mean(edge_plain) + 2)
+        # "Program: Varonel" on row 3 from column 15 (y 536 from the bottom: rows 48 to 63).
+        self.assertGreater(bright_count(region(helped, 165, 48, 345, 64)), 20)
+        self.assertEqual(bright_count(region(plain, 165, 48, 345, 64), 250), 0)
+
+        demo.hold("t")
+        name, preview = self.shot(demo)
+        # Five grey squares of 150 pixels laid out as an unfolded box (y from the bottom).
+        for x, y in [(200, 200), (50, 200), (350, 200), (200, 50), (200, 350)]:
+            square = region(preview, x + 10, H - y - 140, x + 140, H - y - 10)
+            grey = sum(1 for p in square if max(p) - min(p) <= 3)
+            self.assertGreater(grey / len(square), 0.9, f"square at {x}, {y} is not a shadow texture")
+            self.assertGreater(mean(square), 100)
+        demo.hold("t")
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+        for f in demo.files(r"screen\d\d\.raw"):
+            self.assertEqual(os.path.getsize(os.path.join(demo.dir, f)), W * H * 3)
+
+    def test_lights_language_and_hiding_an_object(self):
+        demo, wid = self.start()
+        demo.hold("c")  # stop spinning, so that pictures can be compared
+        _, two = self.shot(demo)
+        demo.hold("KP_Add")
+        _, three = self.shot(demo)
+        row2 = (0, 32, 100, 48)
+        self.assertGreater(difference(region(two, *row2), region(three, *row2)), 2,
+                           "row 2 did not change after adding a light")
+        demo.hold("KP_Subtract")
+        _, back = self.shot(demo)
+        self.assertLess(difference(region(two, *row2), region(back, *row2)), 1)
+
+        _, english = self.shot(demo, "h")
+        demo.hold("ctrl+l")
+        _, slovak = self.shot(demo, "h")
+        controls = (110, 80, 320, 96)  # row 5: "Controls:" / "Pouzivane klavesy:"
+        self.assertGreater(difference(region(english, *controls), region(slovak, *controls)), 5)
+        title = (165, 48, 345, 64)  # row 3 reads the same in both languages
+        self.assertLess(difference(region(english, *title), region(slovak, *title)), 3)
+
+        # Space selects the sphere (after the torus); K hides it and shows it again.
+        demo.hold("space")
+        sphere = (425, 140, 500, 220)
+        _, shown = self.shot(demo)
+        demo.hold("k")
+        _, hidden = self.shot(demo)
+        demo.hold("k")
+        _, again = self.shot(demo)
+        self.assertGreater(difference(region(shown, *sphere), region(hidden, *sphere)), 10)
+        self.assertLess(difference(region(shown, *sphere), region(again, *sphere)), 3)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
+    def test_f1_keeps_lights_and_object_positions(self):
+        demo, wid = self.start()
+        demo.hold("c")
+        demo.hold("KP_Add")
+        demo.hold("d", seconds=0.5)  # move the torus along +x
+        _, before = self.shot(demo)
+        demo.hold("F1")
+        self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
+        self.assertTrue(demo.answer_box("Chyba", key="Return"))
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        time.sleep(1.0)
+        _, after = self.shot(demo)
+        row2 = (0, 32, 100, 48)
+        self.assertLess(difference(region(before, *row2), region(after, *row2)), 1)
+        # The same view of the room with the same objects: the camera starts afresh at its
+        # start pose, and the camera was never moved.
+        self.assertLess(difference(region(before, 0, 60, W, H), region(after, 0, 60, W, H)), 4)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,227 @@
+// The camera's per-frame update in a real GL context: keys, mouse buttons and cursor motion
+// against the pose they produce and the view matrix it leaves, read back with glGetFloatv
+// and compared with one that gluLookAt builds directly.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Globals.h"
+#include "camera/Camera.h"
+#include "platform/Platform.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int KeyR = 0x52;
+constexpr int CentreX = 400, CentreY = 300;
+
+struct Matrix {
+    GLfloat m[16];
+};
+
+Matrix Modelview() {
+    Matrix matrix;
+    glGetFloatv(GL_MODELVIEW_MATRIX, matrix.m);
+    return matrix;
+}
+
+Matrix LookAt(Vec3 eye, Vec3 centre, Vec3 up) {
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, up.x, up.y, up.z);
+    return Modelview();
+}
+
+void ExpectSameMatrix(const Matrix& actual, const Matrix& expected) {
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(actual.m[i], expected.m[i]) << "element " << i;
+}
+
+void ExpectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The start direction turned right by the angle whose tangent is given.
+Vec3 Yawed(float tangent) {
+    const float a = std::atan(tangent);
+    return {std::sin(a), 0, -std::cos(a)};
+}
+
+// The start direction pitched up by the angle whose tangent is given.
+Vec3 Pitched(float tangent) { return Normalized({0, tangent, -1}); }
+
+class CameraUpdate : public testing_support::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        std::memset(KeyTable, 0, sizeof KeyTable);
+        platform::SetCursorSource({[this](int& x, int& y) { x = cursor.first, y = cursor.second; },
+                                   [this](int x, int y) {
+                                       cursor = {x, y};
+                                       warps.emplace_back(x, y);
+                                   }});
+        glMatrixMode(GL_MODELVIEW);
+    }
+    void TearDown() override {
+        platform::SetCursorSource({});
+        std::memset(KeyTable, 0, sizeof KeyTable);
+        GlTest::TearDown();
+    }
+
+    void Press(std::initializer_list<int> keys) {
+        for (int key : keys) KeyTable[key] = 1;
+    }
+
+    // The update must leave exactly the view of the pose it reached.
+    void ExpectViewOf(const Camera& camera) {
+        const Matrix applied = Modelview();
+        ExpectSameMatrix(applied, LookAt(camera.position, camera.position + camera.direction, camera.up));
+    }
+
+    std::pair<int, int> cursor{0, 0};
+    std::vector<std::pair<int, int>> warps;
+};
+
+TEST_F(CameraUpdate, StartViewIsTheLookAtFromTheRoomsOpenSide) {
+    const Camera camera;
+    EXPECT_EQ(cursor, std::make_pair(CentreX, CentreY));
+    glTranslatef(5, 6, 7);  // ApplyView replaces whatever the matrix held
+    camera.ApplyView();
+    const Matrix applied = Modelview();
+    ExpectSameMatrix(applied, LookAt({2, 2, 8}, {2, 2, 7}, {0, 1, 0}));
+}
+
+struct UpdateCase {
+    const char* name;
+    std::vector<int> keys;
+    int dx = 0, dy = 0;  // cursor motion since the last frame, in pixels
+    float fps = 50;
+    int mode = 0;
+    Vec3 position{2, 2, 8};
+    Vec3 direction{0, 0, -1};
+    bool startDisplaced = false;  // begin away from the start pose
+};
+
+class UpdateCases : public CameraUpdate, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateCases, GiveThePoseAndAppliedView) {
+    const UpdateCase& c = GetParam();
+    Camera camera;
+    if (c.startDisplaced) {
+        camera.Move(1, 1, 1);
+        camera.RotateLevel(0.3f, 0.2f, 0);
+    }
+    Press(std::initializer_list<int>(c.keys.data(), c.keys.data() + c.keys.size()));
+    cursor = {CentreX + c.dx, CentreY + c.dy};
+    warps.clear();
+
+    camera.Update(c.fps, c.mode);
+
+    ExpectVec(camera.position, c.position);
+    ExpectVec(camera.direction, c.direction);
+    EXPECT_NEAR(Length(camera.up), 1, 1e-6f);
+    EXPECT_NEAR(Dot(camera.up, camera.direction), 0, 1e-6f);
+    ASSERT_EQ(warps.size(), 1u) << "the cursor is put back once per frame";
+    EXPECT_EQ(warps[0], std::make_pair(CentreX, CentreY));
+    ExpectViewOf(camera);
+}
+
+const float Turn = 0.3f * 5 / 50;  // keyboard turning per frame at 50 fps
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCases,
+    ::testing::Values(
+        UpdateCase{"AtRest", {}},
+        UpdateCase{"UpArrow", {VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}},
+        UpdateCase{"UpArrowWithShift", {VK_UP, VK_SHIFT}, 0, 0, 50, 0, {2, 2, 7.98f}},
+        UpdateCase{"UpArrowAtTwentyFps", {VK_UP}, 0, 0, 20, 0, {2, 2, 7.75f}},
+        UpdateCase{"DownArrow", {VK_DOWN}, 0, 0, 50, 0, {2, 2, 8.1f}},
+        UpdateCase{"LeftButton", {VK_LBUTTON}, 0, 0, 50, 0, {2, 2, 7.9f}},
+        UpdateCase{"RightButton", {VK_RBUTTON}, 0, 0, 50, 0, {2, 2, 8.1f}},
+        UpdateCase{"UpArrowAndLeftButton", {VK_UP, VK_LBUTTON}, 0, 0, 50, 0, {2, 2, 7.9f}},
+        UpdateCase{"Home", {VK_HOME}, 0, 0, 50, 0, {2, 2.1f, 8}},
+        UpdateCase{"End", {VK_END}, 0, 0, 50, 0, {2, 1.9f, 8}},
+        UpdateCase{"Insert", {VK_INSERT}, 0, 0, 50, 0, {2.1f, 2, 8}},
+        UpdateCase{"Delete", {VK_DELETE}, 0, 0, 50, 0, {1.9f, 2, 8}},
+        UpdateCase{"UpAndDownArrowsCancel", {VK_UP, VK_DOWN}},
+        UpdateCase{"BothButtonsCancel", {VK_LBUTTON, VK_RBUTTON}},
+        UpdateCase{"HomeAndEndCancel", {VK_HOME, VK_END}},
+        UpdateCase{"InsertAndDeleteCancel", {VK_INSERT, VK_DELETE}},
+        UpdateCase{"MouseRight", {}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f)},
+        UpdateCase{"MouseRightWithShiftAtTenFps", {VK_SHIFT}, 100, 0, 10, 0, {2, 2, 8}, Yawed(0.5f)},
+        UpdateCase{"MouseLeft", {}, -100, 0, 50, 0, {2, 2, 8}, Yawed(-0.5f)},
+        UpdateCase{"MouseDown", {}, 0, 100, 50, 0, {2, 2, 8}, Pitched(-0.5f)},
+        UpdateCase{"MouseUp", {}, 0, -100, 50, 0, {2, 2, 8}, Pitched(0.5f)},
+        UpdateCase{"PageDownTurnsUp", {VK_NEXT}, 0, 0, 50, 0, {2, 2, 8}, Pitched(Turn)},
+        UpdateCase{"PageUpTurnsDown", {VK_PRIOR}, 0, 0, 50, 0, {2, 2, 8}, Pitched(-Turn)},
+        UpdateCase{"PageDownWinsOverPageUp", {VK_NEXT, VK_PRIOR}, 0, 0, 50, 0, {2, 2, 8}, Pitched(Turn)},
+        UpdateCase{"RightArrow", {VK_RIGHT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(Turn)},
+        UpdateCase{"LeftArrow", {VK_LEFT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(-Turn)},
+        UpdateCase{"RightArrowWinsOverLeft", {VK_RIGHT, VK_LEFT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(Turn)},
+        UpdateCase{"RightArrowWithShift", {VK_RIGHT, VK_SHIFT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(Turn / 5)},
+        UpdateCase{"MouseAndArrowAdd", {VK_LEFT}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f - Turn)},
+        UpdateCase{"MoveBeforeTurn", {VK_UP, VK_RIGHT}, 0, 0, 50, 0, {2, 2, 7.9f}, Yawed(Turn)},
+        UpdateCase{"LevelDiagonal", {}, 100, 100, 50, 0, {2, 2, 8}, Normalized({0.4472136f, -0.5f, -0.8944272f})},
+        UpdateCase{"LevelDiagonalInModeOne", {}, 100, 100, 50, 1, {2, 2, 8}, Normalized({0.4472136f, -0.5f, -0.8944272f})},
+        UpdateCase{"FreeDiagonalInModeTwo", {}, 100, 100, 50, 2, {2, 2, 8}, Normalized({0.5f, -0.5f, -1})},
+        UpdateCase{"FreeDiagonalInModeMinusOne", {}, 100, 100, 50, -1, {2, 2, 8}, Normalized({0.5f, -0.5f, -1})},
+        UpdateCase{"ResetBeforeMoving", {KeyR, VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}, {0, 0, -1}, true},
+        UpdateCase{"ResetThenMouse", {KeyR}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraUpdate, LevelSteeringKeepsRightHorizontalAndFreeSteeringTiltsIt) {
+    for (int mode : {0, 1, 2}) {
+        Camera camera;
+        cursor = {CentreX + 100, CentreY + 100};
+        camera.Update(50, mode);
+        if (mode == 2)
+            EXPECT_GT(std::fabs(camera.right.y), 0.1f);
+        else
+            EXPECT_EQ(camera.right.y, 0.0f) << "mode " << mode;
+    }
+}
+
+TEST_F(CameraUpdate, RResetsOncePerKeyDown) {
+    Camera camera;
+    camera.Move(1, 0, 0);
+    KeyTable[KeyR] = 1;
+    camera.Update(50, 0);
+    ExpectVec(camera.position, {2, 2, 8}, 0);
+    EXPECT_EQ(KeyTable[KeyR], 0) << "the key-down is used up";
+
+    // Still physically held, but no new key-down arrived: no second reset.
+    camera.Move(1, 0, 0);
+    camera.Update(50, 0);
+    ExpectVec(camera.position, {3, 2, 8});
+    ExpectViewOf(camera);
+}
+
+TEST_F(CameraUpdate, RandomInputKeepsTheFrameLevelAndOrthonormal) {
+    const int keys[] = {VK_UP, VK_DOWN, VK_HOME, VK_END, VK_INSERT, VK_DELETE, VK_NEXT,
+                        VK_PRIOR, VK_RIGHT, VK_LEFT, VK_SHIFT, VK_LBUTTON, VK_RBUTTON};
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> pixels(-300, 300);
+    std::uniform_real_distribution<float> fps(5, 200);
+    Camera camera;
+    for (int frame = 0; frame < 2000; ++frame) {
+        for (int key : keys) KeyTable[key] = random() % 3 == 0;
+        cursor = {CentreX + pixels(random), CentreY + pixels(random)};
+        camera.Update(fps(random), int(random() % 2));
+        ASSERT_EQ(camera.right.y, 0.0f) << "frame " << frame;
+        ASSERT_NEAR(Length(camera.direction), 1, 1e-5f) << "frame " << frame;
+        ASSERT_NEAR(Length(camera.up), 1, 1e-5f) << "frame " << frame;
+        ASSERT_NEAR(Dot(camera.up, camera.direction), 0, 1e-5f) << "frame " << frame;
+        ASSERT_GE(camera.up.y, -1e-6f) << "the view never turns over, frame " << frame;
+    }
+}
+
+}  // namespace

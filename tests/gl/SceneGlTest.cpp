@@ -1,0 +1,536 @@
+// The scene's lifecycle and drawing in a real GL context: building from the data files and
+// from broken copies of them, releasing, the initial GL state, the projections, the shadow
+// textures' pairing with the room surfaces, the light markers and the texture preview, and a
+// picture of the default scene.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+class SceneTest : public testing_support::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        ResetSceneState();
+        platform::SetCursorSource({[](int& x, int& y) { x = y = 0; }, [](int, int) {}});
+        scratch_.CopyData();
+        fullscreen = 1;
+        screenWidth = 800;
+        screenHeight = 600;
+        loadError = 0;
+    }
+
+    void TearDown() override {
+        scene_.Destroy();
+        platform::SetCursorSource({});
+        loadError = 0;
+        GlTest::TearDown();
+    }
+
+    void CreateComplete() {
+        scene_.Create();
+        ASSERT_EQ(loadError, 0) << "the scene needs the data files";
+    }
+
+    static void RemoveDataFile(const char* name) {
+        ASSERT_TRUE(std::filesystem::remove(std::string("data/") + name)) << name;
+    }
+
+    std::vector<GLuint> BaseTextures() const {
+        return {scene_.floorTexture, scene_.wallTexture, scene_.ceilingTexture,
+                scene_.earthTexture, scene_.lightTexture};
+    }
+
+    // The camera view of the frame, without controls and overlay.
+    void BeginCameraView() {
+        glViewport(0, 0, screenWidth, screenHeight);
+        glColor4f(1, 1, 1, 1);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        scene_.BeginPerspective();
+        scene_.camera->ApplyView();
+    }
+
+    ScratchDirectory scratch_;
+    MessageRecorder messages_;
+    Scene scene_;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ReadPixel(int x, int y) {
+    unsigned char p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+// Window coordinates of a point under the current matrices and viewport.
+void Project(const float p[3], double& x, double& y) {
+    GLdouble model[16], projection[16], z;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(p[0], p[1], p[2], model, projection, viewport, &x, &y, &z);
+}
+
+void FillTexture(GLuint texture, Rgb colour) {
+    unsigned char pixels[4 * 4 * 3];
+    for (int i = 0; i < 16; ++i) {
+        pixels[3 * i] = static_cast<unsigned char>(colour.r);
+        pixels[3 * i + 1] = static_cast<unsigned char>(colour.g);
+        pixels[3 * i + 2] = static_cast<unsigned char>(colour.b);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+}
+
+TEST_F(SceneTest, CreateBuildsEverythingAndDestroyReleasesIt) {
+    CreateComplete();
+    EXPECT_TRUE(messages_.Lines().empty());
+    EXPECT_NE(scene_.font, nullptr);
+    EXPECT_NE(scene_.camera, nullptr);
+    EXPECT_NE(scene_.crossModel, nullptr);
+    for (FaceModel* model : scene_.polyhedronModels) EXPECT_NE(model, nullptr);
+    for (GLuint name : BaseTextures()) EXPECT_TRUE(glIsTexture(name));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(scene_.shadowTextures[i], 0u);
+        for (int j = 0; j < i; ++j) EXPECT_NE(scene_.shadowTextures[i], scene_.shadowTextures[j]);
+    }
+    EXPECT_EQ(scene_.fps, 200);
+    EXPECT_EQ(scene_.lightingOn, 1);
+    EXPECT_EQ(scene_.wireframeOn, 0);
+    EXPECT_EQ(scene_.texturePreviewOn, 0);
+
+    // Give the shadow textures images so that they are textures GL can forget.
+    for (int i = 0; i < 5; ++i)
+        scene_.RenderShadowTexture(roomSurfaces[i], lightPositions, lightCount,
+                                   scene_.shadowTextures[i]);
+    std::vector<GLuint> names = BaseTextures();
+    names.insert(names.end(), std::begin(scene_.shadowTextures), std::end(scene_.shadowTextures));
+    for (GLuint name : names) EXPECT_TRUE(glIsTexture(name));
+
+    scene_.Destroy();
+    for (GLuint name : names) EXPECT_FALSE(glIsTexture(name)) << name;
+    EXPECT_EQ(scene_.font, nullptr);
+    EXPECT_EQ(scene_.camera, nullptr);
+    EXPECT_EQ(scene_.crossModel, nullptr);
+}
+
+TEST_F(SceneTest, InitGLSetsTheInitialState) {
+    CreateComplete();
+    EXPECT_EQ(scene_.viewWidth, 800);
+    EXPECT_EQ(scene_.viewHeight, 600);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    GLint value;
+    glGetIntegerv(GL_SHADE_MODEL, &value);
+    EXPECT_EQ(value, GL_SMOOTH);
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_LEQUAL);
+    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &value);
+    EXPECT_EQ(value, GL_NICEST);
+    GLfloat v[4];
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, v);
+    EXPECT_FLOAT_EQ(v[0], 0.2f);
+    EXPECT_FLOAT_EQ(v[3], 1);
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, v);
+    EXPECT_FLOAT_EQ(v[0], 0.9f);
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v);
+    EXPECT_FLOAT_EQ(v[0], 1);
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, v);
+    EXPECT_FLOAT_EQ(v[0], 128);
+    glGetFloatv(GL_CURRENT_COLOR, v);
+    EXPECT_FLOAT_EQ(v[0] + v[1] + v[2] + v[3], 4);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 600);
+}
+
+struct LightSetupCase {
+    int lightCount;
+    int enabled;  // GL_LIGHT0 onwards
+};
+
+class InitialLightsTest : public SceneTest, public ::testing::WithParamInterface<LightSetupCase> {};
+
+TEST_P(InitialLightsTest, TheLightsInUseShareFullIntensity) {
+    lightCount = GetParam().lightCount;
+    CreateComplete();
+    const int m = GetParam().enabled;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(glIsEnabled(GL_LIGHT0 + i) == GL_TRUE, i < m) << "light " << i;
+        GLfloat diffuse[4];
+        glGetLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
+        EXPECT_FLOAT_EQ(diffuse[0], 1.0f / m) << "light " << i;
+        EXPECT_FLOAT_EQ(diffuse[3], 1) << "light " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, InitialLightsTest,
+                         ::testing::Values(LightSetupCase{0, 1}, LightSetupCase{2, 2},
+                                           LightSetupCase{5, 5}, LightSetupCase{10, 8}),
+                         [](const auto& info) {
+                             return "Lights" + std::to_string(info.param.lightCount);
+                         });
+
+TEST_F(SceneTest, MissingBaseTextureStopsBeforeAnythingElse) {
+    RemoveDataFile("earth.jpg");
+    scene_.Create();
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(messages_.Lines(), (std::vector<std::string>{
+                                     "Error: Unable to load JPG File!",
+                                     "data/earth.jpg: Chyba načítania obrázka.",
+                                 }));
+    const GLuint loaded[3] = {scene_.floorTexture, scene_.wallTexture, scene_.ceilingTexture};
+    for (GLuint name : loaded) EXPECT_TRUE(glIsTexture(name));
+    EXPECT_EQ(scene_.earthTexture, 0u);
+    EXPECT_EQ(scene_.lightTexture, 0u);
+    for (GLuint name : scene_.shadowTextures) EXPECT_EQ(name, 0u);
+    EXPECT_EQ(scene_.font, nullptr);
+    EXPECT_EQ(scene_.camera, nullptr);
+    EXPECT_EQ(scene_.crossModel, nullptr);
+    for (FaceModel* model : scene_.polyhedronModels) EXPECT_EQ(model, nullptr);
+
+    scene_.Destroy();
+    for (GLuint name : loaded) EXPECT_FALSE(glIsTexture(name));
+}
+
+struct MissingFileCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> messages;
+};
+
+class MissingFileTest : public SceneTest, public ::testing::WithParamInterface<MissingFileCase> {};
+
+// The font or a model failing still builds the camera and every model, but never runs InitGL.
+TEST_P(MissingFileTest, LaterPartsAreStillBuiltButTheSceneDoesNotStart) {
+    RemoveDataFile(GetParam().file);
+    scene_.Create();
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(messages_.Lines(), GetParam().messages);
+    EXPECT_NE(scene_.camera, nullptr);
+    EXPECT_NE(scene_.crossModel, nullptr);
+    for (FaceModel* model : scene_.polyhedronModels) EXPECT_NE(model, nullptr);
+    EXPECT_EQ(scene_.viewWidth, 0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MissingFileTest,
+    ::testing::Values(
+        MissingFileCase{"Font", "font.bmp", {"data/font.bmp: Chyba načítania obrázka."}},
+        MissingFileCase{"FirstModel", "6kriz.dxf", {}},
+        MissingFileCase{"LastModel", "Icosahedron_20.dxf", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ResizeCase {
+    const char* name;
+    int width, height;
+    int viewportHeight;
+    float aspect;
+};
+
+class ResizeTest : public SceneTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+// The viewport follows the window, the 2D range stays the configured screen, and the 3D
+// aspect follows the stored size with a height of 0 counted as 1.
+TEST_P(ResizeTest, ViewportFollowsTheWindowAndOrthoTheScreen) {
+    CreateComplete();
+    const ResizeCase& c = GetParam();
+    scene_.Resize(c.width, c.height);
+    EXPECT_EQ(scene_.viewWidth, c.width);
+    EXPECT_EQ(scene_.viewHeight, c.height);
+    GLint viewport[4], mode;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], c.width);
+    EXPECT_EQ(viewport[3], c.viewportHeight);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f / 800);
+    EXPECT_FLOAT_EQ(m[5], 2.0f / 600);
+    EXPECT_FLOAT_EQ(m[12], -1);
+    EXPECT_FLOAT_EQ(m[13], -1);
+
+    scene_.BeginPerspective();
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    const float f = 1 / std::tan(22.5f * 3.14159265f / 180);
+    EXPECT_NEAR(m[5], f, 1e-5f);
+    EXPECT_NEAR(m[0], f / c.aspect, 1e-5f);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(m[0] + m[5] + m[10] + m[15], 4);
+    EXPECT_EQ(m[12] + m[13] + m[14], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
+                         ::testing::Values(ResizeCase{"Screen", 800, 600, 600, 800.0f / 600},
+                                           ResizeCase{"SmallerWindow", 400, 100, 100, 4},
+                                           ResizeCase{"ZeroHeight", 640, 0, 1, 640}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OverlayCase {
+    const char* name;
+    unsigned char lightingOn, wireframeOn;
+};
+
+class OverlayTest : public SceneTest, public ::testing::WithParamInterface<OverlayCase> {};
+
+TEST_P(OverlayTest, SwitchesOffOnlyWhatTheFlagsSayIsOn) {
+    CreateComplete();
+    scene_.lightingOn = GetParam().lightingOn;
+    scene_.wireframeOn = GetParam().wireframeOn;
+    glEnable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    scene_.BeginOverlay();
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, GetParam().lightingOn == 0);
+    GLint polygonMode[2];
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], GetParam().wireframeOn ? GL_FILL : GL_LINE);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f / 800);
+    EXPECT_FLOAT_EQ(m[5], 2.0f / 600);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(m[0] + m[5] + m[10] + m[15], 4);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, OverlayTest,
+                         ::testing::Values(OverlayCase{"Defaults", 1, 0},
+                                           OverlayCase{"UnlitWireframe", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
+    CreateComplete();
+    for (bool textured : {true, false}) {
+        if (textured)
+            glEnable(GL_TEXTURE_2D);
+        else
+            glDisable(GL_TEXTURE_2D);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(1, 2, 3);
+        scene_.DrawShadowCasters();
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        EXPECT_EQ(m[12], 1);
+        EXPECT_EQ(m[13], 2);
+        EXPECT_EQ(m[14], 3);
+        GLint binding;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+        EXPECT_EQ(static_cast<GLuint>(binding), scene_.ceilingTexture);
+    }
+}
+
+// A black shadow texture blacks out exactly its own surface: shadow textures are numbered
+// back, left, right, floor, ceiling.
+TEST_F(SceneTest, EachShadowTextureDarkensItsOwnSurface) {
+    CreateComplete();
+    const float centres[5][3] = {{2, 2, 0}, {0, 2, 2}, {4, 2, 2}, {2, 0, 2}, {2, 4, 2}};
+    auto drawRoom = [&](int blackShadow) {
+        for (int i = 0; i < 5; ++i)
+            FillTexture(scene_.shadowTextures[i], i == blackShadow ? Rgb{0, 0, 0}
+                                                                    : Rgb{255, 255, 255});
+        BeginCameraView();
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);  // left on by the previous round's shadows
+        scene_.DrawRoom();
+        scene_.DrawRoomShadows();
+        std::vector<Rgb> seen;
+        for (const auto& c : centres) {
+            double x, y;
+            Project(c, x, y);
+            seen.push_back(ReadPixel(static_cast<int>(x), static_cast<int>(y)));
+        }
+        return seen;
+    };
+    const std::vector<Rgb> lit = drawRoom(-1);
+    for (int i = 0; i < 5; ++i) ASSERT_GT(lit[i].r + lit[i].g + lit[i].b, 30) << "surface " << i;
+    for (int black = 0; black < 5; ++black) {
+        const std::vector<Rgb> seen = drawRoom(black);
+        for (int i = 0; i < 5; ++i) {
+            if (i == black) {
+                EXPECT_EQ(seen[i].r + seen[i].g + seen[i].b, 0) << "shadow " << black;
+            } else {
+                EXPECT_EQ(seen[i].r, lit[i].r) << "shadow " << black << " surface " << i;
+                EXPECT_EQ(seen[i].g, lit[i].g) << "shadow " << black << " surface " << i;
+            }
+        }
+    }
+}
+
+// Feedback mode gives the markers as polygons in window coordinates; the centre of each
+// marker's vertices must be its light's projection.
+struct MarkerCase {
+    int lightCount;
+    int markers;
+};
+
+class LightMarkerTest : public SceneTest, public ::testing::WithParamInterface<MarkerCase> {};
+
+std::vector<std::vector<Vec3>> FeedbackPolygons(const std::vector<GLfloat>& buffer, int size) {
+    std::vector<std::vector<Vec3>> polygons;
+    for (int i = 0; i < size;) {
+        const int token = static_cast<int>(buffer[i++]);
+        if (token == GL_POLYGON_TOKEN) {
+            const int n = static_cast<int>(buffer[i++]);
+            std::vector<Vec3> polygon;
+            for (int v = 0; v < n; ++v, i += 3)
+                polygon.push_back({buffer[i], buffer[i + 1], buffer[i + 2]});
+            polygons.push_back(polygon);
+        } else if (token == GL_PASS_THROUGH_TOKEN || token == GL_POINT_TOKEN) {
+            i += token == GL_POINT_TOKEN ? 3 : 1;
+        } else {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+    }
+    return polygons;
+}
+
+TEST_P(LightMarkerTest, OneMarkerPerLightAndAtLeastOne) {
+    CreateComplete();
+    for (int i = 0; i < MaxLights; ++i) {
+        lightPositions[i][0] = 0.5f + 0.3f * i;
+        lightPositions[i][1] = 1.0f + 0.2f * i;
+        lightPositions[i][2] = 3;
+    }
+    BeginCameraView();
+    glEnable(GL_BLEND);
+    std::vector<GLfloat> buffer(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    auto markerPolygons = [&](int count) {
+        lightCount = count;
+        glRenderMode(GL_FEEDBACK);
+        scene_.DrawLightMarkers();
+        return FeedbackPolygons(buffer, glRenderMode(GL_RENDER));
+    };
+    const size_t perMarker = markerPolygons(1).size();
+    ASSERT_GT(perMarker, 0u);
+    const auto polygons = markerPolygons(GetParam().lightCount);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    ASSERT_EQ(polygons.size(), perMarker * GetParam().markers);
+    for (int m = 0; m < GetParam().markers; ++m) {
+        Vec3 sum;
+        int vertices = 0;
+        for (size_t p = m * perMarker; p < (m + 1) * perMarker; ++p)
+            for (const Vec3& v : polygons[p]) {
+                sum += v;
+                ++vertices;
+            }
+        double x, y;
+        Project(lightPositions[m], x, y);
+        EXPECT_NEAR(sum.x / vertices, x, 1.0) << "marker " << m;
+        EXPECT_NEAR(sum.y / vertices, y, 1.0) << "marker " << m;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LightMarkerTest,
+                         ::testing::Values(MarkerCase{0, 1}, MarkerCase{1, 1}, MarkerCase{3, 3},
+                                           MarkerCase{10, 10}),
+                         [](const auto& info) {
+                             return "Lights" + std::to_string(info.param.lightCount);
+                         });
+
+TEST_F(SceneTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
+    CreateComplete();
+    const Rgb colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
+    const int places[5][2] = {{200, 200}, {50, 200}, {350, 200}, {200, 50}, {200, 350}};
+    for (int i = 0; i < 5; ++i) FillTexture(scene_.shadowTextures[i], colours[i]);
+    glViewport(0, 0, 800, 600);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_.BeginOverlay();
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    scene_.DrawTexturePreview();
+
+    for (int i = 0; i < 5; ++i) {
+        const int offsets[3] = {1, 75, 148};  // inside the square, near both edges
+        for (int dx : offsets)
+            for (int dy : offsets) {
+                const Rgb p = ReadPixel(places[i][0] + dx, places[i][1] + dy);
+                EXPECT_EQ(p.r, colours[i].r) << "texture " << i << " at +" << dx << ",+" << dy;
+                EXPECT_EQ(p.g, colours[i].g) << "texture " << i << " at +" << dx << ",+" << dy;
+                EXPECT_EQ(p.b, colours[i].b) << "texture " << i << " at +" << dx << ",+" << dy;
+            }
+    }
+    const int empty[4][2] = {{125, 125}, {425, 425}, {520, 275}, {275, 520}};
+    for (const auto& at : empty) {
+        const Rgb p = ReadPixel(at[0], at[1]);
+        EXPECT_EQ(p.r + p.g + p.b, 0) << at[0] << "," << at[1];
+    }
+}
+
+// The frame's steps from the shadow passes to the markers, as the default scene shows them.
+// With VARONEL_SCENE_PICTURE set, the picture is written there as raw RGB, top row first.
+TEST_F(SceneTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
+    CreateComplete();
+    const int order[5][2] = {{0, 0}, {2, 1}, {1, 2}, {3, 3}, {4, 4}};  // surface, texture
+    for (const auto& pass : order)
+        scene_.RenderShadowTexture(roomSurfaces[pass[0]], lightPositions, lightCount,
+                                   scene_.shadowTextures[pass[1]]);
+    BeginCameraView();
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
+    for (int i = 1; i < 8; ++i)
+        if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
+    glEnable(GL_LIGHTING);
+    scene_.DrawShadowCasters();
+    scene_.DrawRoom();
+    scene_.DrawRoomShadows();
+    scene_.DrawLightMarkers();
+    glFinish();
+
+    if (const char* path = std::getenv("VARONEL_SCENE_PICTURE")) {
+        std::vector<unsigned char> rgb(800 * 600 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        if (std::FILE* file = std::fopen(path, "wb")) {
+            for (int row = 599; row >= 0; --row) std::fwrite(&rgb[row * 800 * 3], 1, 800 * 3, file);
+            std::fclose(file);
+        }
+    }
+
+    // The two lights stand low in front of the room, near its left edge: the casters throw
+    // their shadows back onto the back wall, the right wall and the ceiling.
+    for (int texture : {0, 2, 4}) {
+        glBindTexture(GL_TEXTURE_2D, scene_.shadowTextures[texture]);
+        std::vector<unsigned char> red(128 * 128);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+        int shaded = 0;
+        for (unsigned char v : red) shaded += v < 200;
+        EXPECT_GT(shaded, 50) << "shadow texture " << texture;
+    }
+}
+
+}  // namespace

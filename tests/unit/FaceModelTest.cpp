@@ -1,0 +1,269 @@
+// Reading DXF files into FaceModel slots: the grammar, the slot rules, the normals and the
+// failure messages. Every case here loads no texture (no layer names a readable file), so
+// no GL context is needed; texturing and drawing are covered by the GL tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "assets/FaceModel.h"
+#include "tests/support/TestSupport.h"
+
+using testing_support::FixturePath;
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+namespace {
+
+const std::string EarlyEnd = "Chyba: Predcasny koniec suboru.";
+const std::string BadStart = "Chyba: Chybny zaciatok suboru";
+const std::string NoSlot = "ERROR: Nie je miesto pre dalsie levely";
+
+struct Layer {
+    int slot;
+    std::string name;
+    std::uint32_t faceCount;
+};
+
+// Every slot not listed must be empty; no slot may keep hasTexture (no texture is loadable).
+void ExpectLayers(const FaceModel& model, const std::vector<Layer>& expected) {
+    for (int i = 0; i < MaxLayers; ++i) {
+        const ModelLayer& layer = model.layers[i];
+        Layer want{i, "", 0};
+        for (const Layer& e : expected)
+            if (e.slot == i) want = e;
+        EXPECT_EQ(layer.name, want.name) << "slot " << i;
+        EXPECT_EQ(layer.faceCount, want.faceCount) << "slot " << i;
+        EXPECT_EQ(layer.faces.size(), layer.faceCount) << "slot " << i;
+        EXPECT_EQ(layer.hasTexture, 0) << "slot " << i;
+        EXPECT_EQ(layer.color[0] + layer.color[1] + layer.color[2] + layer.color[3], 0.0f);
+    }
+}
+
+void ExpectVec(Vec3 actual, Vec3 expected, const char* what) {
+    EXPECT_FLOAT_EQ(actual.x, expected.x) << what;
+    EXPECT_FLOAT_EQ(actual.y, expected.y) << what;
+    EXPECT_FLOAT_EQ(actual.z, expected.z) << what;
+}
+
+void ExpectQuad(const Quad& actual, const Quad& expected) {
+    ExpectVec(actual.c0, expected.c0, "c0");
+    ExpectVec(actual.c1, expected.c1, "c1");
+    ExpectVec(actual.c2, expected.c2, "c2");
+    ExpectVec(actual.c3, expected.c3, "c3");
+    ExpectVec(actual.normal, expected.normal, "normal");
+}
+
+// Runs in an empty scratch folder (no data/), with loadError down before and after.
+class FaceModelRead : public ::testing::Test {
+protected:
+    void SetUp() override { loadError = 0; }
+    void TearDown() override { loadError = 0; }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+        return scratch.path() + "/" + name;
+    }
+
+    ScratchDirectory scratch;
+    MessageRecorder messages;
+};
+
+std::string Face(const std::string& layer) {
+    return "0\n3DFACE\n8\n" + layer +
+           "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
+}
+
+std::string FileOf(const std::string& entities) {
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// --- Outcomes per file: loadError, messages and the slots ----------------------------------
+
+struct ReadCase {
+    const char* label;
+    const char* fixture;
+    int loadError;
+    std::vector<std::string> messages;
+    std::vector<Layer> layers;
+};
+
+class FaceModelReadCases : public FaceModelRead, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(FaceModelReadCases, GivesTheSlotsAndMessages) {
+    const ReadCase& c = GetParam();
+    FaceModel model(FixturePath(std::string("dxf/") + c.fixture).c_str());
+    EXPECT_EQ(loadError, c.loadError);
+    EXPECT_EQ(messages.Lines(), c.messages);
+    ExpectLayers(model, c.layers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FaceModelReadCases,
+    ::testing::Values(
+        ReadCase{"LayerZeroHasNoTextureAndNoMessage", "layer_0.dxf", 0, {}, {{0, "0", 1}}},
+        // Faces without a layer share the first slot without a name; a new name takes the
+        // first slot without faces, so it never lands in the shared one.
+        ReadCase{"FacesWithoutLayerShareTheFirstUnnamedSlot", "no_layer.dxf", 0, {},
+                 {{0, "0", 1}, {1, "", 2}, {2, "x", 1}}},
+        ReadCase{"LayerNamesAreCaseSensitive", "wall_case.dxf", 0, {},
+                 {{0, "Wall", 2}, {1, "wall", 1}}},
+        ReadCase{"OnlyTheFirstDotCountsForTheExtension", "two_dots.dxf", 0, {},
+                 {{0, "a.b.jpg", 1}}},
+        ReadCase{"PaddedCodesAndCrLfLineEnds", "crlf_padded.dxf", 0, {}, {{0, "Wall", 1}}},
+        ReadCase{"CommentGroupFirstIsABadStart", "comment_first.dxf", 1, {BadStart}, {}},
+        ReadCase{"SecondLineNotSectionIsABadStart", "not_section.dxf", 1, {BadStart}, {}},
+        ReadCase{"EmptyFileEndsEarly", "empty.dxf", 1, {EarlyEnd}, {}},
+        ReadCase{"FileEndingOnLineOneEndsEarly", "only_header.dxf", 1, {EarlyEnd}, {}},
+        // The unfinished face is dropped and no texture is tried (data/wall.bmp would give a
+        // message of its own here).
+        ReadCase{"FileEndingInsideAFaceDropsIt", "truncated.dxf", 1, {EarlyEnd},
+                 {{0, "wall_bmp", 0}}},
+        // Handles 8 and 10, layers named 10 and 8, and TEXT values EOF, 3DFACE and 10, all
+        // written by ezdxf: read as pairs, none of them is taken for a code or a marker.
+        ReadCase{"ValuesThatReadLikeCodesAreValues", "ezdxf_handles.dxf", 0, {},
+                 {{0, "10", 1}, {1, "8", 1}, {2, "0", 1}}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.label; });
+
+// --- Geometry: corners in file order, normal (c1 - c0) x (c2 - c1) -------------------------
+
+struct GeometryCase {
+    const char* label;
+    const char* fixture;
+    int slot;
+    int face;
+    Quad quad;
+};
+
+class FaceModelGeometry : public FaceModelRead, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(FaceModelGeometry, KeepsCornersAndNormal) {
+    const GeometryCase& c = GetParam();
+    FaceModel model(FixturePath(std::string("dxf/") + c.fixture).c_str());
+    EXPECT_EQ(loadError, 0);
+    EXPECT_TRUE(messages.Lines().empty());
+    ASSERT_LT(static_cast<std::size_t>(c.face), model.layers[c.slot].faces.size());
+    ExpectQuad(model.layers[c.slot].faces[c.face], c.quad);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FaceModelGeometry,
+    ::testing::Values(
+        GeometryCase{"ReversedCornersPointTheNormalBack", "reversed.dxf", 0, 0,
+                     {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, -1}}},
+        GeometryCase{"CollinearCornersGiveAZeroNormal", "collinear.dxf", 0, 0,
+                     {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+        GeometryCase{"TriangleRepeatsTheThirdCorner", "triangle.dxf", 0, 0,
+                     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}}},
+        GeometryCase{"PaddedCodesAndCrLfLineEnds", "crlf_padded.dxf", 0, 0,
+                     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}}},
+        // 1.5e2, " -.5", "+2.5E-1", "1e", "abc", "7 ", "1.5e2x", "", "\t3.", "-0", "1E+1", "0"
+        GeometryCase{"ValuesReadAsDecimalReals", "exponent.dxf", 0, 0,
+                     {{150, -0.5f, 0.25f}, {1, 0, 7}, {150, 0, 3}, {0, 10, 0},
+                      Normalized(Cross(Vec3{-149, 0.5f, 6.75f}, Vec3{149, 0, -4}))}},
+        GeometryCase{"HandleEightFace", "ezdxf_handles.dxf", 0, 0,
+                     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}}},
+        GeometryCase{"HandleTenFace", "ezdxf_handles.dxf", 1, 0,
+                     {{0, 0, 2}, {0, 1, 2}, {1, 1, 2}, {1, 0, 2}, {0, 0, -1}}},
+        GeometryCase{"FaceAfterTextEof", "ezdxf_handles.dxf", 2, 0,
+                     {{0, 0, 5}, {2, 0, 5}, {0, 3, 5}, {0, 3, 5}, {0, 0, 1}}}),
+    [](const ::testing::TestParamInfo<GeometryCase>& info) { return info.param.label; });
+
+// --- Cases built in the test ----------------------------------------------------------------
+
+TEST_F(FaceModelRead, MissingFileRaisesTheFlagSilently) {
+    FaceModel model((scratch.path() + "/none.dxf").c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_TRUE(messages.Lines().empty());
+    ExpectLayers(model, {});
+}
+
+TEST_F(FaceModelRead, ModelLoadedWhileTheFlagIsUpStaysEmpty) {
+    loadError = 1;
+    FaceModel model(FixturePath("dxf/layer_0.dxf").c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_TRUE(messages.Lines().empty());
+    ExpectLayers(model, {});
+}
+
+TEST_F(FaceModelRead, HundredFiftyLayersFitAndTheNextFails) {
+    std::string entities;
+    std::vector<Layer> expected;
+    for (int i = 0; i < MaxLayers; ++i) {
+        const std::string name = "L" + std::to_string(i);
+        entities += Face(name);
+        expected.push_back({i, name, 1});
+    }
+    {
+        FaceModel model(Write("full.dxf", FileOf(entities)).c_str());
+        EXPECT_EQ(loadError, 0);
+        EXPECT_TRUE(messages.Lines().empty());
+        ExpectLayers(model, expected);
+    }
+    // A 151st name fails before its face is read; the names look like textures, so a
+    // texture load attempted after the failure would show in the messages.
+    entities.clear();
+    for (int i = 0; i <= MaxLayers; ++i) entities += Face("L" + std::to_string(i) + "_bmp");
+    FaceModel model(Write("over.dxf", FileOf(entities)).c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{NoSlot});
+    EXPECT_EQ(model.layers[MaxLayers - 1].name, "L149_bmp");
+    EXPECT_EQ(model.layers[MaxLayers - 1].faceCount, 1u);
+    for (const ModelLayer& layer : model.layers) EXPECT_EQ(layer.hasTexture, 0);
+}
+
+TEST_F(FaceModelRead, FaceWithoutLayerFailsWhenEverySlotIsNamed) {
+    std::string entities;
+    for (int i = 0; i < MaxLayers; ++i) entities += Face("L" + std::to_string(i));
+    entities += "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n"
+                "13\n0\n23\n1\n33\n0\n";
+    FaceModel model(Write("unnamed.dxf", FileOf(entities)).c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{NoSlot});
+}
+
+TEST_F(FaceModelRead, LongLayerNamesAreKeptWhole) {
+    const std::string name40(40, 'n');
+    const std::string name150 = std::string(120, 'm') + " with spaces" + std::string(30, 'k');
+    FaceModel model(Write("long.dxf", FileOf(Face(name40) + Face(name150) + Face(name40))).c_str());
+    EXPECT_EQ(loadError, 0);
+    EXPECT_TRUE(messages.Lines().empty());
+    ExpectLayers(model, {{0, name40, 2}, {1, std::string(120, 'm') + "withspaces" + std::string(30, 'k'), 1}});
+}
+
+TEST_F(FaceModelRead, LongTextValueDoesNotShiftThePairs) {
+    // A TEXT entity whose value is longer than a line piece, and whose pieces would read
+    // as codes and values.
+    const std::string entities = "0\nTEXT\n1\n" + std::string(99, 'x') + "0\n" + Face("0");
+    FaceModel model(Write("text.dxf", FileOf(entities)).c_str());
+    EXPECT_EQ(loadError, 0);
+    EXPECT_TRUE(messages.Lines().empty());
+    ExpectLayers(model, {{0, "0", 1}});
+}
+
+TEST_F(FaceModelRead, FileEndingBetweenEntitiesKeepsItsFaces) {
+    FaceModel model(Write("open.dxf", "0\nSECTION\n2\nENTITIES\n" + Face("0") + Face("1") + "0\n").c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{EarlyEnd});
+    ExpectLayers(model, {{0, "0", 1}, {1, "1", 1}});
+}
+
+TEST_F(FaceModelRead, FacesAfterEofAreNotRead) {
+    FaceModel model(Write("after.dxf", FileOf(Face("0")) + Face("1")).c_str());
+    EXPECT_EQ(loadError, 0);
+    ExpectLayers(model, {{0, "0", 1}});
+}
+
+TEST_F(FaceModelRead, AFailureLeavesTheFlagUpForLaterModels) {
+    FaceModel failed(FixturePath("dxf/empty.dxf").c_str());
+    FaceModel later(FixturePath("dxf/layer_0.dxf").c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{EarlyEnd});
+    ExpectLayers(later, {});
+}
+
+}  // namespace
