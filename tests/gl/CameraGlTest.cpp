@@ -77,7 +77,7 @@ protected:
         GlTest::TearDown();
     }
 
-    void Press(std::initializer_list<int> keys) {
+    static void Press(const std::vector<int>& keys) {
         for (int key : keys) KeyTable[key] = 1;
     }
 
@@ -111,35 +111,10 @@ struct UpdateCase {
     bool startDisplaced = false;  // begin away from the start pose
 };
 
-class UpdateCases : public CameraUpdate, public ::testing::WithParamInterface<UpdateCase> {};
-
-TEST_P(UpdateCases, GiveThePoseAndAppliedView) {
-    const UpdateCase& c = GetParam();
-    Camera camera;
-    if (c.startDisplaced) {
-        camera.Move(1, 1, 1);
-        camera.RotateLevel(0.3f, 0.2f, 0);
-    }
-    Press(std::initializer_list<int>(c.keys.data(), c.keys.data() + c.keys.size()));
-    cursor = {CentreX + c.dx, CentreY + c.dy};
-    warps.clear();
-
-    camera.Update(c.fps, c.mode);
-
-    ExpectVec(camera.position, c.position);
-    ExpectVec(camera.direction, c.direction);
-    EXPECT_NEAR(Length(camera.up), 1, 1e-6f);
-    EXPECT_NEAR(Dot(camera.up, camera.direction), 0, 1e-6f);
-    ASSERT_EQ(warps.size(), 1u) << "the cursor is put back once per frame";
-    EXPECT_EQ(warps[0], std::make_pair(CentreX, CentreY));
-    ExpectViewOf(camera);
-}
-
 const float Turn = 0.3f * 5 / 50;  // keyboard turning per frame at 50 fps
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdateCases,
-    ::testing::Values(
+std::vector<UpdateCase> UpdateCases() {
+    return {
         UpdateCase{"AtRest", {}},
         UpdateCase{"UpArrow", {VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}},
         UpdateCase{"UpArrowWithShift", {VK_UP, VK_SHIFT}, 0, 0, 50, 0, {2, 2, 7.98f}},
@@ -175,8 +150,36 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"FreeDiagonalInModeTwo", {}, 100, 100, 50, 2, {2, 2, 8}, Normalized({0.5f, -0.5f, -1})},
         UpdateCase{"FreeDiagonalInModeMinusOne", {}, 100, 100, 50, -1, {2, 2, 8}, Normalized({0.5f, -0.5f, -1})},
         UpdateCase{"ResetBeforeMoving", {KeyR, VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}, {0, 0, -1}, true},
-        UpdateCase{"ResetThenMouse", {KeyR}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+        UpdateCase{"ResetThenMouse", {KeyR}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f), true},
+    };
+}
+
+// All cases in one context: each starts from a fresh camera and key table.
+TEST_F(CameraUpdate, CasesGiveThePoseAndTheAppliedView) {
+    for (const UpdateCase& c : UpdateCases()) {
+        SCOPED_TRACE(c.name);
+        std::memset(KeyTable, 0, sizeof KeyTable);
+        Camera camera;
+        if (c.startDisplaced) {
+            camera.Move(1, 1, 1);
+            camera.RotateLevel(0.3f, 0.2f, 0);
+        }
+        Press(c.keys);
+        cursor = {CentreX + c.dx, CentreY + c.dy};
+        warps.clear();
+
+        camera.Update(c.fps, c.mode);
+
+        ExpectVec(camera.position, c.position);
+        ExpectVec(camera.direction, c.direction);
+        EXPECT_NEAR(Length(camera.up), 1, 1e-6f);
+        EXPECT_NEAR(Dot(camera.up, camera.direction), 0, 1e-6f);
+        ASSERT_EQ(warps.size(), 1u) << "the cursor is put back once per frame";
+        EXPECT_EQ(warps[0], std::make_pair(CentreX, CentreY));
+        ExpectViewOf(camera);
+    }
+}
+
 
 TEST_F(CameraUpdate, LevelSteeringKeepsRightHorizontalAndFreeSteeringTiltsIt) {
     for (int mode : {0, 1, 2}) {

@@ -78,6 +78,14 @@ std::string Face(const std::string& layer) {
            "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
 }
 
+// "L<i><suffix>", built by appending (GCC 12 warns falsely on "L" + std::to_string(i)).
+std::string LayerName(int i, const char* suffix = "") {
+    std::string name = "L";
+    name += std::to_string(i);
+    name += suffix;
+    return name;
+}
+
 std::string FileOf(const std::string& entities) {
     return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
 }
@@ -194,7 +202,7 @@ TEST_F(FaceModelRead, HundredFiftyLayersFitAndTheNextFails) {
     std::string entities;
     std::vector<Layer> expected;
     for (int i = 0; i < MaxLayers; ++i) {
-        const std::string name = "L" + std::to_string(i);
+        const std::string name = LayerName(i);
         entities += Face(name);
         expected.push_back({i, name, 1});
     }
@@ -207,7 +215,7 @@ TEST_F(FaceModelRead, HundredFiftyLayersFitAndTheNextFails) {
     // A 151st name fails before its face is read; the names look like textures, so a
     // texture load attempted after the failure would show in the messages.
     entities.clear();
-    for (int i = 0; i <= MaxLayers; ++i) entities += Face("L" + std::to_string(i) + "_bmp");
+    for (int i = 0; i <= MaxLayers; ++i) entities += Face(LayerName(i, "_bmp"));
     FaceModel model(Write("over.dxf", FileOf(entities)).c_str());
     EXPECT_EQ(loadError, 1);
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{NoSlot});
@@ -218,7 +226,7 @@ TEST_F(FaceModelRead, HundredFiftyLayersFitAndTheNextFails) {
 
 TEST_F(FaceModelRead, FaceWithoutLayerFailsWhenEverySlotIsNamed) {
     std::string entities;
-    for (int i = 0; i < MaxLayers; ++i) entities += Face("L" + std::to_string(i));
+    for (int i = 0; i < MaxLayers; ++i) entities += Face(LayerName(i));
     entities += "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n"
                 "13\n0\n23\n1\n33\n0\n";
     FaceModel model(Write("unnamed.dxf", FileOf(entities)).c_str());

@@ -53,7 +53,12 @@ TEST_P(ReadSettingsTest, GivesTheExpectedDisplaySettings) {
     EXPECT_EQ(s.ask, c.expected.ask);
 }
 
-const std::string longCommentLine = "/" + std::string(98, 'x') + "width=640" + std::string(42, ' ') + "\n";
+// 150 characters: a comment of 99, then 51 that are read as a line of their own.
+std::string LongCommentLine() {
+    std::string line(1, '/');
+    line.append(98, 'x').append("width=640").append(42, ' ').append(1, '\n');
+    return line;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadSettingsTest,
@@ -89,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {640, 600, 16, 0, 0, 0}},
         SettingsCase{"UnknownKeysAreIgnored", "depth=24\nwidth=320\n", {320, 600, 16, 1, 1, 0}},
         SettingsCase{"NoFinalNewline", "height=240", {800, 240, 16, 1, 1, 0}},
-        SettingsCase{"LongCommentLineContinuesAsALine", longCommentLine, {640, 600, 16, 1, 1, 0}}),
+        SettingsCase{"LongCommentLineContinuesAsALine", LongCommentLine(), {640, 600, 16, 1, 1, 0}}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadSettings, MissingFileAsksAndKeepsDefaults) {
