@@ -135,8 +135,8 @@ inline void EmitSphere(float radius, int hemisphereBands, int longitudeSteps, Si
         sink.Begin(MeshPrimitive::TriangleStrip);
         for (long long j = 0; j <= columns; ++j) {
             const float s = columns > 0 ? Fraction(j, columns) : 0.0f;
-            const float lon = columns > 0 ? TwoPi * static_cast<float>(j) / static_cast<float>(columns)
-                                          : 0.0f;
+            const float lon =
+                columns > 0 ? TwoPi * static_cast<float>(j) / static_cast<float>(columns) : 0.0f;
             const float cosLon = std::cos(lon), sinLon = std::sin(lon);
             const Vec3 lower = SpherePoint(radius, cosLat0, sinLat0, cosLon, sinLon);
             const Vec3 upper = SpherePoint(radius, cosLat1, sinLat1, cosLon, sinLon);

@@ -19,7 +19,9 @@ void CentreCursor() { platform::SetCursorPos(screenWidth / 2, screenHeight / 2);
 
 // Turns v about the world y axis by the angle whose cosine and sine are c and s; positive
 // angles carry -z towards +x.
-Vec3 TurnAboutVertical(Vec3 v, float c, float s) { return {c * v.x - s * v.z, v.y, c * v.z + s * v.x}; }
+Vec3 TurnAboutVertical(Vec3 v, float c, float s) {
+    return {c * v.x - s * v.z, v.y, c * v.z + s * v.x};
+}
 
 float HorizontalLength(float x, float z) {
     return static_cast<float>(std::sqrt(static_cast<double>(x * x + z * z)));

@@ -85,10 +85,10 @@ class Demo:
         self.proc = None
 
     def start(self):
-        self.proc = subprocess.Popen(
-            [os.path.abspath(ARGS.binary)], cwd=self.dir, env=self.xvfb.env,
-            stdin=subprocess.DEVNULL, stdout=open(self.stdout_path, "w"),
-            stderr=open(self.stderr_path, "w"), start_new_session=True)
+        with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
+            self.proc = subprocess.Popen(
+                [os.path.abspath(ARGS.binary)], cwd=self.dir, env=self.xvfb.env,
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         return self
 
     def stderr(self):
@@ -188,6 +188,16 @@ class Demo:
         for k in reversed(keys):
             self.x("xdotool", "keyup", k)
         time.sleep(0.1)
+
+    def press_until_stderr(self, wid, key, text, attempts=3):
+        """Presses key in the window until text appears on the program's standard error: a key
+        pressed while the window is still taking the focus can be lost."""
+        for _ in range(attempts):
+            self.focus(wid)
+            self.hold(key)
+            if self.wait_stderr(text, timeout=4):
+                return True
+        return False
 
     def close_window(self, wid):
         send_delete_window(self.xvfb.display, wid)

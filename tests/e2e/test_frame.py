@@ -132,7 +132,8 @@ class Frame(DemoTestCase):
         demo.hold("KP_Add")
         demo.hold("d", seconds=0.5)  # move the torus along +x
         _, before = self.shot(demo)
-        demo.hold("F1")
+        self.assertTrue(demo.press_until_stderr(
+            wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
         self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
         self.assertTrue(demo.answer_box("Chyba", key="Return"))
         wid = demo.find_window("Varonel")

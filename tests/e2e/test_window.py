@@ -62,10 +62,8 @@ class FullscreenToggle(DemoTestCase):
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        demo.focus(wid)
-        demo.hold("F1")
-        self.assertTrue(demo.wait_stderr(
-            "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
+        self.assertTrue(demo.press_until_stderr(
+            wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
         self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
         self.assertTrue(demo.wait_stderr(
             "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?"))
@@ -84,8 +82,8 @@ class FullscreenToggle(DemoTestCase):
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        demo.focus(wid)
-        demo.hold("F1")
+        self.assertTrue(demo.press_until_stderr(
+            wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
         self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
         self.assertTrue(demo.answer_box("Chyba", key="Escape"))  # No
         self.assertTrue(demo.wait_stderr("ERROR: Program se uzavrie."))

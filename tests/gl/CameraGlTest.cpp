@@ -84,7 +84,8 @@ protected:
     // The update must leave exactly the view of the pose it reached.
     void ExpectViewOf(const Camera& camera) {
         const Matrix applied = Modelview();
-        ExpectSameMatrix(applied, LookAt(camera.position, camera.position + camera.direction, camera.up));
+        const Vec3 centre = camera.position + camera.direction;
+        ExpectSameMatrix(applied, LookAt(camera.position, centre, camera.up));
     }
 
     std::pair<int, int> cursor{0, 0};
@@ -111,46 +112,51 @@ struct UpdateCase {
     bool startDisplaced = false;  // begin away from the start pose
 };
 
-const float Turn = 0.3f * 5 / 50;  // keyboard turning per frame at 50 fps
 
 std::vector<UpdateCase> UpdateCases() {
+    const Vec3 start{2, 2, 8};
+    const float turn = 0.3f * 5 / 50;  // keyboard turning per frame at 50 fps
+    // 100 pixels right and down: level steering yaws first, then pitches about the new up;
+    // free steering does both at once.
+    const Vec3 levelDiagonal = Normalized({0.4472136f, -0.5f, -0.8944272f});
+    const Vec3 freeDiagonal = Normalized({0.5f, -0.5f, -1});
     return {
-        UpdateCase{"AtRest", {}},
-        UpdateCase{"UpArrow", {VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}},
-        UpdateCase{"UpArrowWithShift", {VK_UP, VK_SHIFT}, 0, 0, 50, 0, {2, 2, 7.98f}},
-        UpdateCase{"UpArrowAtTwentyFps", {VK_UP}, 0, 0, 20, 0, {2, 2, 7.75f}},
-        UpdateCase{"DownArrow", {VK_DOWN}, 0, 0, 50, 0, {2, 2, 8.1f}},
-        UpdateCase{"LeftButton", {VK_LBUTTON}, 0, 0, 50, 0, {2, 2, 7.9f}},
-        UpdateCase{"RightButton", {VK_RBUTTON}, 0, 0, 50, 0, {2, 2, 8.1f}},
-        UpdateCase{"UpArrowAndLeftButton", {VK_UP, VK_LBUTTON}, 0, 0, 50, 0, {2, 2, 7.9f}},
-        UpdateCase{"Home", {VK_HOME}, 0, 0, 50, 0, {2, 2.1f, 8}},
-        UpdateCase{"End", {VK_END}, 0, 0, 50, 0, {2, 1.9f, 8}},
-        UpdateCase{"Insert", {VK_INSERT}, 0, 0, 50, 0, {2.1f, 2, 8}},
-        UpdateCase{"Delete", {VK_DELETE}, 0, 0, 50, 0, {1.9f, 2, 8}},
-        UpdateCase{"UpAndDownArrowsCancel", {VK_UP, VK_DOWN}},
-        UpdateCase{"BothButtonsCancel", {VK_LBUTTON, VK_RBUTTON}},
-        UpdateCase{"HomeAndEndCancel", {VK_HOME, VK_END}},
-        UpdateCase{"InsertAndDeleteCancel", {VK_INSERT, VK_DELETE}},
-        UpdateCase{"MouseRight", {}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f)},
-        UpdateCase{"MouseRightWithShiftAtTenFps", {VK_SHIFT}, 100, 0, 10, 0, {2, 2, 8}, Yawed(0.5f)},
-        UpdateCase{"MouseLeft", {}, -100, 0, 50, 0, {2, 2, 8}, Yawed(-0.5f)},
-        UpdateCase{"MouseDown", {}, 0, 100, 50, 0, {2, 2, 8}, Pitched(-0.5f)},
-        UpdateCase{"MouseUp", {}, 0, -100, 50, 0, {2, 2, 8}, Pitched(0.5f)},
-        UpdateCase{"PageDownTurnsUp", {VK_NEXT}, 0, 0, 50, 0, {2, 2, 8}, Pitched(Turn)},
-        UpdateCase{"PageUpTurnsDown", {VK_PRIOR}, 0, 0, 50, 0, {2, 2, 8}, Pitched(-Turn)},
-        UpdateCase{"PageDownWinsOverPageUp", {VK_NEXT, VK_PRIOR}, 0, 0, 50, 0, {2, 2, 8}, Pitched(Turn)},
-        UpdateCase{"RightArrow", {VK_RIGHT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(Turn)},
-        UpdateCase{"LeftArrow", {VK_LEFT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(-Turn)},
-        UpdateCase{"RightArrowWinsOverLeft", {VK_RIGHT, VK_LEFT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(Turn)},
-        UpdateCase{"RightArrowWithShift", {VK_RIGHT, VK_SHIFT}, 0, 0, 50, 0, {2, 2, 8}, Yawed(Turn / 5)},
-        UpdateCase{"MouseAndArrowAdd", {VK_LEFT}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f - Turn)},
-        UpdateCase{"MoveBeforeTurn", {VK_UP, VK_RIGHT}, 0, 0, 50, 0, {2, 2, 7.9f}, Yawed(Turn)},
-        UpdateCase{"LevelDiagonal", {}, 100, 100, 50, 0, {2, 2, 8}, Normalized({0.4472136f, -0.5f, -0.8944272f})},
-        UpdateCase{"LevelDiagonalInModeOne", {}, 100, 100, 50, 1, {2, 2, 8}, Normalized({0.4472136f, -0.5f, -0.8944272f})},
-        UpdateCase{"FreeDiagonalInModeTwo", {}, 100, 100, 50, 2, {2, 2, 8}, Normalized({0.5f, -0.5f, -1})},
-        UpdateCase{"FreeDiagonalInModeMinusOne", {}, 100, 100, 50, -1, {2, 2, 8}, Normalized({0.5f, -0.5f, -1})},
-        UpdateCase{"ResetBeforeMoving", {KeyR, VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}, {0, 0, -1}, true},
-        UpdateCase{"ResetThenMouse", {KeyR}, 100, 0, 50, 0, {2, 2, 8}, Yawed(0.5f), true},
+        {"AtRest", {}},
+        {"UpArrow", {VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}},
+        {"UpArrowWithShift", {VK_UP, VK_SHIFT}, 0, 0, 50, 0, {2, 2, 7.98f}},
+        {"UpArrowAtTwentyFps", {VK_UP}, 0, 0, 20, 0, {2, 2, 7.75f}},
+        {"DownArrow", {VK_DOWN}, 0, 0, 50, 0, {2, 2, 8.1f}},
+        {"LeftButton", {VK_LBUTTON}, 0, 0, 50, 0, {2, 2, 7.9f}},
+        {"RightButton", {VK_RBUTTON}, 0, 0, 50, 0, {2, 2, 8.1f}},
+        {"UpArrowAndLeftButton", {VK_UP, VK_LBUTTON}, 0, 0, 50, 0, {2, 2, 7.9f}},
+        {"Home", {VK_HOME}, 0, 0, 50, 0, {2, 2.1f, 8}},
+        {"End", {VK_END}, 0, 0, 50, 0, {2, 1.9f, 8}},
+        {"Insert", {VK_INSERT}, 0, 0, 50, 0, {2.1f, 2, 8}},
+        {"Delete", {VK_DELETE}, 0, 0, 50, 0, {1.9f, 2, 8}},
+        {"UpAndDownArrowsCancel", {VK_UP, VK_DOWN}},
+        {"BothButtonsCancel", {VK_LBUTTON, VK_RBUTTON}},
+        {"HomeAndEndCancel", {VK_HOME, VK_END}},
+        {"InsertAndDeleteCancel", {VK_INSERT, VK_DELETE}},
+        {"MouseRight", {}, 100, 0, 50, 0, start, Yawed(0.5f)},
+        {"MouseRightWithShiftAtTenFps", {VK_SHIFT}, 100, 0, 10, 0, start, Yawed(0.5f)},
+        {"MouseLeft", {}, -100, 0, 50, 0, start, Yawed(-0.5f)},
+        {"MouseDown", {}, 0, 100, 50, 0, start, Pitched(-0.5f)},
+        {"MouseUp", {}, 0, -100, 50, 0, start, Pitched(0.5f)},
+        {"PageDownTurnsUp", {VK_NEXT}, 0, 0, 50, 0, start, Pitched(turn)},
+        {"PageUpTurnsDown", {VK_PRIOR}, 0, 0, 50, 0, start, Pitched(-turn)},
+        {"PageDownWinsOverPageUp", {VK_NEXT, VK_PRIOR}, 0, 0, 50, 0, start, Pitched(turn)},
+        {"RightArrow", {VK_RIGHT}, 0, 0, 50, 0, start, Yawed(turn)},
+        {"LeftArrow", {VK_LEFT}, 0, 0, 50, 0, start, Yawed(-turn)},
+        {"RightArrowWinsOverLeft", {VK_RIGHT, VK_LEFT}, 0, 0, 50, 0, start, Yawed(turn)},
+        {"RightArrowWithShift", {VK_RIGHT, VK_SHIFT}, 0, 0, 50, 0, start, Yawed(turn / 5)},
+        {"MouseAndArrowAdd", {VK_LEFT}, 100, 0, 50, 0, start, Yawed(0.5f - turn)},
+        {"MoveBeforeTurn", {VK_UP, VK_RIGHT}, 0, 0, 50, 0, {2, 2, 7.9f}, Yawed(turn)},
+        {"LevelDiagonal", {}, 100, 100, 50, 0, start, levelDiagonal},
+        {"LevelDiagonalInModeOne", {}, 100, 100, 50, 1, start, levelDiagonal},
+        {"FreeDiagonalInModeTwo", {}, 100, 100, 50, 2, start, freeDiagonal},
+        {"FreeDiagonalInModeMinusOne", {}, 100, 100, 50, -1, start, freeDiagonal},
+        {"ResetBeforeMoving", {KeyR, VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}, {0, 0, -1}, true},
+        {"ResetThenMouse", {KeyR}, 100, 0, 50, 0, start, Yawed(0.5f), true},
     };
 }
 

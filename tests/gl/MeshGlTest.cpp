@@ -55,7 +55,9 @@ std::vector<Polygon> Strips(const std::vector<Polygon>& triangles, std::size_t p
         for (std::size_t i = 0; i < perStripTriangles; ++i) {
             const Polygon& triangle = triangles[first + i];
             const bool odd = i % 2 == 1;
-            if (!Same(triangle[odd ? 1 : 0], strip[i]) || !Same(triangle[odd ? 0 : 1], strip[i + 1])) {
+            const bool continues = Same(triangle[odd ? 1 : 0], strip[i]) &&
+                                   Same(triangle[odd ? 0 : 1], strip[i + 1]);
+            if (!continues) {
                 ADD_FAILURE() << "triangle " << first + i << " does not continue its strip";
                 return {};
             }
@@ -122,7 +124,8 @@ protected:
             Polygon polygon;
             for (int v = 0; v < count; ++v, i += 11) {  // x y z, r g b a, s t r q
                 const GLfloat* f = &buffer[i];
-                polygon.push_back({{(f[0] - 400) / 80, (f[1] - 300) / 80, (1 - 2 * f[2]) * 5}, f[7], f[8]});
+                const Vec3 position{(f[0] - 400) / 80, (f[1] - 300) / 80, (1 - 2 * f[2]) * 5};
+                polygon.push_back({position, f[7], f[8]});
             }
             polygons.push_back(polygon);
         }

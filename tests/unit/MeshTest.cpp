@@ -240,13 +240,15 @@ struct ReferenceTorus {
     }
     Vertex Corner(int j, int k) const {
         const double s = k == segments ? 0 : 1 - double(k) / segments;
-        return {F(VertexNormal(j, k % segments)), float(s), float(1 - double(j) / rings), F(P(j, k))};
+        const double t = 1 - double(j) / rings;
+        return {F(VertexNormal(j, k % segments)), float(s), float(t), F(P(j, k))};
     }
     std::vector<Vertex> Stream() const {
         std::vector<Vertex> stream;
         for (int j = 0; j < rings; ++j)
             for (int k = 0; k < segments; ++k)
-                for (Vertex v : {Corner(j, k + 1), Corner(j + 1, k + 1), Corner(j + 1, k), Corner(j, k)})
+                for (Vertex v : {Corner(j, k + 1), Corner(j + 1, k + 1), Corner(j + 1, k),
+                                 Corner(j, k)})
                     stream.push_back(v);
         return stream;
     }
@@ -362,7 +364,8 @@ TEST(Torus, TwoRingsStillCloseTheTube) {
 }
 
 TEST(Torus, CountsBelowTwoSendNothing) {
-    for (const TorusCase c : {TorusCase{1, 20}, TorusCase{10, 1}, TorusCase{0, 0}, TorusCase{-2, 5}}) {
+    const TorusCase cases[] = {{1, 20}, {10, 1}, {0, 0}, {-2, 5}};
+    for (const TorusCase c : cases) {
         Recorder r;
         EXPECT_FALSE(EmitTorus(c.rings, c.segments, r));
         EXPECT_TRUE(r.batches.empty()) << c.rings << " x " << c.segments;

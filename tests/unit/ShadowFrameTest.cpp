@@ -133,7 +133,7 @@ TEST(FitShadowFrustum, RefusesALightOnOrAlmostOnThePlane) {
     EXPECT_FALSE(FitShadowFrustum(frame, onPlane, f));
     LightOffset negativeZero = {-2.0f, 2.0f, -0.0f, {}};  // u = -halfWidth: 0 / 0
     EXPECT_FALSE(FitShadowFrustum(frame, negativeZero, f));
-    LightOffset grazing = {0.5f, 0.5f, -1e-38f, {}};  // bounds overflow single precision
+    LightOffset grazing = {0.5f, 0.5f, -1e-40f, {}};  // bounds overflow single precision
     EXPECT_FALSE(FitShadowFrustum(frame, grazing, f));
     EXPECT_EQ(f.left, 9);  // untouched when refused
 

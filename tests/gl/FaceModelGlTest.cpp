@@ -1,0 +1,316 @@
+// FaceModel with a real GL context: layer textures made from data/, what Draw sends (read
+// back in feedback mode), the texturing state it leaves, and the textures it deletes.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/Globals.h"
+#include "assets/FaceModel.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::FixturePath;
+using testing_support::MessageRecorder;
+using testing_support::ScratchDirectory;
+
+namespace fs = std::filesystem;
+
+const std::string EarlyEnd = "Chyba: Predcasny koniec suboru.";
+
+std::string Dxf(const char* name) { return FixturePath(std::string("dxf/") + name); }
+
+// A GL context and a scratch working directory with an empty data/ folder; loadError is
+// down before and after each test.
+class FaceModelGl : public testing_support::GlTest {
+protected:
+    FaceModelGl() { fs::create_directory("data"); }
+    void SetUp() override {
+        GlTest::SetUp();
+        loadError = 0;
+    }
+    void TearDown() override {
+        loadError = 0;
+        GlTest::TearDown();
+    }
+
+    ScratchDirectory scratch;
+    MessageRecorder messages;
+};
+
+// --- Layer textures ------------------------------------------------------------------------
+
+struct Placed {
+    const char* fixture;  // under tests/fixtures/dxf/
+    const char* path;     // relative to the scratch folder
+};
+
+struct Layer {
+    int slot;
+    std::string name;
+    std::uint32_t faceCount;
+    bool textured;
+};
+
+struct TextureCase {
+    const char* label;
+    const char* dxf;
+    std::vector<Placed> files;
+    int loadError;
+    std::vector<std::string> messages;
+    std::vector<Layer> layers;
+};
+
+class FaceModelTextures : public FaceModelGl, public ::testing::WithParamInterface<TextureCase> {};
+
+TEST_P(FaceModelTextures, LoadsTheTexturesItsLayersName) {
+    const TextureCase& c = GetParam();
+    for (const Placed& file : c.files) {
+        fs::create_directories(fs::path(file.path).parent_path());
+        fs::copy_file(Dxf(file.fixture), file.path);
+    }
+    FaceModel model(Dxf(c.dxf).c_str());
+    EXPECT_EQ(loadError, c.loadError);
+    EXPECT_EQ(messages.Lines(), c.messages);
+    for (int i = 0; i < MaxLayers; ++i) {
+        const ModelLayer& layer = model.layers[i];
+        Layer want{i, "", 0, false};
+        for (const Layer& e : c.layers)
+            if (e.slot == i) want = e;
+        EXPECT_EQ(layer.name, want.name) << "slot " << i;
+        EXPECT_EQ(layer.faceCount, want.faceCount) << "slot " << i;
+        EXPECT_EQ(layer.hasTexture != 0, want.textured) << "slot " << i;
+        if (want.textured) EXPECT_TRUE(glIsTexture(layer.texture)) << "slot " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FaceModelTextures,
+    ::testing::Values(
+        TextureCase{"WallBmpLayerIsTexturedFromDataWallBmp", "one_face.dxf",
+                    {{"wall.bmp", "data/wall.bmp"}}, 0, {}, {{0, "wall.bmp", 1, true}}},
+        TextureCase{"SpacesLeaveTheLayerName", "spaced_name.dxf",
+                    {{"tile.jpg", "data/mywall.jpg"}}, 0, {}, {{0, "mywall.jpg", 1, true}}},
+        // A missing texture clears the flag and the faces draw untextured; the texture
+        // loader's own message is all the user sees, the model adds none.
+        TextureCase{"MissingTextureFileLeavesTheLayerUntextured", "one_face.dxf", {}, 0,
+                    {"data/wall.bmp: Chyba načítania obrázka."},
+                    {{0, "wall.bmp", 1, false}}},
+        TextureCase{"FileWithoutEofKeepsFacesAndLoadsTextures", "no_eof.dxf",
+                    {{"wall.bmp", "data/wall.bmp"}}, 1, {EarlyEnd}, {{0, "wall.bmp", 1, true}}},
+        TextureCase{"FileEndingInsideAFaceLoadsNoTexture", "truncated.dxf",
+                    {{"wall.bmp", "data/wall.bmp"}}, 1, {EarlyEnd}, {{0, "wall_bmp", 0, false}}},
+        // Every file the names could reach exists; only the plain name inside data/ is used.
+        TextureCase{"LayerNamesNeverLeaveData", "escape.dxf",
+                    {{"wall.bmp", "data/x.bmp"},
+                     {"wall.bmp", "x.bmp"},
+                     {"wall.bmp", "data/sub/x.bmp"},
+                     {"wall.bmp", "data/sub\\x.bmp"}},
+                    0, {},
+                    {{0, "x.bmp", 1, true},
+                     {1, "../x.bmp", 1, false},
+                     {2, "sub/x.bmp", 1, false},
+                     {3, "sub\\x.bmp", 1, false},
+                     {4, "..", 1, false}}}),
+    [](const ::testing::TestParamInfo<TextureCase>& info) { return info.param.label; });
+
+TEST_F(FaceModelGl, ModelLoadedWhileTheFlagIsUpMakesNoTexture) {
+    fs::copy_file(Dxf("wall.bmp"), "data/wall.bmp");
+    loadError = 1;
+    FaceModel model(Dxf("one_face.dxf").c_str());
+    EXPECT_EQ(loadError, 1);
+    EXPECT_TRUE(messages.Lines().empty());
+    for (const ModelLayer& layer : model.layers) {
+        EXPECT_EQ(layer.faceCount, 0u);
+        EXPECT_EQ(layer.hasTexture, 0);
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+TEST_F(FaceModelGl, DestructionDeletesTheLayerTextures) {
+    fs::copy_file(Dxf("wall.bmp"), "data/wall.bmp");
+    GLuint texture = 0;
+    {
+        FaceModel model(Dxf("one_face.dxf").c_str());
+        ASSERT_TRUE(model.layers[0].hasTexture);
+        texture = model.layers[0].texture;
+        ASSERT_TRUE(glIsTexture(texture));
+    }
+    EXPECT_FALSE(glIsTexture(texture));
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+struct FedVertex {
+    float x, y, s, t;
+    bool operator==(const FedVertex&) const = default;
+};
+using Polygon = std::vector<FedVertex>;
+
+// Draws in feedback mode under an orthographic projection of model units to pixels x 100,
+// and returns the polygons with window x, y and texture s, t per vertex.
+std::vector<Polygon> Feedback(const FaceModel& model, bool textured) {
+    std::vector<GLfloat> buffer(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(100, 100, 100);
+    model.Draw(textured);
+    const GLint count = glRenderMode(GL_RENDER);
+
+    std::vector<Polygon> polygons;
+    constexpr int VertexFloats = 3 + 4 + 4;  // window x, y, z; colour; texture s, t, r, q
+    for (GLint i = 0; i < count;) {
+        const GLint token = static_cast<GLint>(buffer[i++]);
+        if (token != GL_POLYGON_TOKEN) {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+        const GLint n = static_cast<GLint>(buffer[i++]);
+        Polygon polygon;
+        for (GLint v = 0; v < n; ++v, i += VertexFloats)
+            polygon.push_back({buffer[i], buffer[i + 1], buffer[i + 7], buffer[i + 8]});
+        polygons.push_back(polygon);
+    }
+    return polygons;
+}
+
+bool SameCorners(Polygon a, Polygon b) {
+    auto less = [](const FedVertex& p, const FedVertex& q) {
+        return std::tie(p.x, p.y, p.s, p.t) < std::tie(q.x, q.y, q.s, q.t);
+    };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    return a == b;
+}
+
+TEST_F(FaceModelGl, FaceIsTwoTrianglesSplitAlongC0C2CarryingTheWholeTexture) {
+    FaceModel model(Dxf("layer_0.dxf").c_str());  // corners (0,0,0) (1,0,0) (1,1,0) (0,1,0)
+    const std::vector<Polygon> polygons = Feedback(model, true);
+    const FedVertex c0{0, 0, 0, 0}, c1{100, 0, 1, 0}, c2{100, 100, 1, 1}, c3{0, 100, 0, 1};
+    ASSERT_EQ(polygons.size(), 2u);
+    EXPECT_TRUE(SameCorners(polygons[0], {c1, c0, c2}));
+    EXPECT_TRUE(SameCorners(polygons[1], {c0, c2, c3}));
+}
+
+TEST_F(FaceModelGl, TriangleWithRepeatedCornerDrawsOneRealAndOneDegenerateTriangle) {
+    glDisable(GL_CULL_FACE);
+    FaceModel model(Dxf("triangle.dxf").c_str());  // (0,0,0) (1,0,0) (0,1,0) (0,1,0)
+    const std::vector<Polygon> polygons = Feedback(model, false);
+    // Feedback may leave out the triangle of zero area; the real one is always there.
+    ASSERT_GE(polygons.size(), 1u);
+    ASSERT_LE(polygons.size(), 2u);
+    EXPECT_TRUE(SameCorners(polygons[0], {{100, 0, 1, 0}, {0, 0, 0, 0}, {0, 100, 1, 1}}));
+    if (polygons.size() == 2)
+        EXPECT_TRUE(SameCorners(polygons[1], {{0, 0, 0, 0}, {0, 100, 1, 1}, {0, 100, 0, 1}}));
+}
+
+TEST_F(FaceModelGl, TexturedDrawBindsTheLayerTextureAndLeavesTexturingOn) {
+    fs::copy_file(Dxf("wall.bmp"), "data/wall.bmp");
+    FaceModel model(Dxf("one_face.dxf").c_str());
+    ASSERT_TRUE(model.layers[0].hasTexture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    model.Draw(true);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), model.layers[0].texture);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat normal[3];
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    EXPECT_FLOAT_EQ(normal[2], 1.0f);
+
+    model.Draw(false);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(FaceModelGl, UntexturedLayersKeepTheCurrentColourAndTexturedDrawEndsTexturingOn) {
+    FaceModel model(Dxf("no_layer.dxf").c_str());
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    model.Draw(true);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(colour[2], 0.75f);
+}
+
+TEST_F(FaceModelGl, EmptyModelDrawsNothingAndLeavesTexturingAsItWas) {
+    loadError = 1;
+    FaceModel model(Dxf("one_face.dxf").c_str());
+    glEnable(GL_TEXTURE_2D);
+    EXPECT_TRUE(Feedback(model, false).empty());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// --- The models of data/ ----------------------------------------------------------------
+
+struct DataModel {
+    const char* file;
+    std::uint32_t faces;
+};
+
+class DataModels : public FaceModelGl, public ::testing::WithParamInterface<DataModel> {
+protected:
+    DataModels() { scratch.CopyData(); }
+};
+
+// The centre of a face's corners; a triangle (c3 = c2) counts c2 once.
+Vec3 Centre(const Quad& q) {
+    const bool triangle = q.c3.x == q.c2.x && q.c3.y == q.c2.y && q.c3.z == q.c2.z;
+    return triangle ? (1.0f / 3) * (q.c0 + q.c1 + q.c2) : 0.25f * (q.c0 + q.c1 + q.c2 + q.c3);
+}
+
+TEST_P(DataModels, LoadCleanlyWithOutwardNormalsAndTheirTextures) {
+    const DataModel& m = GetParam();
+    FaceModel model((std::string("data/") + m.file).c_str());
+    EXPECT_EQ(loadError, 0);
+    EXPECT_TRUE(messages.Lines().empty());
+
+    std::uint32_t faces = 0;
+    Vec3 sum;
+    for (const ModelLayer& layer : model.layers) {
+        faces += layer.faceCount;
+        for (const Quad& q : layer.faces) sum += Centre(q);
+        // Every layer but 0 names a texture of data/, and it was found.
+        if (layer.faceCount > 0 && layer.name != "0")
+            EXPECT_TRUE(layer.hasTexture) << m.file << " layer " << layer.name;
+    }
+    EXPECT_EQ(faces, m.faces);
+    const Vec3 centre = (1.0f / static_cast<float>(faces)) * sum;
+    for (const ModelLayer& layer : model.layers) {
+        for (const Quad& q : layer.faces) {
+            const Vec3 out = Centre(q) - centre;
+            EXPECT_NEAR(Length(q.normal), 1.0f, 1e-5f) << m.file;
+            EXPECT_GT(q.normal.x * out.x + q.normal.y * out.y + q.normal.z * out.z, 0.0f) << m.file;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DataModels,
+                         ::testing::Values(DataModel{"6kriz.dxf", 30},
+                                           DataModel{"Tetrahedron_4.dxf", 4},
+                                           DataModel{"Hexahedron_6.dxf", 6},
+                                           DataModel{"Octahedron_8.dxf", 8},
+                                           DataModel{"Icosahedron_20.dxf", 20}),
+                         [](const ::testing::TestParamInfo<DataModel>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
