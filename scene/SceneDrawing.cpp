@@ -18,6 +18,7 @@ void PlaceAndSpin(const ObjectPlacement& object) {
     glRotatef(spinAngleY, 0, 1, 0);
 }
 
+// A scale of 1 (the cross) issues no glScalef at all.
 void DrawModelAt(const ObjectPlacement& object, const FaceModel* model, float scale,
                  bool textured) {
     glPushMatrix();

@@ -87,7 +87,9 @@ TEST_P(FaceModelTextures, LoadsTheTexturesItsLayersName) {
         EXPECT_EQ(layer.name, want.name) << "slot " << i;
         EXPECT_EQ(layer.faceCount, want.faceCount) << "slot " << i;
         EXPECT_EQ(layer.hasTexture != 0, want.textured) << "slot " << i;
-        if (want.textured) EXPECT_TRUE(glIsTexture(layer.texture)) << "slot " << i;
+        if (want.textured) {
+            EXPECT_TRUE(glIsTexture(layer.texture)) << "slot " << i;
+        }
     }
 }
 
@@ -214,8 +216,9 @@ TEST_F(FaceModelGl, TriangleWithRepeatedCornerDrawsOneRealAndOneDegenerateTriang
     ASSERT_GE(polygons.size(), 1u);
     ASSERT_LE(polygons.size(), 2u);
     EXPECT_TRUE(SameCorners(polygons[0], {{100, 0, 1, 0}, {0, 0, 0, 0}, {0, 100, 1, 1}}));
-    if (polygons.size() == 2)
+    if (polygons.size() == 2) {
         EXPECT_TRUE(SameCorners(polygons[1], {{0, 0, 0, 0}, {0, 100, 1, 1}, {0, 100, 0, 1}}));
+    }
 }
 
 TEST_F(FaceModelGl, TexturedDrawBindsTheLayerTextureAndLeavesTexturingOn) {
@@ -288,8 +291,9 @@ TEST_P(DataModels, LoadCleanlyWithOutwardNormalsAndTheirTextures) {
         faces += layer.faceCount;
         for (const Quad& q : layer.faces) sum += Centre(q);
         // Every layer but 0 names a texture of data/, and it was found.
-        if (layer.faceCount > 0 && layer.name != "0")
+        if (layer.faceCount > 0 && layer.name != "0") {
             EXPECT_TRUE(layer.hasTexture) << m.file << " layer " << layer.name;
+        }
     }
     EXPECT_EQ(faces, m.faces);
     const Vec3 centre = (1.0f / static_cast<float>(faces)) * sum;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "app/RenderWindow.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "tests/support/TestSupport.h"
@@ -165,6 +166,26 @@ TEST_F(SceneTest, InitGLSetsTheInitialState) {
     EXPECT_FLOAT_EQ(v[0], 128);
     glGetFloatv(GL_CURRENT_COLOR, v);
     EXPECT_FLOAT_EQ(v[0] + v[1] + v[2] + v[3], 4);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 600);
+}
+
+// In a window the first view size is the client area's, not the configured screen size.
+TEST_F(SceneTest, WindowedSceneStartsWithTheClientAreaSize) {
+    fullscreen = 0;
+    screenWidth = 640;
+    screenHeight = 480;
+    windowHandle = window_;
+    scene_.Create();
+    windowHandle = nullptr;
+    fullscreen = 1;
+    screenWidth = 800;
+    screenHeight = 600;
+    ASSERT_EQ(loadError, 0);
+    EXPECT_EQ(scene_.viewWidth, 800);
+    EXPECT_EQ(scene_.viewHeight, 600);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
