@@ -25,7 +25,7 @@ SETTINGS = """\
 / also the size of screenshots. 0 means the default (800 x 600).
 width = 800
 height = 600
-/ colorbit: colour depth in bits per pixel, 16 or 32 (used for the fullscreen mode).
+/ colorbit: colour depth in bits per pixel, 16 or 32, of the picture and the fullscreen mode.
 colorbit = 32
 / fullscreen: y (or a, ano) = fullscreen, n = a window, m = ask at every start.
 fullscreen = n

@@ -13,6 +13,9 @@ import os
 
 import ezdxf
 
+# Fixed creation times and version stamps, so that re-running gives the same files.
+ezdxf.options.write_fixed_meta_data_for_testing = True
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "tests", "fixtures", "dxf", "ezdxf_handles.dxf")
 

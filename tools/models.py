@@ -10,6 +10,9 @@ import math
 
 import ezdxf
 
+# Fixed creation times and version stamps, so that re-running gives the same files.
+ezdxf.options.write_fixed_meta_data_for_testing = True
+
 
 def sub(a, b):
     return tuple(x - y for x, y in zip(a, b))

@@ -68,12 +68,15 @@ struct TextureCase {
     std::vector<Layer> layers;
 };
 
+void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.label; }
+
 class FaceModelTextures : public FaceModelGl, public ::testing::WithParamInterface<TextureCase> {};
 
 TEST_P(FaceModelTextures, LoadsTheTexturesItsLayersName) {
     const TextureCase& c = GetParam();
     for (const Placed& file : c.files) {
-        fs::create_directories(fs::path(file.path).parent_path());
+        const fs::path folder = fs::path(file.path).parent_path();
+        if (!folder.empty()) fs::create_directories(folder);
         fs::copy_file(Dxf(file.fixture), file.path);
     }
     FaceModel model(Dxf(c.dxf).c_str());
@@ -209,16 +212,12 @@ TEST_F(FaceModelGl, FaceIsTwoTrianglesSplitAlongC0C2CarryingTheWholeTexture) {
 }
 
 TEST_F(FaceModelGl, TriangleWithRepeatedCornerDrawsOneRealAndOneDegenerateTriangle) {
-    glDisable(GL_CULL_FACE);
     FaceModel model(Dxf("triangle.dxf").c_str());  // (0,0,0) (1,0,0) (0,1,0) (0,1,0)
     const std::vector<Polygon> polygons = Feedback(model, false);
-    // Feedback may leave out the triangle of zero area; the real one is always there.
-    ASSERT_GE(polygons.size(), 1u);
-    ASSERT_LE(polygons.size(), 2u);
+    ASSERT_EQ(polygons.size(), 2u);
     EXPECT_TRUE(SameCorners(polygons[0], {{100, 0, 1, 0}, {0, 0, 0, 0}, {0, 100, 1, 1}}));
-    if (polygons.size() == 2) {
-        EXPECT_TRUE(SameCorners(polygons[1], {{0, 0, 0, 0}, {0, 100, 1, 1}, {0, 100, 0, 1}}));
-    }
+    // The second triangle has two corners at c2 = c3 and no area.
+    EXPECT_TRUE(SameCorners(polygons[1], {{0, 0, 0, 0}, {0, 100, 1, 1}, {0, 100, 0, 1}}));
 }
 
 TEST_F(FaceModelGl, TexturedDrawBindsTheLayerTextureAndLeavesTexturingOn) {

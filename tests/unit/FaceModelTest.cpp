@@ -100,6 +100,8 @@ struct ReadCase {
     std::vector<Layer> layers;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+
 class FaceModelReadCases : public FaceModelRead, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(FaceModelReadCases, GivesTheSlotsAndMessages) {
@@ -146,6 +148,8 @@ struct GeometryCase {
     int face;
     Quad quad;
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.label; }
 
 class FaceModelGeometry : public FaceModelRead, public ::testing::WithParamInterface<GeometryCase> {};
 

@@ -1,0 +1,149 @@
+#include "bench/CasterArrays.h"
+
+#include "assets/FaceModel.h"
+#include "assets/MeshGeometry.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+
+namespace bench {
+
+namespace {
+
+ArrayVertex MakeVertex(const Vec3& normal, float s, float t, const Vec3& position) {
+    return {{normal.x, normal.y, normal.z}, {s, t}, {position.x, position.y, position.z}};
+}
+
+// Records the generators' stream, one run per Begin ... End.
+struct RecordingSink {
+    ArrayMesh& mesh;
+
+    void Begin(MeshPrimitive primitive) {
+        mesh.primitive = primitive == MeshPrimitive::Quads ? GL_QUADS : GL_TRIANGLE_STRIP;
+        mesh.firsts.push_back(static_cast<GLint>(mesh.vertices.size()));
+    }
+    void Vertex(const Vec3& normal, float s, float t, const Vec3& position) {
+        mesh.vertices.push_back(MakeVertex(normal, s, t, position));
+    }
+    void End() {
+        mesh.counts.push_back(static_cast<GLsizei>(mesh.vertices.size()) - mesh.firsts.back());
+    }
+};
+
+// Each face is the strip c1, c0, c2, c3 with the whole texture, as FaceModel::Draw sends it.
+ArrayModel CaptureModel(const FaceModel* model) {
+    ArrayModel captured;
+    if (model == nullptr) return captured;
+    for (const ModelLayer& layer : model->layers) {
+        if (layer.faceCount == 0) continue;
+        ArrayLayer& out = captured.layers.emplace_back();
+        out.hasTexture = layer.hasTexture != 0;
+        out.texture = layer.texture;
+        for (int i = 0; i < 4; ++i) out.color[i] = layer.color[i];
+        for (const Quad& f : layer.faces) {
+            out.faces.firsts.push_back(static_cast<GLint>(out.faces.vertices.size()));
+            out.faces.counts.push_back(4);
+            out.faces.vertices.push_back(MakeVertex(f.normal, 1, 0, f.c1));
+            out.faces.vertices.push_back(MakeVertex(f.normal, 0, 0, f.c0));
+            out.faces.vertices.push_back(MakeVertex(f.normal, 1, 1, f.c2));
+            out.faces.vertices.push_back(MakeVertex(f.normal, 0, 1, f.c3));
+        }
+    }
+    return captured;
+}
+
+bool IsVisible(const ObjectPlacement& object) { return object.visible > 0.1f; }
+
+void PlaceAndSpin(const ObjectPlacement& object) {
+    glTranslatef(object.x, object.y, object.z);
+    glRotatef(spinAngleX, 1, 0, 0);
+    glRotatef(spinAngleY, 0, 1, 0);
+}
+
+void DrawModelAt(const ObjectPlacement& object, const ArrayModel& model, float scale,
+                 bool textured) {
+    glPushMatrix();
+    PlaceAndSpin(object);
+    if (scale != 1) glScalef(scale, scale, scale);
+    if (IsVisible(object)) model.Draw(textured);
+    glPopMatrix();
+}
+
+}  // namespace
+
+void ArrayMesh::Draw() const {
+    if (vertices.empty()) return;
+    constexpr GLsizei stride = sizeof(ArrayVertex);
+    glNormalPointer(GL_FLOAT, stride, vertices.front().normal);
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices.front().texCoord);
+    glVertexPointer(3, GL_FLOAT, stride, vertices.front().position);
+    if (firsts.size() == 1)
+        glDrawArrays(primitive, firsts.front(), counts.front());
+    else
+        glMultiDrawArrays(primitive, firsts.data(), counts.data(),
+                          static_cast<GLsizei>(firsts.size()));
+}
+
+void ArrayModel::Draw(bool textured) const {
+    for (const ArrayLayer& layer : layers) {
+        if (layer.hasTexture && textured) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, layer.texture);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            if (layer.color[0] + layer.color[1] + layer.color[2] != 0) glColor4fv(layer.color);
+        }
+        layer.faces.Draw();
+    }
+    if (textured) glEnable(GL_TEXTURE_2D);
+}
+
+CasterArrays::CasterArrays(const Scene& scene) {
+    RecordingSink sphereSink{sphere_};
+    EmitSphere(0.4f, 5, 10, sphereSink);
+    RecordingSink torusSink{torus_};
+    EmitTorus(10, 20, torusSink);
+    cross_ = CaptureModel(scene.crossModel);
+    for (int i = 0; i < 4; ++i) polyhedra_[i] = CaptureModel(scene.polyhedronModels[i]);
+}
+
+void CasterArrays::Draw(const Scene& scene) const {
+    GLboolean textured = GL_FALSE;
+    glGetBooleanv(GL_TEXTURE_2D, &textured);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    const ObjectPlacement& sphere = objectPlacements[0];
+    glPushMatrix();
+    glTranslatef(sphere.x, sphere.y, sphere.z);
+    glRotatef(spinAngleY, 0, 1, 0);
+    glBindTexture(GL_TEXTURE_2D, scene.earthTexture);
+    if (IsVisible(sphere)) sphere_.Draw();
+    glPopMatrix();
+
+    for (int i = 2; i <= 5; ++i)
+        DrawModelAt(objectPlacements[i], polyhedra_[i - 2], 0.3f, textured != GL_FALSE);
+    DrawModelAt(objectPlacements[1], cross_, 1, textured != GL_FALSE);
+
+    const ObjectPlacement& torus = objectPlacements[6];
+    glPushMatrix();
+    PlaceAndSpin(torus);
+    glScalef(0.15f, 0.15f, 0.15f);
+    glBindTexture(GL_TEXTURE_2D, scene.ceilingTexture);
+    if (IsVisible(torus)) torus_.Draw();
+    glPopMatrix();
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+std::size_t CasterArrays::VertexCount() const {
+    std::size_t count = sphere_.vertices.size() + torus_.vertices.size();
+    for (const ArrayLayer& layer : cross_.layers) count += layer.faces.vertices.size();
+    for (const ArrayModel& model : polyhedra_)
+        for (const ArrayLayer& layer : model.layers) count += layer.faces.vertices.size();
+    return count;
+}
+
+}  // namespace bench

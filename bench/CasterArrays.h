@@ -1,0 +1,67 @@
+// The benchmark's reference casters: the exact vertices that DrawSphere, DrawTorus and
+// FaceModel::Draw send, captured once into client-side vertex arrays and replayed with
+// glDrawArrays / glMultiDrawArrays. Draw() mirrors Scene::DrawShadowCasters call for call
+// (matrices, bindings, per-layer texture state, visibility) except that the geometry comes
+// from memory instead of being generated and sent one vertex at a time. The program itself
+// never uses this; it only tells the benchmark what the per-vertex work costs.
+//
+// Owns its arrays; the textures it binds belong to the scene and its models.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+struct Scene;
+class FaceModel;
+
+namespace bench {
+
+// Interleaved as the immediate-mode calls send them: normal, texture coordinate, position.
+struct ArrayVertex {
+    float normal[3];
+    float texCoord[2];
+    float position[3];
+};
+
+// One primitive type, drawn as a run of strips or one batch, from one vertex array.
+struct ArrayMesh {
+    GLenum primitive = GL_TRIANGLE_STRIP;
+    std::vector<ArrayVertex> vertices;
+    std::vector<GLint> firsts;    // one entry per glBegin ... glEnd of the original
+    std::vector<GLsizei> counts;
+
+    void Draw() const;
+};
+
+// A model layer with the state FaceModel::Draw sets for it.
+struct ArrayLayer {
+    bool hasTexture = false;
+    GLuint texture = 0;
+    float color[4] = {};
+    ArrayMesh faces;
+};
+
+struct ArrayModel {
+    std::vector<ArrayLayer> layers;  // only the layers that have faces, in slot order
+    void Draw(bool textured) const;
+};
+
+class CasterArrays {
+public:
+    // Captures the sphere and torus as the scene draws them and the scene's five models.
+    explicit CasterArrays(const Scene& scene);
+
+    // The seven objects, as Scene::DrawShadowCasters places, binds and shows them.
+    void Draw(const Scene& scene) const;
+
+    std::size_t VertexCount() const;
+
+private:
+    ArrayMesh sphere_;
+    ArrayMesh torus_;
+    ArrayModel cross_;
+    ArrayModel polyhedra_[4];
+};
+
+}  // namespace bench

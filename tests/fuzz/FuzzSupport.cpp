@@ -1,0 +1,67 @@
+#include "FuzzSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Platform.h"
+
+namespace fuzz_support {
+
+void SilenceMessages() {
+    platform::SetMessageHandler([](const platform::MessageRequest& request) {
+        return request.buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
+                                                                  : platform::MessageAnswer::Ok;
+    });
+}
+
+namespace {
+
+std::string MakeScratchFolder() {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/varonel-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return pattern;
+}
+
+struct Scratch {
+    std::string path = MakeScratchFolder();
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+const std::string& ScratchFolder() {
+    static Scratch scratch;
+    return scratch.path;
+}
+
+std::string WriteInput(const std::string& relative, const std::uint8_t* data, std::size_t size) {
+    const std::string path = ScratchFolder() + "/" + relative;
+    const std::size_t slash = relative.find('/');
+    if (slash != std::string::npos) mkdir((ScratchFolder() + "/" + relative.substr(0, slash)).c_str(), 0700);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size)) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    std::fclose(file);
+    return path;
+}
+
+std::uint32_t TouchBytes(const std::uint8_t* bytes, std::size_t size) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
+    return sum;
+}
+
+}  // namespace fuzz_support
