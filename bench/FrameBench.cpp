@@ -1,0 +1,364 @@
+// The frame benchmark: builds the real scene from data/ in a real GL context and times
+// Scene::DrawFrame plus the buffer swap over a grid of light counts and shadow texture sizes,
+// interleaved with the two reference frames of ReferenceFrames.h, and prints a Markdown table.
+// With --frames it instead draws a fixed number of frames of one variant, for a profiler.
+//
+// Run it from the repository root (the scene reads data/ relative to the working directory).
+// The controls stay idle: the key table is zero and the cursor source sits at the centre, so
+// the camera keeps its start pose; the objects spin as they do by default.
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Globals.h"
+#include "bench/CasterArrays.h"
+#include "bench/FrameStats.h"
+#include "bench/ReferenceChecks.h"
+#include "bench/ReferenceFrames.h"
+#include "platform/Platform.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+
+namespace {
+
+// The lights of the benchmark, spread in front of the open side of the room; n lights use the
+// first n entries. Every entry lies on the room side of all five surfaces' planes.
+constexpr float BenchLights[MaxLights][3] = {
+    {2.0f, 2.0f, 5.0f}, {1.0f, 3.0f, 4.5f}, {3.0f, 1.0f, 5.5f}, {1.0f, 1.0f, 6.0f},
+    {3.0f, 3.0f, 4.5f}, {0.5f, 2.0f, 5.0f}, {3.5f, 2.0f, 5.5f}, {2.0f, 0.5f, 6.0f},
+    {2.0f, 3.5f, 4.5f}, {2.5f, 2.5f, 5.0f},
+};
+
+constexpr int GridLights[] = {0, 1, 2, 5, 10};
+constexpr int GridSizes[] = {16, 128, 512};
+
+enum class Variant { Full, WithoutShadows, CasterArrays };
+
+struct Options {
+    bool quick = false;
+    int frames = 0;  // > 0: profile mode
+    int lights = 10;
+    int size = 512;
+    Variant variant = Variant::Full;
+};
+
+struct Pacing {
+    int warmUpRounds;
+    int minRounds;
+    int maxRounds;
+    double budgetSeconds;  // of real-frame time per cell
+};
+
+constexpr Pacing FullPacing = {10, 60, 400, 1.5};
+constexpr Pacing QuickPacing = {3, 15, 60, 0.25};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: varonel_bench [--quick]\n"
+                 "       varonel_bench --frames N [--lights N] [--size S] "
+                 "[--variant full|noshadow|arrays]\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--quick") {
+            options.quick = true;
+        } else if (arg == "--frames" && hasValue) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--lights" && hasValue) {
+            options.lights = std::atoi(argv[++i]);
+        } else if (arg == "--size" && hasValue) {
+            options.size = std::atoi(argv[++i]);
+        } else if (arg == "--variant" && hasValue) {
+            const std::string name = argv[++i];
+            if (name == "full")
+                options.variant = Variant::Full;
+            else if (name == "noshadow")
+                options.variant = Variant::WithoutShadows;
+            else if (name == "arrays")
+                options.variant = Variant::CasterArrays;
+            else
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return options.lights >= 0 && options.lights <= MaxLights && options.size >= 1 &&
+           options.size <= 512 && options.frames >= 0;
+}
+
+// The window and context, as the program's render window makes them but windowed.
+class BenchWindow {
+public:
+    bool Open() {
+        if (!platform::VideoInit()) return false;
+        platform::PixelFormat format;
+        format.colorBits = 24;
+        window_ = platform::CreateWindow("Varonel benchmark", 800, 600, false, format);
+        if (window_ == nullptr) return false;
+        context_ = platform::CreateContext(window_);
+        if (context_ == nullptr || !platform::MakeCurrent(window_, context_)) return false;
+        platform::ShowWindow(window_);
+        return true;
+    }
+    ~BenchWindow() {
+        if (context_ != nullptr) {
+            platform::MakeCurrent(nullptr, nullptr);
+            platform::DeleteContext(context_);
+        }
+        if (window_ != nullptr) platform::DestroyWindow(window_);
+        platform::VideoQuit();
+    }
+    void Swap() const { platform::SwapWindow(window_); }
+
+private:
+    platform::WindowHandle window_ = nullptr;
+    platform::GLContextHandle context_ = nullptr;
+};
+
+// The events are taken and dropped, so no key reaches the key table.
+void DrainEvents() {
+    Message message;
+    while (platform::PeekMessage(message)) {
+    }
+}
+
+// n lights at the benchmark's positions, with OpenGL's lights set up as a fresh scene does.
+void UseLights(Scene& scene, int n) {
+    lightCount = n;
+    for (int i = 0; i < MaxLights; ++i) {
+        for (int c = 0; c < 3; ++c) lightPositions[i][c] = BenchLights[i][c];
+        lightPositions[i][3] = 1;
+    }
+    for (int i = 1; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    scene.InitGL();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One frame and its swap, in milliseconds; glFinish makes sure that nothing of it is left
+// for the next frame to pay.
+double TimeFrame(const std::function<void()>& frame, const BenchWindow& window) {
+    const Clock::time_point start = Clock::now();
+    frame();
+    window.Swap();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct CellResult {
+    int lights = 0;
+    int size = 0;
+    int rounds = 0;
+    double median = 0, p90 = 0, copyMs = 0;
+    double withoutShadowsMedian = 0, arraysMedian = 0;
+    double shadowShare = 0, cpuShare = 0;  // 1 - median of the per-round time ratios
+    bool identical = false;
+};
+
+struct Variants {
+    std::function<void()> frames[3];
+};
+
+Variants MakeVariants(Scene& scene, const bench::CasterArrays& casters) {
+    return {{[&scene] { scene.DrawFrame(); },
+             [&scene] { bench::FrameWithoutShadows(scene); },
+             [&scene, &casters] { bench::FrameWithCasterArrays(scene, casters); }}};
+}
+
+CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
+                       const BenchWindow& window, int lights, int size, const Pacing& pacing) {
+    CellResult cell;
+    cell.lights = lights;
+    cell.size = size;
+    UseLights(scene, lights);
+    shadowTextureSize = size;
+
+    cell.identical = bench::CheckReferenceFrames(scene, casters).Identical();
+    window.Swap();
+
+    const Variants variants = MakeVariants(scene, casters);
+    std::vector<double> times[3], copies, shadowRatios, cpuRatios;
+    double fullSeconds = 0;
+    for (int round = 0;; ++round) {
+        const bool warm = round >= pacing.warmUpRounds;
+        const int measured = round - pacing.warmUpRounds;
+        if (warm && measured >= pacing.maxRounds) break;
+        if (warm && measured >= pacing.minRounds && fullSeconds >= pacing.budgetSeconds) break;
+
+        double t[3];
+        // The order turns each round, so that no variant always follows the same one.
+        for (int k = 0; k < 3; ++k) {
+            const int v = (round + k) % 3;
+            t[v] = TimeFrame(variants.frames[v], window);
+            if (v == 0) copies.push_back(static_cast<double>(copyTime) * 1000);
+        }
+        DrainEvents();
+        if (!warm) {
+            copies.clear();
+            continue;
+        }
+        for (int v = 0; v < 3; ++v) times[v].push_back(t[v]);
+        shadowRatios.push_back(t[1] / t[0]);
+        cpuRatios.push_back(t[2] / t[0]);
+        fullSeconds += t[0] / 1000;
+    }
+
+    cell.rounds = static_cast<int>(times[0].size());
+    cell.median = bench::Median(times[0]);
+    cell.p90 = bench::Percentile90(times[0]);
+    cell.copyMs = bench::Median(copies);
+    cell.withoutShadowsMedian = bench::Median(times[1]);
+    cell.arraysMedian = bench::Median(times[2]);
+    cell.shadowShare = 1 - bench::Median(shadowRatios);
+    cell.cpuShare = 1 - bench::Median(cpuRatios);
+    return cell;
+}
+
+void PrintHeader(std::FILE* out, const bench::CasterArrays& casters, const Options& options) {
+    auto text = [](GLenum name) {
+        const GLubyte* value = glGetString(name);
+        return value ? reinterpret_cast<const char*>(value) : "(none)";
+    };
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::fprintf(out, "GL_VENDOR:   %s\nGL_RENDERER: %s\nGL_VERSION:  %s\n", text(GL_VENDOR),
+                 text(GL_RENDERER), text(GL_VERSION));
+    std::fprintf(out, "CPU threads: %u (LP_NUM_THREADS=%s)\n",
+                 std::thread::hardware_concurrency(), threads ? threads : "unset");
+    std::fprintf(out, "Frame: %d x %d; caster vertices per DrawShadowCasters: %zu\n",
+                 static_cast<int>(screenWidth), static_cast<int>(screenHeight),
+                 casters.VertexCount());
+    if (options.frames == 0) {
+        const Pacing& p = options.quick ? QuickPacing : FullPacing;
+        std::fprintf(out,
+                     "Per cell: %d warm-up rounds, then rounds until %.2f s of real frames and "
+                     "at least %d rounds (at most %d); a round is one frame of each variant.\n",
+                     p.warmUpRounds, p.budgetSeconds, p.minRounds, p.maxRounds);
+    }
+    std::fprintf(out, "\n");
+}
+
+void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
+    std::fprintf(out,
+                 "| lights | S | caster draws | frames | median ms | p90 ms | fps | copy ms | "
+                 "no-shadow ms | shadow share | arrays ms | per-vertex share | same picture |\n"
+                 "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|\n");
+    for (const CellResult& c : cells)
+        std::fprintf(out,
+                     "| %d | %d | %d | %d | %.2f | %.2f | %.1f | %.3f | %.2f | %.0f%% | %.2f | "
+                     "%.0f%% | %s |\n",
+                     c.lights, c.size, 2 * 5 * c.lights + 1, c.rounds, c.median, c.p90,
+                     1000 / c.median, c.copyMs, c.withoutShadowsMedian, 100 * c.shadowShare,
+                     c.arraysMedian, 100 * c.cpuShare, c.identical ? "yes" : "NO");
+    std::fflush(out);
+}
+
+// A profiler's window onto the frames: callgrind collects only inside this function
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect=VaronelBenchFrames).
+extern "C" __attribute__((noinline)) void VaronelBenchFrames(const std::function<void()>& frame,
+                                                             const BenchWindow& window,
+                                                             int frames,
+                                                             std::vector<double>& times) {
+    for (int i = 0; i < frames; ++i) times.push_back(TimeFrame(frame, window));
+}
+
+int RunProfile(Scene& scene, const bench::CasterArrays& casters, const BenchWindow& window,
+               const Options& options, std::FILE* out) {
+    UseLights(scene, options.lights);
+    shadowTextureSize = options.size;
+    const Variants variants = MakeVariants(scene, casters);
+    const std::function<void()>& frame = variants.frames[static_cast<int>(options.variant)];
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) TimeFrame(frame, window);
+    VaronelBenchFrames(frame, window, options.frames, times);
+    static const char* const names[] = {"full", "noshadow", "arrays"};
+    std::fprintf(out, "%d frames of variant %s at %d lights, S = %d: median %.2f ms, p90 %.2f ms\n",
+                 options.frames, names[static_cast<int>(options.variant)], options.lights,
+                 options.size, bench::Median(times), bench::Percentile90(times));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+
+    // The shadow pass writes its row-exchange lines to standard output; the report keeps the
+    // real one.
+    std::FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    if (out == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::fprintf(stderr, "cannot set up the output streams\n");
+        return 1;
+    }
+
+    platform::SetMessageHandler([](const platform::MessageRequest&) {
+        return platform::MessageAnswer::Ok;  // the line on standard error says it all
+    });
+    platform::SetCursorSource({[](int& x, int& y) {
+                                   x = screenWidth / 2;
+                                   y = screenHeight / 2;
+                               },
+                               [](int, int) {}});
+
+    screenWidth = 800;
+    screenHeight = 600;
+    fullscreen = 1;  // InitGL takes the configured size without asking the window
+    windowActive = 1;
+    std::memset(KeyTable, 0, sizeof KeyTable);
+    ResetSceneState();
+    loadError = 0;
+
+    BenchWindow window;
+    if (!window.Open()) {
+        std::fprintf(stderr, "no GL window: the benchmark needs an X display (xvfb-run -a)\n");
+        return 1;
+    }
+
+    Scene scene;
+    scene.Create();
+    if (loadError != 0) {
+        std::fprintf(stderr, "the scene did not load: run from the repository root (data/)\n");
+        scene.Destroy();
+        return 1;
+    }
+    currentScene = &scene;
+
+    int status = 0;
+    {
+        const bench::CasterArrays casters(scene);
+        PrintHeader(out, casters, options);
+        if (options.frames > 0) {
+            status = RunProfile(scene, casters, window, options, out);
+        } else {
+            const Pacing& pacing = options.quick ? QuickPacing : FullPacing;
+            std::vector<CellResult> cells;
+            for (int lights : GridLights)
+                for (int size : GridSizes) {
+                    cells.push_back(MeasureCell(scene, casters, window, lights, size, pacing));
+                    std::fprintf(stderr, "  %d lights, S = %d: %.2f ms\n", lights, size,
+                                 cells.back().median);
+                }
+            PrintTable(out, cells);
+        }
+    }
+
+    currentScene = nullptr;
+    scene.Destroy();
+    std::fclose(out);
+    return status;
+}

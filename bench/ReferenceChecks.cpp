@@ -1,0 +1,110 @@
+#include "bench/ReferenceChecks.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "app/Globals.h"
+#include "bench/CasterArrays.h"
+#include "bench/ReferenceFrames.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+
+namespace bench {
+
+namespace {
+
+// The statistics lines take the rows from 552 up; everything below them is compared.
+constexpr int ComparedRows = 544;
+
+template <typename T>
+Difference Compare(const std::vector<T>& a, const std::vector<T>& b) {
+    Difference d;
+    d.sizesMatch = a.size() == b.size();
+    d.compared = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < d.compared; ++i) {
+        const double delta = std::fabs(static_cast<double>(a[i]) - static_cast<double>(b[i]));
+        if (delta != 0) ++d.differing;
+        d.largest = std::max(d.largest, delta);
+    }
+    return d;
+}
+
+std::vector<float> Feedback(const CasterDraw& draw, bool textured, bool lit) {
+    std::vector<float> buffer(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    if (textured)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    if (lit)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+    draw();
+    const GLint values = glRenderMode(GL_RENDER);
+    buffer.resize(values > 0 ? static_cast<std::size_t>(values) : 0);
+    return buffer;
+}
+
+std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene) {
+    const std::size_t side = static_cast<std::size_t>(shadowTextureSize);
+    std::vector<std::uint8_t> pixels(5 * side * side * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int i = 0; i < 5; ++i) {
+        glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[i]);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                      pixels.data() + static_cast<std::size_t>(i) * side * side * 3);
+    }
+    return pixels;
+}
+
+std::vector<std::uint8_t> ReadPicture() {
+    const int rows = std::min(ComparedRows, static_cast<int>(screenHeight));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(screenWidth) *
+                                     static_cast<std::size_t>(rows) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, screenWidth, rows, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
+    CheckResult result;
+    const int keptSpin = spinEnabled;
+    spinEnabled = 0;
+
+    // Casters under the camera's view, as the frame draws them.
+    scene.BeginPerspective();
+    scene.camera->ApplyView();
+    glColor4f(1, 1, 1, 1);
+    const CasterDraw immediate = [&scene] { scene.DrawShadowCasters(); };
+    const CasterDraw arrays = [&scene, &casters] { casters.Draw(scene); };
+    result.feedbackLit = Compare(Feedback(immediate, true, true), Feedback(arrays, true, true));
+    glColor4f(0.5f, 0.5f, 0.5f, 1);
+    result.feedbackPlain =
+        Compare(Feedback(immediate, false, false), Feedback(arrays, false, false));
+    glColor4f(1, 1, 1, 1);
+
+    scene.DrawFrame();
+    const std::vector<std::uint8_t> textures = ReadShadowTextures(scene);
+    const std::vector<std::uint8_t> picture = ReadPicture();
+
+    FrameWithCasterArrays(scene, casters);
+    result.arrayTextures = Compare(textures, ReadShadowTextures(scene));
+    result.arrayPicture = Compare(picture, ReadPicture());
+
+    FrameWithoutShadows(scene);
+    result.noShadowPicture = Compare(picture, ReadPicture());
+
+    spinEnabled = keptSpin;
+    return result;
+}
+
+}  // namespace bench

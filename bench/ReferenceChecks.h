@@ -1,0 +1,44 @@
+// Checks that the reference frames draw what the program draws, so that their times may be
+// set against the real frame's: the array casters must produce the same primitives as the
+// immediate-mode casters (compared in GL feedback mode, lit and textured as in the camera
+// view, and plain as in the shadow pass), and with the spin held still the three frames must
+// leave the same shadow textures and the same picture (the statistics lines, whose figures
+// differ from frame to frame, excepted).
+#pragma once
+
+#include <cstddef>
+
+struct Scene;
+
+namespace bench {
+
+class CasterArrays;
+
+struct Difference {
+    std::size_t compared = 0;  // values (floats or bytes) compared
+    std::size_t differing = 0;
+    double largest = 0;        // largest absolute difference
+    bool sizesMatch = true;
+
+    bool Identical() const { return sizesMatch && differing == 0; }
+};
+
+struct CheckResult {
+    Difference feedbackLit;         // camera-view state: textured, lit
+    Difference feedbackPlain;       // shadow-pass state: untextured, unlit
+    Difference arrayTextures;       // shadow textures after the array frame vs the real frame
+    Difference arrayPicture;        // picture of the array frame vs the real frame
+    Difference noShadowPicture;     // picture of the frame without passes vs the real frame
+
+    bool Identical() const {
+        return feedbackLit.Identical() && feedbackPlain.Identical() &&
+               arrayTextures.Identical() && arrayPicture.Identical() &&
+               noShadowPicture.Identical();
+    }
+};
+
+// Draws three frames into the back buffer (not swapped) with the spin held still, for the
+// current lightCount and shadowTextureSize.
+CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters);
+
+}  // namespace bench
