@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr std::uint64_t MaxPixelBytes = std::uint64_t{1} << 30;
+
 // The library's standard handler, except that a fatal error returns to the reader with the
 // library's message text instead of ending the process.
 struct ErrorManager {
@@ -38,6 +40,11 @@ struct ErrorManager {
 // image pool, so after a fatal error only image.pixels is left for the caller to free.
 void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image) {
     jpeg_read_header(&record, TRUE);
+    // A few hundred bytes of header may declare 65500 x 65500 pixels; a picture beyond the
+    // budget is refused like a failed allocation instead of being decoded from missing data.
+    if (std::uint64_t{record.image_width} * record.image_height * record.num_components >
+        MaxPixelBytes)
+        ERREXIT1(&record, JERR_OUT_OF_MEMORY, 0);
     jpeg_start_decompress(&record);
 
     image.rowBytes = record.output_components * static_cast<std::int32_t>(record.output_width);
