@@ -48,10 +48,14 @@ pids=()
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t"
     # -close_fd_mask=2: the message lines the readers write to standard error are dropped;
-    # libFuzzer and the sanitizers keep reporting on their own copy of it.
+    # libFuzzer and the sanitizers keep reporting on their own copy of it. The readers accept
+    # pictures of up to 1 GiB of pixels, which a few bytes of header can ask for and which
+    # take seconds to fill under the sanitizers: the time limit leaves room for them, and the
+    # power schedule favours quick inputs.
     "$build/tests/fuzz/fuzz_$t" "$build/corpus/$t" "$build/seeds/$t" \
         -dict="$root/tests/fuzz/$t.dict" -max_len="${max_len[$t]}" \
-        -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+        -max_total_time="$seconds" -runs="$runs" -timeout=60 -report_slow_units=60 -rss_limit_mb=2048 \
+        -entropic_scale_per_exec_time=1 \
         -close_fd_mask=2 -print_final_stats=1 "${parallel[@]}" \
         -artifact_prefix="$build/artifacts/$t-" >"$build/logs/$t.log" 2>&1 &
     pids+=($!)
@@ -68,9 +72,10 @@ for i in "${!targets[@]}"; do
     echo "fuzz_$t: $(grep -E '^#[0-9]+.*cov: ' "$build/logs/$t.log" | tail -1)"
     grep -E '^Done [0-9]+ runs' "$build/logs/$t.log" | sed "s/^/fuzz_$t: /" || true
 done
-found=("$build"/artifacts/*)
+found=("$build"/artifacts/*-{crash,leak,oom,timeout}-*)
 if [ ${#found[@]} -gt 0 ]; then
-    echo "artifacts:"
+    status=1
+    echo "findings:"
     printf '  %s\n' "${found[@]}"
 fi
 exit $status

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image == nullptr) return 0;
     if (image->width <= 0 || image->height <= 0 || image->pixels == nullptr) std::abort();
     const std::size_t bytes = static_cast<std::size_t>(image->width) * image->height * 3;
-    volatile std::uint32_t sink = fuzz_support::TouchBytes(image->pixels, bytes);
+    volatile std::uint32_t sink = fuzz_support::TouchEnds(image->pixels, bytes);
     (void)sink;
     std::free(image->pixels);
     std::free(image);

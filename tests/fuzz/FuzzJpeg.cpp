@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image->rowBytes < image->width || image->rowBytes % image->width != 0)
         std::abort();
     const std::size_t bytes = static_cast<std::size_t>(image->rowBytes) * image->height;
-    volatile std::uint32_t sink = fuzz_support::TouchBytes(image->pixels, bytes);
+    volatile std::uint32_t sink = fuzz_support::TouchEnds(image->pixels, bytes);
     (void)sink;
     std::free(image->pixels);
     std::free(image);

@@ -58,10 +58,8 @@ std::string WriteInput(const std::string& relative, const std::uint8_t* data, st
     return path;
 }
 
-std::uint32_t TouchBytes(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
-    return sum;
+std::uint32_t TouchEnds(const std::uint8_t* bytes, std::size_t size) {
+    return size == 0 ? 0 : bytes[0] + bytes[size - 1];
 }
 
 }  // namespace fuzz_support

@@ -21,8 +21,8 @@ const std::string& ScratchFolder();
 // subfolder, which is created. Returns the full path.
 std::string WriteInput(const std::string& relative, const std::uint8_t* data, std::size_t size);
 
-// Reads every byte of a block so that AddressSanitizer sees an access past its end; the
-// returned value only keeps the reads from being optimised away.
-std::uint32_t TouchBytes(const std::uint8_t* bytes, std::size_t size);
+// Reads the first and the last byte of a block, so that AddressSanitizer reports a block
+// shorter than size; the returned value only keeps the reads from being optimised away.
+std::uint32_t TouchEnds(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace fuzz_support
