@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,7 @@ struct Options {
     int lights = 10;
     int size = 512;
     Variant variant = Variant::Full;
+    std::string picture;  // write the still frame's picture and shadow textures here
 };
 
 struct Pacing {
@@ -65,7 +67,8 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: varonel_bench [--quick]\n"
                  "       varonel_bench --frames N [--lights N] [--size S] "
-                 "[--variant full|noshadow|arrays]\n");
+                 "[--variant full|noshadow|arrays]\n"
+                 "       varonel_bench --picture FILE [--lights N] [--size S]\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -80,6 +83,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.lights = std::atoi(argv[++i]);
         } else if (arg == "--size" && hasValue) {
             options.size = std::atoi(argv[++i]);
+        } else if (arg == "--picture" && hasValue) {
+            options.picture = argv[++i];
         } else if (arg == "--variant" && hasValue) {
             const std::string name = argv[++i];
             if (name == "full")
@@ -189,7 +194,7 @@ CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
     window.Swap();
 
     const Variants variants = MakeVariants(scene, casters);
-    std::vector<double> times[3], copies, shadowRatios, cpuRatios;
+    std::vector<double> full, withoutShadows, arrays, copies, shadowRatios, cpuRatios;
     double fullSeconds = 0;
     for (int round = 0;; ++round) {
         const bool warm = round >= pacing.warmUpRounds;
@@ -209,20 +214,23 @@ CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
             copies.clear();
             continue;
         }
-        for (int v = 0; v < 3; ++v) times[v].push_back(t[v]);
+        full.push_back(t[0]);
+        withoutShadows.push_back(t[1]);
+        arrays.push_back(t[2]);
         shadowRatios.push_back(t[1] / t[0]);
         cpuRatios.push_back(t[2] / t[0]);
         fullSeconds += t[0] / 1000;
     }
 
-    cell.rounds = static_cast<int>(times[0].size());
-    cell.median = bench::Median(times[0]);
-    cell.p90 = bench::Percentile90(times[0]);
-    cell.copyMs = bench::Median(copies);
-    cell.withoutShadowsMedian = bench::Median(times[1]);
-    cell.arraysMedian = bench::Median(times[2]);
-    cell.shadowShare = 1 - bench::Median(shadowRatios);
-    cell.cpuShare = 1 - bench::Median(cpuRatios);
+    cell.rounds = static_cast<int>(full.size());
+    const bench::Summary frame = bench::Summarize(full);
+    cell.median = frame.median;
+    cell.p90 = frame.p90;
+    cell.copyMs = bench::Summarize(copies).median;
+    cell.withoutShadowsMedian = bench::Summarize(withoutShadows).median;
+    cell.arraysMedian = bench::Summarize(arrays).median;
+    cell.shadowShare = 1 - bench::Summarize(shadowRatios).median;
+    cell.cpuShare = 1 - bench::Summarize(cpuRatios).median;
     return cell;
 }
 
@@ -280,12 +288,41 @@ int RunProfile(Scene& scene, const bench::CasterArrays& casters, const BenchWind
     const Variants variants = MakeVariants(scene, casters);
     const std::function<void()>& frame = variants.frames[static_cast<int>(options.variant)];
     std::vector<double> times;
-    for (int i = 0; i < 5; ++i) TimeFrame(frame, window);
+    for (int i = 0; i < 2; ++i) TimeFrame(frame, window);
     VaronelBenchFrames(frame, window, options.frames, times);
     static const char* const names[] = {"full", "noshadow", "arrays"};
+    const bench::Summary summary = bench::Summarize(times);
     std::fprintf(out, "%d frames of variant %s at %d lights, S = %d: median %.2f ms, p90 %.2f ms\n",
                  options.frames, names[static_cast<int>(options.variant)], options.lights,
-                 options.size, bench::Median(times), bench::Percentile90(times));
+                 options.size, summary.median, summary.p90);
+    return 0;
+}
+
+// A still frame (spin held, camera at rest) as raw RGB bytes: the picture below the
+// statistics lines, then the five shadow textures. Two builds that draw the same frame write
+// the same file, which is how a change to the drawing code is checked to keep the picture.
+int WritePicture(Scene& scene, const BenchWindow& window, const Options& options) {
+    UseLights(scene, options.lights);
+    shadowTextureSize = options.size;
+    spinEnabled = 0;
+    for (int i = 0; i < 3; ++i) {
+        scene.DrawFrame();
+        window.Swap();
+    }
+    scene.DrawFrame();
+    std::vector<std::uint8_t> bytes = bench::ReadPicture();
+    const std::vector<std::uint8_t> textures = bench::ReadShadowTextures(scene);
+    bytes.insert(bytes.end(), textures.begin(), textures.end());
+    window.Swap();
+
+    std::FILE* file = std::fopen(options.picture.c_str(), "wb");
+    const bool written = file != nullptr &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0) return 1;
+    if (!written) {
+        std::fprintf(stderr, "cannot write %s\n", options.picture.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -342,7 +379,9 @@ int main(int argc, char** argv) {
     {
         const bench::CasterArrays casters(scene);
         PrintHeader(out, casters, options);
-        if (options.frames > 0) {
+        if (!options.picture.empty()) {
+            status = WritePicture(scene, window, options);
+        } else if (options.frames > 0) {
             status = RunProfile(scene, casters, window, options, out);
         } else {
             const Pacing& pacing = options.quick ? QuickPacing : FullPacing;

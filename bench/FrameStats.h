@@ -1,5 +1,5 @@
 // Summaries of a series of frame times: the median and the 90th percentile, by linear
-// interpolation between the sorted samples. Takes the samples by value and sorts its copy.
+// interpolation between the sorted samples.
 #pragma once
 
 #include <algorithm>
@@ -8,18 +8,25 @@
 
 namespace bench {
 
-// The p-quantile (0 <= p <= 1) of the samples; 0 for an empty series.
-inline double Quantile(std::vector<double> samples, double p) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const double position = p * static_cast<double>(samples.size() - 1);
+// The p-quantile (0 <= p <= 1) of samples sorted in increasing order; 0 for an empty series.
+inline double SortedQuantile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const double position = p * static_cast<double>(sorted.size() - 1);
     const std::size_t below = static_cast<std::size_t>(position);
-    const std::size_t above = std::min(below + 1, samples.size() - 1);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
     const double fraction = position - static_cast<double>(below);
-    return samples[below] + fraction * (samples[above] - samples[below]);
+    return sorted[below] + fraction * (sorted[above] - sorted[below]);
 }
 
-inline double Median(const std::vector<double>& samples) { return Quantile(samples, 0.5); }
-inline double Percentile90(const std::vector<double>& samples) { return Quantile(samples, 0.9); }
+struct Summary {
+    double median = 0;
+    double p90 = 0;
+};
+
+// Sorts the series in place.
+inline Summary Summarize(std::vector<double>& samples) {
+    std::sort(samples.begin(), samples.end());
+    return {SortedQuantile(samples, 0.5), SortedQuantile(samples, 0.9)};
+}
 
 }  // namespace bench

@@ -51,6 +51,8 @@ std::vector<float> Feedback(const CasterDraw& draw, bool textured, bool lit) {
     return buffer;
 }
 
+}  // namespace
+
 std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene) {
     const std::size_t side = static_cast<std::size_t>(shadowTextureSize);
     std::vector<std::uint8_t> pixels(5 * side * side * 3);
@@ -72,8 +74,6 @@ std::vector<std::uint8_t> ReadPicture() {
     glReadPixels(0, 0, screenWidth, rows, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
-
-}  // namespace
 
 CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
     CheckResult result;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 struct Scene;
 
@@ -40,5 +42,10 @@ struct CheckResult {
 // Draws three frames into the back buffer (not swapped) with the spin held still, for the
 // current lightCount and shadowTextureSize.
 CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters);
+
+// The five shadow textures, RGB, one after the other.
+std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene);
+// The back buffer's rows below the statistics lines, RGB, bottom row first.
+std::vector<std::uint8_t> ReadPicture();
 
 }  // namespace bench

@@ -30,49 +30,22 @@ double MeanBrightness(const Region& r) {
 
 // Whole frames of a real scene built from a copy of data/, with spinning off so that
 // consecutive frames show the same picture.
-class DrawFrameTest : public testing_support::GlTest {
+class DrawFrameTest : public testing_support::SceneTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        SceneTest::SetUp();
         if (HasFatalFailure()) return;
-        scratch_.CopyData();
-        platform::SetCursorSource(
-            {[](int& x, int& y) {
-                 x = screenWidth / 2;
-                 y = screenHeight / 2;
-             },
-             [](int, int) {}});
-        ResetSceneState();
-        std::memset(KeyTable, 0, sizeof KeyTable);
-        screenWidth = 800;
-        screenHeight = 600;
-        fullscreen = 1;
-        englishText = 1;
-        loadError = 0;
         spinEnabled = 0;
-        scene_.Create();
-        ASSERT_EQ(loadError, 0) << ::testing::PrintToString(messages_.Lines());
-        created_ = true;
-    }
-    void TearDown() override {
-        if (created_) scene_.Destroy();
-        loadError = 0;
-        std::memset(KeyTable, 0, sizeof KeyTable);
-        ResetSceneState();
-        platform::SetCursorSource({});
-        GlTest::TearDown();
+        CreateScene();
     }
 
     void Frame(std::initializer_list<int> keys = {}) {
         for (int key : keys) KeyTable[key] = 1;
-        scene_.DrawFrame();
+        scene.DrawFrame();
         glFinish();
     }
 
-    testing_support::ScratchDirectory scratch_;
     testing_support::MessageRecorder messages_;
-    Scene scene_;
-    bool created_ = false;
 };
 
 TEST_F(DrawFrameTest, TShowsTheShadowTexturePreview) {
@@ -81,7 +54,7 @@ TEST_F(DrawFrameTest, TShowsTheShadowTexturePreview) {
     const double without = MeanBrightness(backWallPreview);
 
     Frame({'T'});
-    EXPECT_EQ(scene_.texturePreviewOn, 1);
+    EXPECT_EQ(scene.texturePreviewOn, 1);
     EXPECT_EQ(KeyTable['T'], 0);
     // The shadow textures are white where nothing shades the surface.
     const double with = MeanBrightness(backWallPreview);
@@ -89,7 +62,7 @@ TEST_F(DrawFrameTest, TShowsTheShadowTexturePreview) {
     EXPECT_GT(with, without + 30);
 
     Frame({'T'});
-    EXPECT_EQ(scene_.texturePreviewOn, 0);
+    EXPECT_EQ(scene.texturePreviewOn, 0);
     EXPECT_NEAR(MeanBrightness(backWallPreview), without, 2);
 }
 
@@ -125,12 +98,12 @@ TEST_F(DrawFrameTest, KeypadPlusAndMinusChangeTheLightCount) {
 TEST_F(DrawFrameTest, LSwitchesTheLightingButCtrlLOnlyTheLanguage) {
     Frame({VK_CONTROL, 'L'});
     EXPECT_EQ(englishText, 0);
-    EXPECT_EQ(scene_.lightingOn, 1);
+    EXPECT_EQ(scene.lightingOn, 1);
 
     KeyTable[VK_CONTROL] = 0;
     Frame({'L'});
     EXPECT_EQ(englishText, 0);
-    EXPECT_EQ(scene_.lightingOn, 0);
+    EXPECT_EQ(scene.lightingOn, 0);
     EXPECT_EQ(KeyTable['L'], 0);
     englishText = 1;
 }
@@ -146,7 +119,7 @@ TEST_F(DrawFrameTest, FSavesTheFinishedFrameOnce) {
 
 TEST_F(DrawFrameTest, WireframeLeavesTheOverlayFilled) {
     Frame({'P'});
-    EXPECT_EQ(scene_.wireframeOn, 1);
+    EXPECT_EQ(scene.wireframeOn, 1);
     GLint modes[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, modes);
     EXPECT_EQ(modes[0], GL_FILL);

@@ -23,39 +23,15 @@ namespace {
 using testing_support::MessageRecorder;
 using testing_support::ScratchDirectory;
 
-class SceneTest : public testing_support::GlTest {
+class SceneLifecycleTest : public testing_support::SceneTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        ResetSceneState();
-        platform::SetCursorSource({[](int& x, int& y) { x = y = 0; }, [](int, int) {}});
-        scratch_.CopyData();
-        fullscreen = 1;
-        screenWidth = 800;
-        screenHeight = 600;
-        loadError = 0;
-    }
-
-    void TearDown() override {
-        scene_.Destroy();
-        platform::SetCursorSource({});
-        loadError = 0;
-        GlTest::TearDown();
-    }
-
-    void CreateComplete() {
-        scene_.Create();
-        ASSERT_EQ(loadError, 0) << "the scene needs the data files";
-    }
-
     static void RemoveDataFile(const char* name) {
         ASSERT_TRUE(std::filesystem::remove(std::string("data/") + name)) << name;
     }
 
     std::vector<GLuint> BaseTextures() const {
-        return {scene_.floorTexture, scene_.wallTexture, scene_.ceilingTexture,
-                scene_.earthTexture, scene_.lightTexture};
+        return {scene.floorTexture, scene.wallTexture, scene.ceilingTexture,
+                scene.earthTexture, scene.lightTexture};
     }
 
     // The camera view of the frame, without controls and overlay.
@@ -65,13 +41,11 @@ protected:
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        scene_.BeginPerspective();
-        scene_.camera->ApplyView();
+        scene.BeginPerspective();
+        scene.camera->ApplyView();
     }
 
-    ScratchDirectory scratch_;
     MessageRecorder messages_;
-    Scene scene_;
 };
 
 struct Rgb {
@@ -108,42 +82,42 @@ void FillTexture(GLuint texture, Rgb colour) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
 }
 
-TEST_F(SceneTest, CreateBuildsEverythingAndDestroyReleasesIt) {
-    CreateComplete();
+TEST_F(SceneLifecycleTest, CreateBuildsEverythingAndDestroyReleasesIt) {
+    CreateScene();
     EXPECT_TRUE(messages_.Lines().empty());
-    EXPECT_NE(scene_.font, nullptr);
-    EXPECT_NE(scene_.camera, nullptr);
-    EXPECT_NE(scene_.crossModel, nullptr);
-    for (FaceModel* model : scene_.polyhedronModels) EXPECT_NE(model, nullptr);
+    EXPECT_NE(scene.font, nullptr);
+    EXPECT_NE(scene.camera, nullptr);
+    EXPECT_NE(scene.crossModel, nullptr);
+    for (FaceModel* model : scene.polyhedronModels) EXPECT_NE(model, nullptr);
     for (GLuint name : BaseTextures()) EXPECT_TRUE(glIsTexture(name));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_NE(scene_.shadowTextures[i], 0u);
-        for (int j = 0; j < i; ++j) EXPECT_NE(scene_.shadowTextures[i], scene_.shadowTextures[j]);
+        EXPECT_NE(scene.shadowTextures[i], 0u);
+        for (int j = 0; j < i; ++j) EXPECT_NE(scene.shadowTextures[i], scene.shadowTextures[j]);
     }
-    EXPECT_EQ(scene_.fps, 200);
-    EXPECT_EQ(scene_.lightingOn, 1);
-    EXPECT_EQ(scene_.wireframeOn, 0);
-    EXPECT_EQ(scene_.texturePreviewOn, 0);
+    EXPECT_EQ(scene.fps, 200);
+    EXPECT_EQ(scene.lightingOn, 1);
+    EXPECT_EQ(scene.wireframeOn, 0);
+    EXPECT_EQ(scene.texturePreviewOn, 0);
 
     // Give the shadow textures images so that they are textures GL can forget.
     for (int i = 0; i < 5; ++i)
-        scene_.RenderShadowTexture(roomSurfaces[i], lightPositions, lightCount,
-                                   scene_.shadowTextures[i]);
+        scene.RenderShadowTexture(roomSurfaces[i], lightPositions, lightCount,
+                                   scene.shadowTextures[i]);
     std::vector<GLuint> names = BaseTextures();
-    names.insert(names.end(), std::begin(scene_.shadowTextures), std::end(scene_.shadowTextures));
+    names.insert(names.end(), std::begin(scene.shadowTextures), std::end(scene.shadowTextures));
     for (GLuint name : names) EXPECT_TRUE(glIsTexture(name));
 
-    scene_.Destroy();
+    scene.Destroy();
     for (GLuint name : names) EXPECT_FALSE(glIsTexture(name)) << name;
-    EXPECT_EQ(scene_.font, nullptr);
-    EXPECT_EQ(scene_.camera, nullptr);
-    EXPECT_EQ(scene_.crossModel, nullptr);
+    EXPECT_EQ(scene.font, nullptr);
+    EXPECT_EQ(scene.camera, nullptr);
+    EXPECT_EQ(scene.crossModel, nullptr);
 }
 
-TEST_F(SceneTest, InitGLSetsTheInitialState) {
-    CreateComplete();
-    EXPECT_EQ(scene_.viewWidth, 800);
-    EXPECT_EQ(scene_.viewHeight, 600);
+TEST_F(SceneLifecycleTest, InitGLSetsTheInitialState) {
+    CreateScene();
+    EXPECT_EQ(scene.viewWidth, 800);
+    EXPECT_EQ(scene.viewHeight, 600);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
@@ -173,19 +147,19 @@ TEST_F(SceneTest, InitGLSetsTheInitialState) {
 }
 
 // In a window the first view size is the client area's, not the configured screen size.
-TEST_F(SceneTest, WindowedSceneStartsWithTheClientAreaSize) {
+TEST_F(SceneLifecycleTest, WindowedSceneStartsWithTheClientAreaSize) {
     fullscreen = 0;
     screenWidth = 640;
     screenHeight = 480;
     windowHandle = window_;
-    scene_.Create();
+    scene.Create();
     windowHandle = nullptr;
     fullscreen = 1;
     screenWidth = 800;
     screenHeight = 600;
     ASSERT_EQ(loadError, 0);
-    EXPECT_EQ(scene_.viewWidth, 800);
-    EXPECT_EQ(scene_.viewHeight, 600);
+    EXPECT_EQ(scene.viewWidth, 800);
+    EXPECT_EQ(scene.viewHeight, 600);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
@@ -197,11 +171,11 @@ struct LightSetupCase {
     int enabled;  // GL_LIGHT0 onwards
 };
 
-class InitialLightsTest : public SceneTest, public ::testing::WithParamInterface<LightSetupCase> {};
+class InitialLightsTest : public SceneLifecycleTest, public ::testing::WithParamInterface<LightSetupCase> {};
 
 TEST_P(InitialLightsTest, TheLightsInUseShareFullIntensity) {
     lightCount = GetParam().lightCount;
-    CreateComplete();
+    CreateScene();
     const int m = GetParam().enabled;
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(glIsEnabled(GL_LIGHT0 + i) == GL_TRUE, i < m) << "light " << i;
@@ -219,25 +193,25 @@ INSTANTIATE_TEST_SUITE_P(Counts, InitialLightsTest,
                              return "Lights" + std::to_string(info.param.lightCount);
                          });
 
-TEST_F(SceneTest, MissingBaseTextureStopsBeforeAnythingElse) {
+TEST_F(SceneLifecycleTest, MissingBaseTextureStopsBeforeAnythingElse) {
     RemoveDataFile("earth.jpg");
-    scene_.Create();
+    scene.Create();
     EXPECT_EQ(loadError, 1);
     EXPECT_EQ(messages_.Lines(), (std::vector<std::string>{
                                      "Error: Unable to load JPG File!",
                                      "data/earth.jpg: Chyba načítania obrázka.",
                                  }));
-    const GLuint loaded[3] = {scene_.floorTexture, scene_.wallTexture, scene_.ceilingTexture};
+    const GLuint loaded[3] = {scene.floorTexture, scene.wallTexture, scene.ceilingTexture};
     for (GLuint name : loaded) EXPECT_TRUE(glIsTexture(name));
-    EXPECT_EQ(scene_.earthTexture, 0u);
-    EXPECT_EQ(scene_.lightTexture, 0u);
-    for (GLuint name : scene_.shadowTextures) EXPECT_EQ(name, 0u);
-    EXPECT_EQ(scene_.font, nullptr);
-    EXPECT_EQ(scene_.camera, nullptr);
-    EXPECT_EQ(scene_.crossModel, nullptr);
-    for (FaceModel* model : scene_.polyhedronModels) EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(scene.earthTexture, 0u);
+    EXPECT_EQ(scene.lightTexture, 0u);
+    for (GLuint name : scene.shadowTextures) EXPECT_EQ(name, 0u);
+    EXPECT_EQ(scene.font, nullptr);
+    EXPECT_EQ(scene.camera, nullptr);
+    EXPECT_EQ(scene.crossModel, nullptr);
+    for (FaceModel* model : scene.polyhedronModels) EXPECT_EQ(model, nullptr);
 
-    scene_.Destroy();
+    scene.Destroy();
     for (GLuint name : loaded) EXPECT_FALSE(glIsTexture(name));
 }
 
@@ -247,18 +221,18 @@ struct MissingFileCase {
     std::vector<std::string> messages;
 };
 
-class MissingFileTest : public SceneTest, public ::testing::WithParamInterface<MissingFileCase> {};
+class MissingFileTest : public SceneLifecycleTest, public ::testing::WithParamInterface<MissingFileCase> {};
 
 // The font or a model failing still builds the camera and every model, but never runs InitGL.
 TEST_P(MissingFileTest, LaterPartsAreStillBuiltButTheSceneDoesNotStart) {
     RemoveDataFile(GetParam().file);
-    scene_.Create();
+    scene.Create();
     EXPECT_EQ(loadError, 1);
     EXPECT_EQ(messages_.Lines(), GetParam().messages);
-    EXPECT_NE(scene_.camera, nullptr);
-    EXPECT_NE(scene_.crossModel, nullptr);
-    for (FaceModel* model : scene_.polyhedronModels) EXPECT_NE(model, nullptr);
-    EXPECT_EQ(scene_.viewWidth, 0);
+    EXPECT_NE(scene.camera, nullptr);
+    EXPECT_NE(scene.crossModel, nullptr);
+    for (FaceModel* model : scene.polyhedronModels) EXPECT_NE(model, nullptr);
+    EXPECT_EQ(scene.viewWidth, 0);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
 }
@@ -278,16 +252,16 @@ struct ResizeCase {
     float aspect;
 };
 
-class ResizeTest : public SceneTest, public ::testing::WithParamInterface<ResizeCase> {};
+class ResizeTest : public SceneLifecycleTest, public ::testing::WithParamInterface<ResizeCase> {};
 
 // The viewport follows the window, the 2D range stays the configured screen, and the 3D
 // aspect follows the stored size with a height of 0 counted as 1.
 TEST_P(ResizeTest, ViewportFollowsTheWindowAndOrthoTheScreen) {
-    CreateComplete();
+    CreateScene();
     const ResizeCase& c = GetParam();
-    scene_.Resize(c.width, c.height);
-    EXPECT_EQ(scene_.viewWidth, c.width);
-    EXPECT_EQ(scene_.viewHeight, c.height);
+    scene.Resize(c.width, c.height);
+    EXPECT_EQ(scene.viewWidth, c.width);
+    EXPECT_EQ(scene.viewHeight, c.height);
     GLint viewport[4], mode;
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], c.width);
@@ -301,7 +275,7 @@ TEST_P(ResizeTest, ViewportFollowsTheWindowAndOrthoTheScreen) {
     EXPECT_FLOAT_EQ(m[12], -1);
     EXPECT_FLOAT_EQ(m[13], -1);
 
-    scene_.BeginPerspective();
+    scene.BeginPerspective();
     glGetFloatv(GL_PROJECTION_MATRIX, m);
     const float f = 1 / std::tan(22.5f * 3.14159265f / 180);
     EXPECT_NEAR(m[5], f, 1e-5f);
@@ -323,15 +297,15 @@ struct OverlayCase {
     unsigned char lightingOn, wireframeOn;
 };
 
-class OverlayTest : public SceneTest, public ::testing::WithParamInterface<OverlayCase> {};
+class OverlayTest : public SceneLifecycleTest, public ::testing::WithParamInterface<OverlayCase> {};
 
 TEST_P(OverlayTest, SwitchesOffOnlyWhatTheFlagsSayIsOn) {
-    CreateComplete();
-    scene_.lightingOn = GetParam().lightingOn;
-    scene_.wireframeOn = GetParam().wireframeOn;
+    CreateScene();
+    scene.lightingOn = GetParam().lightingOn;
+    scene.wireframeOn = GetParam().wireframeOn;
     glEnable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    scene_.BeginOverlay();
+    scene.BeginOverlay();
     EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, GetParam().lightingOn == 0);
     GLint polygonMode[2];
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
@@ -351,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, OverlayTest,
                                            OverlayCase{"UnlitWireframe", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SceneTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
-    CreateComplete();
+TEST_F(SceneLifecycleTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
+    CreateScene();
     for (bool textured : {true, false}) {
         if (textured)
             glEnable(GL_TEXTURE_2D);
@@ -361,7 +335,7 @@ TEST_F(SceneTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glTranslatef(1, 2, 3);
-        scene_.DrawShadowCasters();
+        scene.DrawShadowCasters();
         GLfloat m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         EXPECT_EQ(m[12], 1);
@@ -369,24 +343,24 @@ TEST_F(SceneTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
         EXPECT_EQ(m[14], 3);
         GLint binding;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-        EXPECT_EQ(static_cast<GLuint>(binding), scene_.ceilingTexture);
+        EXPECT_EQ(static_cast<GLuint>(binding), scene.ceilingTexture);
     }
 }
 
 // A black shadow texture blacks out exactly its own surface: shadow textures are numbered
 // back, left, right, floor, ceiling.
-TEST_F(SceneTest, EachShadowTextureDarkensItsOwnSurface) {
-    CreateComplete();
+TEST_F(SceneLifecycleTest, EachShadowTextureDarkensItsOwnSurface) {
+    CreateScene();
     const float centres[5][3] = {{2, 2, 0}, {0, 2, 2}, {4, 2, 2}, {2, 0, 2}, {2, 4, 2}};
     auto drawRoom = [&](int blackShadow) {
         for (int i = 0; i < 5; ++i)
-            FillTexture(scene_.shadowTextures[i], i == blackShadow ? Rgb{0, 0, 0}
+            FillTexture(scene.shadowTextures[i], i == blackShadow ? Rgb{0, 0, 0}
                                                                     : Rgb{255, 255, 255});
         BeginCameraView();
         glEnable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);  // left on by the previous round's shadows
-        scene_.DrawRoom();
-        scene_.DrawRoomShadows();
+        scene.DrawRoom();
+        scene.DrawRoomShadows();
         std::vector<Rgb> seen;
         for (const auto& c : centres) {
             double x, y;
@@ -417,7 +391,7 @@ struct MarkerCase {
     int markers;
 };
 
-class LightMarkerTest : public SceneTest, public ::testing::WithParamInterface<MarkerCase> {};
+class LightMarkerTest : public SceneLifecycleTest, public ::testing::WithParamInterface<MarkerCase> {};
 
 std::vector<std::vector<Vec3>> FeedbackPolygons(const std::vector<GLfloat>& buffer, int size) {
     std::vector<std::vector<Vec3>> polygons;
@@ -440,7 +414,7 @@ std::vector<std::vector<Vec3>> FeedbackPolygons(const std::vector<GLfloat>& buff
 }
 
 TEST_P(LightMarkerTest, OneMarkerPerLightAndAtLeastOne) {
-    CreateComplete();
+    CreateScene();
     for (int i = 0; i < MaxLights; ++i) {
         lightPositions[i][0] = 0.5f + 0.3f * i;
         lightPositions[i][1] = 1.0f + 0.2f * i;
@@ -453,7 +427,7 @@ TEST_P(LightMarkerTest, OneMarkerPerLightAndAtLeastOne) {
     auto markerPolygons = [&](int count) {
         lightCount = count;
         glRenderMode(GL_FEEDBACK);
-        scene_.DrawLightMarkers();
+        scene.DrawLightMarkers();
         return FeedbackPolygons(buffer, glRenderMode(GL_RENDER));
     };
     const size_t perMarker = markerPolygons(1).size();
@@ -483,18 +457,18 @@ INSTANTIATE_TEST_SUITE_P(Counts, LightMarkerTest,
                              return "Lights" + std::to_string(info.param.lightCount);
                          });
 
-TEST_F(SceneTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
-    CreateComplete();
+TEST_F(SceneLifecycleTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
+    CreateScene();
     const Rgb colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
     const int places[5][2] = {{200, 200}, {50, 200}, {350, 200}, {200, 50}, {200, 350}};
-    for (int i = 0; i < 5; ++i) FillTexture(scene_.shadowTextures[i], colours[i]);
+    for (int i = 0; i < 5; ++i) FillTexture(scene.shadowTextures[i], colours[i]);
     glViewport(0, 0, 800, 600);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene_.BeginOverlay();
+    scene.BeginOverlay();
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
-    scene_.DrawTexturePreview();
+    scene.DrawTexturePreview();
 
     for (int i = 0; i < 5; ++i) {
         const int offsets[3] = {1, 75, 148};  // inside the square, near both edges
@@ -515,21 +489,21 @@ TEST_F(SceneTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
 
 // The frame's steps from the shadow passes to the markers, as the default scene shows them.
 // With VARONEL_SCENE_PICTURE set, the picture is written there as raw RGB, top row first.
-TEST_F(SceneTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
-    CreateComplete();
+TEST_F(SceneLifecycleTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
+    CreateScene();
     const int order[5][2] = {{0, 0}, {2, 1}, {1, 2}, {3, 3}, {4, 4}};  // surface, texture
     for (const auto& pass : order)
-        scene_.RenderShadowTexture(roomSurfaces[pass[0]], lightPositions, lightCount,
-                                   scene_.shadowTextures[pass[1]]);
+        scene.RenderShadowTexture(roomSurfaces[pass[0]], lightPositions, lightCount,
+                                   scene.shadowTextures[pass[1]]);
     BeginCameraView();
     glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
     for (int i = 1; i < 8; ++i)
         if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
     glEnable(GL_LIGHTING);
-    scene_.DrawShadowCasters();
-    scene_.DrawRoom();
-    scene_.DrawRoomShadows();
-    scene_.DrawLightMarkers();
+    scene.DrawShadowCasters();
+    scene.DrawRoom();
+    scene.DrawRoomShadows();
+    scene.DrawLightMarkers();
     glFinish();
 
     if (const char* path = std::getenv("VARONEL_SCENE_PICTURE")) {
@@ -545,7 +519,7 @@ TEST_F(SceneTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
     // The two lights stand low in front of the room, near its left edge: the casters throw
     // their shadows back onto the back wall, the right wall and the ceiling.
     for (int texture : {0, 2, 4}) {
-        glBindTexture(GL_TEXTURE_2D, scene_.shadowTextures[texture]);
+        glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[texture]);
         std::vector<unsigned char> red(128 * 128);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
         int shaded = 0;

@@ -72,28 +72,12 @@ int CountShaded(const TextureImage& image) {
 
 float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-class ShadowPassTest : public testing_support::GlTest {
+class ShadowPassTest : public testing_support::SceneTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        SceneTest::SetUp();
         if (HasFatalFailure()) return;
-        ResetSceneState();
-        platform::SetCursorSource({[](int& x, int& y) { x = y = 0; }, [](int, int) {}});
-        scratch_.CopyData();
-        fullscreen = 1;
-        screenWidth = 800;
-        screenHeight = 600;
-        loadError = 0;
-        scene_.Create();
-        ASSERT_EQ(loadError, 0) << "the scene needs the data files";
-        created_ = true;
-    }
-
-    void TearDown() override {
-        if (created_) scene_.Destroy();
-        platform::SetCursorSource({});
-        loadError = 0;
-        GlTest::TearDown();
+        CreateScene();
     }
 
     static void ShowOnly(std::initializer_list<int> objects) {
@@ -116,15 +100,12 @@ protected:
     }
 
     TextureImage Render(int surface) {
-        scene_.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
-                                   scene_.shadowTextures[0]);
-        return ReadTexture(scene_.shadowTextures[0]);
+        scene.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
+                                   scene.shadowTextures[0]);
+        return ReadTexture(scene.shadowTextures[0]);
     }
 
-    ScratchDirectory scratch_;
     MessageRecorder messages_;
-    Scene scene_;
-    bool created_ = false;
 };
 
 TEST_F(ShadowPassTest, WithoutLightsEverySurfaceStaysWhite) {
@@ -269,11 +250,11 @@ TEST_F(ShadowPassTest, DegenerateSurfaceReportsAndCompletes) {
     const Quad point = {p, p, p, p, {0, 0, 0}};
     SetLights({{1, 1, 1}});
     ::testing::internal::CaptureStdout();
-    scene_.RenderShadowTexture(point, lightPositions, lightCount, scene_.shadowTextures[0]);
+    scene.RenderShadowTexture(point, lightPositions, lightCount, scene.shadowTextures[0]);
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\nSustava rovnic nema prave jedno riesenie.");
-    EXPECT_EQ(ReadTexture(scene_.shadowTextures[0]).width, 128);
+    EXPECT_EQ(ReadTexture(scene.shadowTextures[0]).width, 128);
 }
 
 struct SurfaceCase {
@@ -401,8 +382,8 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     glLoadIdentity();
     glTranslatef(7, 0, 0);
     glBlendFunc(GL_ONE, GL_ONE);
-    scene_.RenderShadowTexture(roomSurfaces[Floor], lightPositions, lightCount,
-                               scene_.shadowTextures[3]);
+    scene.RenderShadowTexture(roomSurfaces[Floor], lightPositions, lightCount,
+                               scene.shadowTextures[3]);
 
     GLint viewport[4], binding, depthFunc, src, dst, matrixMode;
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -423,7 +404,7 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    EXPECT_EQ(static_cast<GLuint>(binding), scene_.shadowTextures[3]);
+    EXPECT_EQ(static_cast<GLuint>(binding), scene.shadowTextures[3]);
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_LEQUAL);
     GLint filter, wrap;

@@ -1,7 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include "app/Globals.h"
+#include "scene/SceneState.h"
+
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -62,6 +66,38 @@ void GlTest::TearDown() {
     }
     if (window_) platform::DestroyWindow(window_);
     platform::VideoQuit();
+}
+
+void SceneTest::SetUp() {
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    scratch.CopyData();
+    ResetSceneState();
+    std::memset(KeyTable, 0, sizeof KeyTable);
+    screenWidth = 800;
+    screenHeight = 600;
+    fullscreen = 1;
+    englishText = 1;
+    loadError = 0;
+    platform::SetCursorSource({[](int& x, int& y) {
+                                   x = screenWidth / 2;
+                                   y = screenHeight / 2;
+                               },
+                               [](int, int) {}});
+}
+
+void SceneTest::TearDown() {
+    scene.Destroy();
+    platform::SetCursorSource({});
+    std::memset(KeyTable, 0, sizeof KeyTable);
+    ResetSceneState();
+    loadError = 0;
+    GlTest::TearDown();
+}
+
+void SceneTest::CreateScene() {
+    scene.Create();
+    ASSERT_EQ(loadError, 0) << "the scene needs the data files";
 }
 
 ScratchDirectory::ScratchDirectory() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "scene/Scene.h"
 
 namespace testing_support {
 
@@ -60,6 +61,21 @@ public:
 private:
     std::string path_;
     std::string previous_;
+};
+
+// A GL context with the scene's surroundings: the working directory is a scratch folder with a
+// copy of data/, the scene state and the key table are at their start values, the settings say
+// 800 x 600 fullscreen (so the scene sizes its view from them), and the cursor rests at the
+// centre so that the camera never turns. CreateScene builds `scene` and requires it complete;
+// `scene` is destroyed after the test whether or not it was built.
+class SceneTest : public GlTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void CreateScene();
+
+    ScratchDirectory scratch;
+    Scene scene;
 };
 
 }  // namespace testing_support
