@@ -156,6 +156,11 @@ void DestroyRenderWindow() {
         if (!platform::DestroyWindow(windowHandle)) info("Chyba: hWnd.");
         windowHandle = nullptr;
     }
+    // The video subsystem stays up until the program ends (see EndVideo): bringing it down and
+    // up again between two windows leaves SDL's display records unusable for message boxes.
+}
+
+void EndVideo() {
     if (videoInitialised) {
         platform::VideoQuit();
         videoInitialised = false;

@@ -16,3 +16,5 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
                         std::int32_t colorDepth, std::uint8_t fullscreenFlag);
 // Releases whatever exists; valid in any partial state.
 void DestroyRenderWindow();
+// Ends the video subsystem that the first CreateRenderWindow started; once, at program end.
+void EndVideo();

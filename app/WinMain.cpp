@@ -67,8 +67,10 @@ int WinMain() {
         fullscreen = answer == platform::MessageAnswer::Yes ? 1 : 0;
     }
 
-    if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen))
+    if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen)) {
+        EndVideo();
         return 0;
+    }
 
     int exitCode = 0;
     bool quitRequested = false;
@@ -96,8 +98,10 @@ int WinMain() {
             DestroyCurrentScene();
             DestroyRenderWindow();
             fullscreen = fullscreen ? 0 : 1;
-            if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen))
+            if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen)) {
+                EndVideo();
                 return 0;
+            }
         }
 
         if (quitRequested) break;
@@ -105,5 +109,6 @@ int WinMain() {
 
     DestroyCurrentScene();
     DestroyRenderWindow();
+    EndVideo();
     return exitCode;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -162,6 +163,12 @@ double TimeFrame(const std::function<void()>& frame, const BenchWindow& window) 
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct CellResult {
     int lights = 0;
     int size = 0;
@@ -289,12 +296,18 @@ int RunProfile(Scene& scene, const bench::CasterArrays& casters, const BenchWind
     const std::function<void()>& frame = variants.frames[static_cast<int>(options.variant)];
     std::vector<double> times;
     for (int i = 0; i < 2; ++i) TimeFrame(frame, window);
+    // CPU time of the whole process (every rasteriser thread included) is less disturbed by
+    // other load on the machine than the wall clock, so it serves to compare two builds.
+    const double cpuStart = ProcessCpuMs();
     VaronelBenchFrames(frame, window, options.frames, times);
+    const double cpuPerFrame = (ProcessCpuMs() - cpuStart) / options.frames;
     static const char* const names[] = {"full", "noshadow", "arrays"};
     const bench::Summary summary = bench::Summarize(times);
-    std::fprintf(out, "%d frames of variant %s at %d lights, S = %d: median %.2f ms, p90 %.2f ms\n",
+    std::fprintf(out,
+                 "%d frames of variant %s at %d lights, S = %d: median %.2f ms, p90 %.2f ms, "
+                 "process CPU %.2f ms per frame\n",
                  options.frames, names[static_cast<int>(options.variant)], options.lights,
-                 options.size, summary.median, summary.p90);
+                 options.size, summary.median, summary.p90, cpuPerFrame);
     return 0;
 }
 

@@ -167,6 +167,7 @@ class Demo:
         """Finds the message box by its title, focuses it and presses key."""
         wid = self.find_window(title, timeout)
         if wid is None:
+            sys.stderr.write(f"no box titled {title!r}; top windows: {self.top_windows()}\n")
             return False
         time.sleep(0.3)
         self.x("xdotool", "windowfocus", "--sync", str(wid))
@@ -280,11 +281,10 @@ class DemoTestCase(unittest.TestCase):
         self.xvfb.close()
 
     def _outcome_failed(self):
-        result = getattr(self, "_outcome", None)
+        result = getattr(getattr(self, "_outcome", None), "result", None)
         if result is None:
-            return False
-        errors = getattr(result, "errors", None) or []
-        return any(e[1] for e in errors)
+            return True
+        return any(test is self for test, _ in result.failures + result.errors)
 
     def demo(self, **kwargs):
         d = Demo(self.xvfb, **kwargs)

@@ -33,6 +33,7 @@ protected:
             currentScene = nullptr;
         }
         DestroyRenderWindow();
+        EndVideo();
         loadError = 0;
     }
     ScratchDirectory scratch;

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Soak run: the demo in a 640 x 480 window on a private Xvfb for the given seconds (default
+# 600) under random key presses from a fixed seed, each held 50 to 300 ms, drawn from the
+# demo's own keys (scene and camera keys, Shift and Ctrl+L; never Escape, F1 or Alt). F takes
+# a screenshot at most every 20 seconds, and each screenshot is deleted once written. The
+# resident memory (VmRSS) is sampled every 5 seconds; the frames are counted at the buffer
+# swap. Ends with Escape.
+#
+#   scripts/soak.sh [seconds] [seed]
+#
+# Builds Release into build-soak/; the samples are written to build-soak/soak-rss.tsv.
+# Fails when the program dies or does not end with exit code 0, when its standard error
+# shows a crash, when the frames stop, or when the resident memory of the last minute is
+# more than 8 MiB above that of the first minute after the warm-up (the first minute, or
+# the first fifth of a shorter run).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-600}
+seed=${2:-9}
+build=${SOAK_BUILD:-$root/build-soak}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARONEL_BUILD_TESTS=OFF \
+    -DVARONEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target varonel >/dev/null
+
+# Counts the buffer swaps, that is the frames, and reports every tenth on standard error.
+cat >"$build/frame_counter.c" <<'EOF'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+
+static unsigned long frames;
+
+void SDL_GL_SwapWindow(void* window) {
+    static void (*real)(void*);
+    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    real(window);
+    if (++frames % 10 == 0) fprintf(stderr, "frames: %lu\n", frames);
+}
+EOF
+cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$build/frame_counter.c" -ldl
+cat >"$build/varonel-counted" <<EOF
+#!/bin/sh
+LD_PRELOAD=$build/frame_counter.so exec $build/varonel
+EOF
+chmod +x "$build/varonel-counted"
+
+python3 - "$root" "$build" "$seconds" "$seed" <<'EOF'
+import os, random, re, shutil, statistics, sys, time
+
+root, build, seconds, seed = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+sys.path.insert(0, os.path.join(root, "tests", "e2e"))
+import harness
+
+harness.ARGS = type("Args", (), {"binary": os.path.join(build, "varonel-counted"),
+                                 "data": os.path.join(root, "data")})
+KEYS = (list("cybgjkadswexplth0123456789r") + ["space", "KP_Add", "KP_Subtract", "Up", "Down",
+        "Left", "Right", "Home", "End", "Insert", "Delete", "Prior", "Next"])
+CRASH_SIGNS = ("Segmentation", "AddressSanitizer", "runtime error:", "Aborted", "core dumped")
+rng = random.Random(seed)
+xvfb = harness.Xvfb()
+demo = harness.Demo(xvfb, init_txt=harness.WINDOWED_640)
+samples = []  # (seconds since start, VmRSS in KiB, frames so far)
+failures = []
+presses = screenshots = 0
+
+
+def frames():
+    found = re.findall(r"^frames: (\d+)$", demo.stderr(), re.M)
+    return int(found[-1]) if found else 0
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M).group(1))
+
+
+try:
+    # The wrapper script execs the binary, so the pid is the program's own.
+    demo.start()
+    wid = demo.find_window("Varonel", timeout=30)
+    if wid is None:
+        raise RuntimeError("no window: " + demo.stderr())
+    demo.focus(wid)
+    start = time.time()
+    next_sample = start
+    last_shot = -1e9
+    while time.time() - start < seconds:
+        if demo.proc.poll() is not None:
+            failures.append(f"the program ended by itself with code {demo.proc.returncode}")
+            break
+        now = time.time()
+        if now >= next_sample:
+            samples.append((now - start, rss_kib(demo.proc.pid), frames()))
+            next_sample += 5
+        roll = rng.random()
+        if roll < 0.03 and now - last_shot >= 20:
+            keys = ["f"]
+            last_shot = now
+            screenshots += 1
+        elif roll < 0.10:
+            keys = ["shift", rng.choice(KEYS)]
+        elif roll < 0.12:
+            keys = ["ctrl+l"]
+        elif roll < 0.17:
+            demo.x("xdotool", "mousemove_relative", "--", str(rng.randint(-40, 40)),
+                   str(rng.randint(-40, 40)))
+            continue
+        else:
+            keys = [rng.choice(KEYS)]
+        demo.hold(*keys, seconds=rng.uniform(0.05, 0.3))
+        presses += 1
+        for f in demo.files(r"screen\d\d\.raw"):
+            os.remove(os.path.join(demo.dir, f))
+    if not failures:
+        samples.append((time.time() - start, rss_kib(demo.proc.pid), frames()))
+        demo.focus(wid)
+        demo.hold("Escape")
+        code = demo.wait_exit(timeout=20)
+        if code != 0:
+            failures.append(f"exit code {code}")
+    err = demo.stderr()
+    for sign in CRASH_SIGNS:
+        if sign in err:
+            failures.append("standard error shows " + sign)
+    shutil.copy(demo.stderr_path, os.path.join(build, "soak-stderr.txt"))
+finally:
+    demo.cleanup()
+    xvfb.close()
+
+with open(os.path.join(build, "soak-rss.tsv"), "w") as f:
+    f.write("seconds\tvmrss_kib\tframes\n")
+    for t, rss, n in samples:
+        f.write(f"{t:.0f}\t{rss}\t{n}\n")
+
+warm = min(60, seconds / 5)
+after = [s for s in samples if s[0] >= warm]
+if len(after) >= 4:
+    span = min(60, (after[-1][0] - after[0][0]) / 2)
+    first = [r for t, r, _ in after if t < after[0][0] + span]
+    last = [r for t, r, _ in after if t > after[-1][0] - span]
+    growth = statistics.mean(last) - statistics.mean(first)
+    rss = [r for _, r, _ in after]
+    print(f"samples after warm-up: {len(after)}, VmRSS min {min(rss) / 1024:.1f} MiB, "
+          f"max {max(rss) / 1024:.1f} MiB, first-minute mean {statistics.mean(first) / 1024:.1f} "
+          f"MiB, last-minute mean {statistics.mean(last) / 1024:.1f} MiB, growth "
+          f"{growth / 1024:+.2f} MiB")
+    if growth > 8 * 1024:
+        failures.append(f"resident memory grew by {growth / 1024:.1f} MiB after the warm-up")
+    stalls = [b[0] for a, b in zip(after, after[1:]) if b[2] == a[2]]
+    if stalls:
+        failures.append(f"no frame between samples ending at {stalls[:5]} s")
+else:
+    failures.append("too few samples")
+total = samples[-1][2] if samples else 0
+print(f"duration {samples[-1][0] if samples else 0:.0f} s, key presses {presses}, screenshots "
+      f"{screenshots}, frames {total} (counted in tens)")
+for f in failures:
+    print("FAILED: " + f)
+sys.exit(1 if failures else 0)
+EOF
