@@ -305,9 +305,9 @@ int RunProfile(Scene& scene, const bench::CasterArrays& casters, const BenchWind
     const bench::Summary summary = bench::Summarize(times);
     std::fprintf(out,
                  "%d frames of variant %s at %d lights, S = %d: median %.2f ms, p90 %.2f ms, "
-                 "process CPU %.2f ms per frame\n",
+                 "fastest %.2f ms, process CPU %.2f ms per frame\n",
                  options.frames, names[static_cast<int>(options.variant)], options.lights,
-                 options.size, summary.median, summary.p90, cpuPerFrame);
+                 options.size, summary.median, summary.p90, times.front(), cpuPerFrame);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 """The start-up question, the window, Escape, the close button and F1, on the real binary."""
 
+import os
+import subprocess
 import time
 
 import harness
@@ -36,6 +38,22 @@ class StartUp(DemoTestCase):
         self.assertIsNone(demo.proc.poll(), "the demo ended by itself")
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
+
+
+class NoDisplay(DemoTestCase):
+    def test_without_a_display_the_program_says_so_and_ends(self):
+        demo = self.demo()  # no settings file: the question is asked first
+        env = {k: v for k, v in self.xvfb.env.items() if k != "DISPLAY"}
+        env.pop("WAYLAND_DISPLAY", None)
+        with open(demo.stderr_path, "w") as err:
+            proc = subprocess.run([os.path.abspath(harness.ARGS.binary)], cwd=demo.dir, env=env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=err, timeout=30)
+        self.assertEqual(proc.returncode, 0)
+        text = demo.stderr()
+        self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", text)
+        self.assertIn("No display", text)
+        self.assertIn("ERROR: Chyba pri registracii triedy okna.", text)
 
 
 class Ending(DemoTestCase):
