@@ -254,7 +254,7 @@ void PrintHeader(std::FILE* out, const bench::CasterArrays& casters, const Optio
     std::fprintf(out, "Frame: %d x %d; caster vertices per DrawShadowCasters: %zu\n",
                  static_cast<int>(screenWidth), static_cast<int>(screenHeight),
                  casters.VertexCount());
-    if (options.frames == 0) {
+    if (options.frames == 0 && options.picture.empty()) {
         const Pacing& p = options.quick ? QuickPacing : FullPacing;
         std::fprintf(out,
                      "Per cell: %d warm-up rounds, then rounds until %.2f s of real frames and "

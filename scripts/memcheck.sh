@@ -22,7 +22,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARONEL_BUILD_T
     -DVARONEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varonel >/dev/null
 
-# Counts the buffer swaps, that is the frames, and reports every tenth on standard error.
+# Counts the buffer swaps, that is the frames, and reports each on standard error.
 cat >"$build/frame_counter.c" <<'EOF'
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -34,7 +34,7 @@ void SDL_GL_SwapWindow(void* window) {
     static void (*real)(void*);
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     real(window);
-    if (++frames % 10 == 0) fprintf(stderr, "frames: %lu\n", frames);
+    fprintf(stderr, "frames: %lu\n", ++frames);
 }
 EOF
 cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$build/frame_counter.c" -ldl
@@ -69,18 +69,18 @@ def frames():
 
 
 def wait_frames(count, timeout=120):
-    """Waits until the counter has gone count tens of frames further."""
+    """Waits until count more frames have been drawn."""
     start = frames()
     deadline = time.time() + timeout
-    while frames() < start + 10 * count and time.time() < deadline and demo.proc.poll() is None:
-        time.sleep(0.2)
+    while frames() < start + count and time.time() < deadline and demo.proc.poll() is None:
+        time.sleep(0.1)
 
 
-def press(*keys, tens=1):
-    """Holds the keys until at least ten frames have seen them."""
+def press(*keys, hold=2):
+    """Holds the keys down for hold frames, then one more frame after their release."""
     for k in keys:
         demo.x("xdotool", "keydown", k)
-    wait_frames(tens)
+    wait_frames(hold)
     for k in reversed(keys):
         demo.x("xdotool", "keyup", k)
     wait_frames(1)
@@ -92,14 +92,14 @@ try:
     if wid is None:
         raise RuntimeError("no window")
     demo.focus(wid)
-    wait_frames(2, timeout=300)
+    wait_frames(5, timeout=300)
     for _ in range(9):
         press("KP_Add")                       # two lights to ten, then one more
     for digit in "1234567890":
         press(digit)                          # shadow texture sizes 2 to 512, then 1
     press("7")
     press("t"); press("t")                    # texture preview on and off
-    press("h", tens=2)                        # help while held
+    press("h", hold=6)                        # help while held
     press("f")                                # screenshot
     press("p"); press("p"); press("l"); press("l"); press("ctrl+l"); press("ctrl+l")
     press("space"); press("k"); press("k"); press("c"); press("c")
@@ -120,7 +120,7 @@ try:
         raise RuntimeError("no window after the fullscreen toggle")
     demo.focus(wid)
     while frames() < target and demo.proc.poll() is None:
-        press("Insert", tens=2); press("Delete", tens=2)
+        press("Insert", hold=5); press("Delete", hold=5)
     for f in demo.files(r"screen\d\d\.raw"):
         os.remove(os.path.join(demo.dir, f))
     demo.focus(wid)

@@ -105,6 +105,17 @@ class Frame(DemoTestCase):
         _, back = self.shot(demo)
         self.assertLess(difference(region(two, *row2), region(back, *row2)), 1)
 
+        # A light added at the camera shows its marker once the camera has flown back from it.
+        demo.hold("KP_Add")
+        demo.hold("Down", seconds=0.4)
+        _, marker = self.shot(demo)
+        demo.hold("KP_Subtract")
+        _, no_marker = self.shot(demo)
+        centre = (385, 285, 415, 315)
+        self.assertGreater(bright_count(region(marker, *centre), 200), 50, "no marker at the new light")
+        self.assertLess(bright_count(region(no_marker, *centre), 200), 10, "the marker stayed")
+        demo.hold("r")  # the camera back at its start pose
+
         _, english = self.shot(demo, "h")
         demo.hold("ctrl+l")
         _, slovak = self.shot(demo, "h")
