@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -279,6 +280,30 @@ void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
     std::fflush(out);
 }
 
+// How the frame grows: t = a + b n + c S^2 + d n S^2 over the cells' medians, with n lights
+// (each costing 10 caster draws and 5 depth clears) and S^2 the pixels of one shadow square
+// (cleared, drawn into per light, and copied, on each of the five surfaces).
+void PrintGrowth(std::FILE* out, const std::vector<CellResult>& cells) {
+    std::vector<std::array<double, 4>> x;
+    std::vector<double> full, withoutShadows;
+    for (const CellResult& c : cells) {
+        const double n = c.lights, pixels = static_cast<double>(c.size) * c.size / 1e6;
+        x.push_back({1, n, pixels, n * pixels});
+        full.push_back(c.median);
+        withoutShadows.push_back(c.withoutShadowsMedian);
+    }
+    const std::array<double, 4> f = bench::LeastSquares(x, full);
+    std::fprintf(out,
+                 "\nGrowth (least squares over the medians, n lights, P = S^2 in megapixels):\n"
+                 "  frame ms ~ %.2f + %.3f n + %.2f P + %.3f n P\n"
+                 "  per light at S = 16: %.3f ms (10 caster draws: %.4f ms each, with the "
+                 "light's share of clears)\n"
+                 "  per light at S = 512: %.3f ms\n",
+                 f[0], f[1], f[2], f[3], f[1] + f[3] * 256e-6, (f[1] + f[3] * 256e-6) / 10,
+                 f[1] + f[3] * 512 * 512 / 1e6);
+    std::fflush(out);
+}
+
 // A profiler's window onto the frames: callgrind collects only inside this function
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect=VaronelBenchFrames).
 extern "C" __attribute__((noinline)) void VaronelBenchFrames(const std::function<void()>& frame,
@@ -406,6 +431,7 @@ int main(int argc, char** argv) {
                                  cells.back().median);
                 }
             PrintTable(out, cells);
+            PrintGrowth(out, cells);
         }
     }
 

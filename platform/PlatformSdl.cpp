@@ -30,6 +30,38 @@ int BitsOf(const SDL_DisplayMode& mode) {
     return bits == 24 ? 32 : bits;  // 24-bit colour lives in 32-bit pixels
 }
 
+// The program's icon, 32 x 32: a lit sphere casting a soft shadow on a floor.
+void SetProgramIcon(SDL_Window* window) {
+    constexpr int Size = 32;
+    Uint32 pixels[Size * Size];
+    for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+            const float fx = x + 0.5f, fy = y + 0.5f;
+            const float ball = (fx - 14) * (fx - 14) + (fy - 12) * (fy - 12);
+            const float shadow = (fx - 19) * (fx - 19) / 2.2f + (fy - 26) * (fy - 26) * 2.5f;
+            Uint32 r = 40, g = 36, b = 60;  // wall
+            if (y >= 22) r = 120, g = 80, b = 50;  // floor
+            if (y >= 22 && shadow < 40) {
+                const float k = 0.35f + 0.65f * shadow / 40;
+                r = static_cast<Uint32>(r * k), g = static_cast<Uint32>(g * k),
+                b = static_cast<Uint32>(b * k);
+            }
+            if (ball < 81) {
+                const float light = 1 - ((fx - 11) * (fx - 11) + (fy - 9) * (fy - 9)) / 160;
+                const float l = light < 0.15f ? 0.15f : light;
+                r = static_cast<Uint32>(90 * l), g = static_cast<Uint32>(150 * l),
+                b = static_cast<Uint32>(255 * l);
+            }
+            pixels[y * Size + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(pixels, Size, Size, 32, Size * 4, 0x00FF0000,
+                                                 0x0000FF00, 0x000000FF, 0xFF000000);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 // --- Video subsystem ---------------------------------------------------------------------
@@ -114,6 +146,7 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
     SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
     if (!window) return nullptr;
+    SetProgramIcon(window);
     if (fullscreen) {
         if (havePendingMode) SDL_SetWindowDisplayMode(window, &pendingMode);
         modeWindow = window;
