@@ -70,24 +70,31 @@ bool VideoInit() {
     if (videoUp) return true;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "No display: %s\n", SDL_GetError());
-        return false;
-    }
     // Without a display SDL falls back to drivers that show nothing; a demo nobody can see is
-    // no demo, unless such a driver was asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
-                                      SDL_strcmp(driver, "dummy") == 0);
-    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        std::fprintf(stderr, "No display: only the '%s' video driver is available "
-                             "(is DISPLAY set?)\n", driver);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+    // no demo, unless such a driver was asked for by name. With DISPLAY set, a connection that
+    // fails now and then on a loaded X server is tried again.
+    const bool namedDriver = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const int attempts = SDL_getenv("DISPLAY") != nullptr ? 3 : 1;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (attempt > 1) SDL_Delay(250);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "No display: %s\n", SDL_GetError());
+            continue;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                          SDL_strcmp(driver, "dummy") == 0);
+        if (invisible && !namedDriver) {
+            std::fprintf(stderr, "No display: only the '%s' video driver is available "
+                                 "(is DISPLAY set?)\n", driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            continue;
+        }
+        SDL_DisableScreenSaver();
+        videoUp = true;
+        return true;
     }
-    SDL_DisableScreenSaver();
-    videoUp = true;
-    return true;
+    return false;
 }
 
 void VideoQuit() {
