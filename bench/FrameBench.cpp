@@ -1,7 +1,8 @@
 // The frame benchmark: builds the real scene from data/ in a real GL context and times
 // Scene::DrawFrame plus the buffer swap over a grid of light counts and shadow texture sizes,
 // interleaved with the two reference frames of ReferenceFrames.h, and prints a Markdown table.
-// With --frames it instead draws a fixed number of frames of one variant, for a profiler.
+// With --frames it instead draws a fixed number of frames of one variant, for a profiler;
+// with --picture it writes one still frame to a file, for comparing two builds.
 //
 // Run it from the repository root (the scene reads data/ relative to the working directory).
 // The controls stay idle: the key table is zero and the cursor source sits at the centre, so
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +178,7 @@ struct CellResult {
     double withoutShadowsMedian = 0, arraysMedian = 0;
     double shadowShare = 0, cpuShare = 0;  // 1 - median of the per-round time ratios
     bool identical = false;
+    int realFrames = 0;  // real frames the check drew until one matched the array frame
 };
 
 struct Variants {
@@ -198,7 +199,9 @@ CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
     UseLights(scene, lights);
     shadowTextureSize = size;
 
-    cell.identical = bench::CheckReferenceFrames(scene, casters).Identical();
+    const bench::CheckResult check = bench::CheckReferenceFrames(scene, casters);
+    cell.identical = check.Identical();
+    cell.realFrames = check.realFrames;
     window.Swap();
 
     const Variants variants = MakeVariants(scene, casters);
@@ -265,6 +268,13 @@ void PrintHeader(std::FILE* out, const bench::CasterArrays& casters, const Optio
     std::fprintf(out, "\n");
 }
 
+// "yes", or "yes (try 3)" when the real frame needed that many tries to repeat exactly.
+std::string SameText(const CellResult& c) {
+    if (!c.identical) return "NO";
+    if (c.realFrames <= 1) return "yes";
+    return "yes (try " + std::to_string(c.realFrames) + ")";
+}
+
 void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
     std::fprintf(out,
                  "| lights | S | caster draws | frames | median ms | p90 ms | fps | copy ms | "
@@ -276,31 +286,30 @@ void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
                      "%.0f%% | %s |\n",
                      c.lights, c.size, 2 * 5 * c.lights + 1, c.rounds, c.median, c.p90,
                      1000 / c.median, c.copyMs, c.withoutShadowsMedian, 100 * c.shadowShare,
-                     c.arraysMedian, 100 * c.cpuShare, c.identical ? "yes" : "NO");
+                     c.arraysMedian, 100 * c.cpuShare, SameText(c).c_str());
     std::fflush(out);
 }
 
-// How the frame grows: t = a + b n + c S^2 + d n S^2 over the cells' medians, with n lights
-// (each costing 10 caster draws and 5 depth clears) and S^2 the pixels of one shadow square
-// (cleared, drawn into per light, and copied, on each of the five surfaces).
+// How the frame grows: t = a + f [n > 0] + b n + c P + d n P over the cells' medians, with
+// n lights (each costing 10 caster draws and 5 depth clears), [n > 0] the step from no
+// shadow drawing at all to some, and P = S^2 the pixels of one shadow square (cleared, drawn
+// into per light and copied, on each of the five surfaces), in megapixels.
 void PrintGrowth(std::FILE* out, const std::vector<CellResult>& cells) {
-    std::vector<std::array<double, 4>> x;
-    std::vector<double> full, withoutShadows;
+    std::vector<std::array<double, 5>> x;
+    std::vector<double> full;
     for (const CellResult& c : cells) {
         const double n = c.lights, pixels = static_cast<double>(c.size) * c.size / 1e6;
-        x.push_back({1, n, pixels, n * pixels});
+        x.push_back({1, n > 0 ? 1.0 : 0.0, n, pixels, n * pixels});
         full.push_back(c.median);
-        withoutShadows.push_back(c.withoutShadowsMedian);
     }
-    const std::array<double, 4> f = bench::LeastSquares(x, full);
+    const std::array<double, 5> f = bench::LeastSquares(x, full);
+    auto perLight = [&f](int size) { return f[2] + f[4] * size * size / 1e6; };
     std::fprintf(out,
-                 "\nGrowth (least squares over the medians, n lights, P = S^2 in megapixels):\n"
-                 "  frame ms ~ %.2f + %.3f n + %.2f P + %.3f n P\n"
-                 "  per light at S = 16: %.3f ms (10 caster draws: %.4f ms each, with the "
-                 "light's share of clears)\n"
-                 "  per light at S = 512: %.3f ms\n",
-                 f[0], f[1], f[2], f[3], f[1] + f[3] * 256e-6, (f[1] + f[3] * 256e-6) / 10,
-                 f[1] + f[3] * 512 * 512 / 1e6);
+                 "\nGrowth (least squares over the medians; n lights, P = S^2 in megapixels):\n"
+                 "  frame ms ~ %.2f %+.2f [n > 0] %+.3f n %+.2f P %+.3f n P\n"
+                 "  each light: %.3f ms at S = 16, %.3f ms at S = 128, %.3f ms at S = 512 "
+                 "(10 caster draws and 5 depth clears)\n",
+                 f[0], f[1], f[2], f[3], f[4], perLight(16), perLight(128), perLight(512));
     std::fflush(out);
 }
 
@@ -354,14 +363,12 @@ int WritePicture(Scene& scene, const BenchWindow& window, const Options& options
     window.Swap();
 
     std::FILE* file = std::fopen(options.picture.c_str(), "wb");
-    const bool written = file != nullptr &&
-                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file != nullptr && std::fclose(file) != 0) return 1;
-    if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", options.picture.c_str());
-        return 1;
-    }
-    return 0;
+    bool written = file != nullptr &&
+                   std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0) written = false;
+    if (written) return 0;
+    std::fprintf(stderr, "cannot write %s\n", options.picture.c_str());
+    return 1;
 }
 
 }  // namespace

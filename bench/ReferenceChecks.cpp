@@ -19,6 +19,7 @@ namespace {
 
 // The statistics lines take the rows from 552 up; everything below them is compared.
 constexpr int ComparedRows = 544;
+constexpr int RealFrameTries = 4;
 
 template <typename T>
 Difference Compare(const std::vector<T>& a, const std::vector<T>& b) {
@@ -49,6 +50,15 @@ std::vector<float> Feedback(const CasterDraw& draw, bool textured, bool lit) {
     const GLint values = glRenderMode(GL_RENDER);
     buffer.resize(values > 0 ? static_cast<std::size_t>(values) : 0);
     return buffer;
+}
+
+// An empty stream (nothing drawn, or the buffer overflowed) proves nothing and fails.
+Difference CompareFeedback(const CasterDraw& a, const CasterDraw& b, bool textured, bool lit) {
+    const std::vector<float> first = Feedback(a, textured, lit);
+    const std::vector<float> second = Feedback(b, textured, lit);
+    Difference d = Compare(first, second);
+    if (first.empty() || second.empty()) d.sizesMatch = false;
+    return d;
 }
 
 }  // namespace
@@ -86,20 +96,27 @@ CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
     glColor4f(1, 1, 1, 1);
     const CasterDraw immediate = [&scene] { scene.DrawShadowCasters(); };
     const CasterDraw arrays = [&scene, &casters] { casters.Draw(scene); };
-    result.feedbackLit = Compare(Feedback(immediate, true, true), Feedback(arrays, true, true));
+    result.feedbackLit = CompareFeedback(immediate, arrays, true, true);
     glColor4f(0.5f, 0.5f, 0.5f, 1);
-    result.feedbackPlain =
-        Compare(Feedback(immediate, false, false), Feedback(arrays, false, false));
+    result.feedbackPlain = CompareFeedback(immediate, arrays, false, false);
     glColor4f(1, 1, 1, 1);
 
-    scene.DrawFrame();
-    const std::vector<std::uint8_t> textures = ReadShadowTextures(scene);
-    const std::vector<std::uint8_t> picture = ReadPicture();
-
+    // The array frame is repeatable; the immediate-mode frame is not quite (see the header),
+    // so it gets a few tries to come out as the array frame does.
     FrameWithCasterArrays(scene, casters);
-    result.arrayTextures = Compare(textures, ReadShadowTextures(scene));
-    result.arrayPicture = Compare(picture, ReadPicture());
+    const std::vector<std::uint8_t> arrayTextures = ReadShadowTextures(scene);
+    const std::vector<std::uint8_t> arrayPicture = ReadPicture();
+    std::vector<std::uint8_t> picture;
+    for (result.realFrames = 1;; ++result.realFrames) {
+        scene.DrawFrame();
+        picture = ReadPicture();
+        result.arrayTextures = Compare(ReadShadowTextures(scene), arrayTextures);
+        result.arrayPicture = Compare(picture, arrayPicture);
+        const bool same = result.arrayTextures.Identical() && result.arrayPicture.Identical();
+        if (same || result.realFrames == RealFrameTries) break;
+    }
 
+    // Reads the shadow textures of the real frame just drawn.
     FrameWithoutShadows(scene);
     result.noShadowPicture = Compare(picture, ReadPicture());
 

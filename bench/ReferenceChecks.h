@@ -1,9 +1,16 @@
 // Checks that the reference frames draw what the program draws, so that their times may be
 // set against the real frame's: the array casters must produce the same primitives as the
 // immediate-mode casters (compared in GL feedback mode, lit and textured as in the camera
-// view, and plain as in the shadow pass), and with the spin held still the three frames must
-// leave the same shadow textures and the same picture (the statistics lines, whose figures
-// differ from frame to frame, excepted).
+// view, and plain as in the shadow pass), and with the spin held still the frames must leave
+// the same shadow textures and the same picture (the statistics lines, whose figures differ
+// from frame to frame, excepted).
+//
+// The real frame is not exactly repeatable on llvmpipe: drawn again from the same state, one
+// frame in ten or so leaves some hundreds to thousands of shadow texels undarkened by one
+// light, that is, the depth-equal second drawing of the casters misses some fragments of the
+// first. The array frame is repeatable, which points at the immediate-mode path (its vertex
+// buffering splits the stream at points that move from frame to frame). So the check draws
+// the real frame up to a few times and takes the first that matches.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +38,7 @@ struct CheckResult {
     Difference arrayTextures;       // shadow textures after the array frame vs the real frame
     Difference arrayPicture;        // picture of the array frame vs the real frame
     Difference noShadowPicture;     // picture of the frame without passes vs the real frame
+    int realFrames = 0;             // real frames drawn until one matched (or the last try)
 
     bool Identical() const {
         return feedbackLit.Identical() && feedbackPlain.Identical() &&
@@ -39,7 +47,7 @@ struct CheckResult {
     }
 };
 
-// Draws three frames into the back buffer (not swapped) with the spin held still, for the
+// Draws a few frames into the back buffer (not swapped) with the spin held still, for the
 // current lightCount and shadowTextureSize.
 CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters);
 

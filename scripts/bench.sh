@@ -115,7 +115,7 @@ if total == 0:
 labels = [
     (binary, 'project code (varonel_core + benchmark loop)'),
     ('swrast_dri', 'Mesa driver: GL front end, vbo, gallium, llvmpipe'),
-    ('???', 'llvmpipe JIT code: shaders and rasteriser'),
+    ('???', 'no object file: llvmpipe JIT code (shaders, rasteriser), GL entry stubs'),
     ('libc.so', 'libc (memcpy/memset/malloc, mostly from the driver)'),
     ('libm.so', 'libm (sin/cos of the sphere and torus)'),
     ('libglapi', 'GL dispatch'),
