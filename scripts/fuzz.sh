@@ -40,6 +40,12 @@ seed jpeg "$root"/tests/fixtures/jpeg/*.jpg "$root"/data/svetlo.jpg "$root"/data
 seed dxf "$root"/tests/fixtures/dxf/*.dxf "$root"/data/*.dxf "$root"/tests/fixtures/fuzz/dxf/*
 seed settings "$root"/data/init.txt "$root"/tests/fixtures/settings/* "$root"/tests/fixtures/fuzz/settings/*
 
+# The inputs are written to files under one folder in memory, removed when the script ends.
+shm=/dev/shm
+[ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+export VARONEL_FUZZ_SCRATCH=$(mktemp -d "$shm/varonel-fuzz-run-XXXXXX")
+trap 'rm -rf "$VARONEL_FUZZ_SCRATCH"' EXIT
+
 declare -A max_len=([bmp]=65536 [jpeg]=65536 [dxf]=16384 [settings]=4096)
 mkdir -p "$build/logs" "$build/artifacts"
 parallel=()

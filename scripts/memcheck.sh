@@ -12,7 +12,8 @@
 # varonel binary; the rest (Mesa, LLVM, SDL, X) is listed as the libraries' and does not fail
 # the run. Fails on any invalid access or definitely lost block of the project's own, on a
 # non-zero exit code, and when the program does not end. valgrind's full report is kept in
-# build-memcheck/memcheck.xml and the program's standard error in build-memcheck/stderr.txt.
+# build-memcheck/memcheck.<pid>.xml and the program's standard error in
+# build-memcheck/stderr.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 frames=${1:-300}
@@ -39,12 +40,13 @@ void SDL_GL_SwapWindow(void* window) {
 EOF
 cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$build/frame_counter.c" -ldl
 
+rm -f "$build"/memcheck.*.xml
 cat >"$build/varonel-under-memcheck" <<EOF
 #!/bin/sh
 export LD_PRELOAD=$build/frame_counter.so LP_NUM_THREADS=0
 exec valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \\
     --errors-for-leak-kinds=definite --num-callers=40 --error-limit=no \\
-    --xml=yes --xml-file=$build/memcheck.xml $build/varonel
+    --child-silent-after-fork=yes --xml=yes --xml-file=$build/memcheck.%p.xml $build/varonel
 EOF
 chmod +x "$build/varonel-under-memcheck"
 
@@ -138,9 +140,12 @@ finally:
 # --- classify ------------------------------------------------------------------------------
 binary = os.path.realpath(os.path.join(build, "varonel"))
 TRANSPARENT = re.compile(r"vgpreload_|/libc\.so|/libstdc\+\+\.so")
-tree = ET.parse(os.path.join(build, "memcheck.xml"))
+reports = [os.path.join(build, f) for f in os.listdir(build) if re.fullmatch(r"memcheck\.\d+\.xml", f)]
+errors = [e for r in reports for e in ET.parse(r).getroot().iter("error")]
+if not reports:
+    failures.append("no valgrind report")
 own, theirs = [], {}
-for error in tree.getroot().iter("error"):
+for error in errors:
     kind = error.findtext("kind")
     stack = error.find("stack")
     owner = "?"
@@ -149,7 +154,10 @@ for error in tree.getroot().iter("error"):
         obj = frame.findtext("obj") or ""
         if TRANSPARENT.search(obj):
             continue
-        owner = "varonel" if os.path.realpath(obj) == binary else os.path.basename(obj)
+        if not obj:
+            owner = "code of no file (JIT code or an unloaded library)"
+        else:
+            owner = "varonel" if os.path.realpath(obj) == binary else os.path.basename(obj)
         fn = frame.findtext("fn") or "?"
         where = frame.findtext("file")
         top = f"{fn} ({where}:{frame.findtext('line')})" if where else fn
@@ -168,6 +176,9 @@ for line in own:
 print("errors inside the libraries (not counted):")
 for (kind, owner), n in sorted(theirs.items()):
     print(f"  {n:5d}  {kind:20s} {owner}")
+lost = sum(int(e.find("xwhat").findtext("leakedbytes") or 0) for e in errors
+           if e.findtext("kind") == "Leak_DefinitelyLost" and e.find("xwhat") is not None)
+print(f"definitely lost in all: {lost} bytes")
 for f in failures:
     print("FAILED: " + f)
 sys.exit(1 if own or failures or counted < target else 0)

@@ -10,9 +10,9 @@
 #
 # Builds Release into build-soak/; the samples are written to build-soak/soak-rss.tsv.
 # Fails when the program dies or does not end with exit code 0, when its standard error
-# shows a crash, when the frames stop, or when the resident memory of the last minute is
-# more than 8 MiB above that of the first minute after the warm-up (the first minute, or
-# the first fifth of a shorter run).
+# shows a crash, when the frames stop, or when the median resident memory of the last minute
+# is more than 8 MiB above that of the first minute after the warm-up (the first minute, or
+# the first fifth of a shorter run). The bytes held from malloc are reported beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -23,10 +23,12 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARONEL_BUILD_TESTS=OF
     -DVARONEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varonel >/dev/null
 
-# Counts the buffer swaps, that is the frames, and reports every tenth on standard error.
+# Counts the buffer swaps, that is the frames, and reports every tenth on standard error with
+# the bytes the program holds from malloc (all arenas, mmapped blocks included).
 cat >"$build/frame_counter.c" <<'EOF'
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <malloc.h>
 #include <stdio.h>
 
 static unsigned long frames;
@@ -35,7 +37,10 @@ void SDL_GL_SwapWindow(void* window) {
     static void (*real)(void*);
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     real(window);
-    if (++frames % 10 == 0) fprintf(stderr, "frames: %lu\n", frames);
+    if (++frames % 10 == 0) {
+        struct mallinfo2 heap = mallinfo2();
+        fprintf(stderr, "frames: %lu heap: %zu\n", frames, heap.uordblks + heap.hblkhd);
+    }
 }
 EOF
 cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$build/frame_counter.c" -ldl
@@ -60,14 +65,15 @@ CRASH_SIGNS = ("Segmentation", "AddressSanitizer", "runtime error:", "Aborted", 
 rng = random.Random(seed)
 xvfb = harness.Xvfb()
 demo = harness.Demo(xvfb, init_txt=harness.WINDOWED_640)
-samples = []  # (seconds since start, VmRSS in KiB, frames so far)
+samples = []  # (seconds since start, VmRSS in KiB, frames so far, malloc'd KiB)
 failures = []
 presses = screenshots = 0
 
 
-def frames():
-    found = re.findall(r"^frames: (\d+)$", demo.stderr(), re.M)
-    return int(found[-1]) if found else 0
+def counters():
+    """Frames so far and the KiB held from malloc at the last report."""
+    found = re.findall(r"^frames: (\d+) heap: (\d+)$", demo.stderr(), re.M)
+    return (int(found[-1][0]), int(found[-1][1]) // 1024) if found else (0, 0)
 
 
 def rss_kib(pid):
@@ -91,7 +97,7 @@ try:
             break
         now = time.time()
         if now >= next_sample:
-            samples.append((now - start, rss_kib(demo.proc.pid), frames()))
+            samples.append((now - start, rss_kib(demo.proc.pid), *counters()))
             next_sample += 5
         roll = rng.random()
         if roll < 0.03 and now - last_shot >= 20:
@@ -113,7 +119,7 @@ try:
         for f in demo.files(r"screen\d\d\.raw"):
             os.remove(os.path.join(demo.dir, f))
     if not failures:
-        samples.append((time.time() - start, rss_kib(demo.proc.pid), frames()))
+        samples.append((time.time() - start, rss_kib(demo.proc.pid), *counters()))
         demo.focus(wid)
         demo.hold("Escape")
         code = demo.wait_exit(timeout=20)
@@ -129,24 +135,32 @@ finally:
     xvfb.close()
 
 with open(os.path.join(build, "soak-rss.tsv"), "w") as f:
-    f.write("seconds\tvmrss_kib\tframes\n")
-    for t, rss, n in samples:
-        f.write(f"{t:.0f}\t{rss}\t{n}\n")
+    f.write("seconds\tvmrss_kib\tframes\theap_kib\n")
+    for t, rss, n, heap in samples:
+        f.write(f"{t:.0f}\t{rss}\t{n}\t{heap}\n")
 
 warm = min(60, seconds / 5)
 after = [s for s in samples if s[0] >= warm]
-if len(after) >= 4:
+
+
+def growth(column, label):
+    """Median of the last minute less that of the first minute after the warm-up, in KiB: a
+    median, so that a passing peak (a big texture that is freed again) does not count."""
     span = min(60, (after[-1][0] - after[0][0]) / 2)
-    first = [r for t, r, _ in after if t < after[0][0] + span]
-    last = [r for t, r, _ in after if t > after[-1][0] - span]
-    growth = statistics.mean(last) - statistics.mean(first)
-    rss = [r for _, r, _ in after]
-    print(f"samples after warm-up: {len(after)}, VmRSS min {min(rss) / 1024:.1f} MiB, "
-          f"max {max(rss) / 1024:.1f} MiB, first-minute mean {statistics.mean(first) / 1024:.1f} "
-          f"MiB, last-minute mean {statistics.mean(last) / 1024:.1f} MiB, growth "
-          f"{growth / 1024:+.2f} MiB")
-    if growth > 8 * 1024:
-        failures.append(f"resident memory grew by {growth / 1024:.1f} MiB after the warm-up")
+    values = [s[column] for s in after]
+    first = statistics.median(s[column] for s in after if s[0] < after[0][0] + span)
+    last = statistics.median(s[column] for s in after if s[0] > after[-1][0] - span)
+    print(f"{label}: min {min(values) / 1024:.1f} MiB, max {max(values) / 1024:.1f} MiB, "
+          f"first-minute median {first / 1024:.1f} MiB, last-minute median {last / 1024:.1f} "
+          f"MiB, growth {(last - first) / 1024:+.2f} MiB")
+    return last - first
+
+
+if len(after) >= 4:
+    print(f"samples after the warm-up of {warm:.0f} s: {len(after)}")
+    if growth(1, "VmRSS") > 8 * 1024:
+        failures.append("resident memory grew by more than 8 MiB after the warm-up")
+    growth(3, "held from malloc")
     stalls = [b[0] for a, b in zip(after, after[1:]) if b[2] == a[2]]
     if stalls:
         failures.append(f"no frame between samples ending at {stalls[:5]} s")

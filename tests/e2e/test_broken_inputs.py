@@ -149,6 +149,8 @@ class BrokenInputs(DemoTestCase):
             positions = [lines.index(m) if m in lines else -1 for m in case.messages]
             self.assertNotIn(-1, positions, f"messages missing; stderr:\n{err}")
             self.assertEqual(positions, sorted(positions), f"messages out of order:\n{err}")
+            for m in set(case.messages):
+                self.assertEqual(lines.count(m), case.messages.count(m), f"{m!r} repeated:\n{err}")
             if case.size:
                 self.assertEqual(size, case.size)
         finally:

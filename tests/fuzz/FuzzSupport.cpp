@@ -20,8 +20,11 @@ void SilenceMessages() {
 
 namespace {
 
+// Under VARONEL_FUZZ_SCRATCH when it is set (scripts/fuzz.sh removes that folder at the end,
+// also after workers that never ran their exit handlers), else under /dev/shm.
 std::string MakeScratchFolder() {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const char* base = std::getenv("VARONEL_FUZZ_SCRATCH");
+    if (base == nullptr) base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string pattern = std::string(base) + "/varonel-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");

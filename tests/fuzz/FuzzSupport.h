@@ -13,8 +13,8 @@ namespace fuzz_support {
 // standard error stays; run the targets with -close_fd_mask=2 to drop it.
 void SilenceMessages();
 
-// A private folder under /dev/shm (or the temporary folder when there is none), removed at
-// exit. One per process.
+// A private folder under $VARONEL_FUZZ_SCRATCH, else /dev/shm (or /tmp when there is none),
+// removed at a normal exit. One per process.
 const std::string& ScratchFolder();
 
 // Writes the bytes to folder/relative, replacing what was there; relative may name one

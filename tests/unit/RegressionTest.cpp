@@ -20,11 +20,11 @@ using testing_support::MessageRecorder;
 TEST(FuzzRegression, JpegDeclaringHugeDimensionsIsRefusedAtOnce) {
     MessageRecorder messages;
     JpegImage* image = ReadJpeg(FixturePath("fuzz/jpeg/huge_dimensions.jpg").c_str());
+    EXPECT_EQ(image, nullptr);
     if (image) {
         std::free(image->pixels);
         std::free(image);
     }
-    EXPECT_EQ(image, nullptr);
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Insufficient memory (case 0)"});
 }
 
