@@ -162,6 +162,6 @@ void Scene::DrawFrame() {
     // The back buffer now holds the finished frame, text included, not yet swapped.
     if (Down('F')) {
         SaveScreenshot();
-        KeyTable['F'] = 0;
+        KeyTable[static_cast<unsigned char>('F')] = 0;
     }
 }

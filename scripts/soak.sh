@@ -10,9 +10,12 @@
 #
 # Builds Release into build-soak/; the samples are written to build-soak/soak-rss.tsv.
 # Fails when the program dies or does not end with exit code 0, when its standard error
-# shows a crash, when the frames stop, or when the median resident memory of the last minute
-# is more than 8 MiB above that of the first minute after the warm-up (the first minute, or
-# the first fifth of a shorter run). The bytes held from malloc are reported beside it.
+# shows a crash, or when the frames stop. Memory is compared between the first minute after
+# the warm-up (the first minute, or the first fifth of a shorter run) and the last minute, by
+# medians: the run fails when the bytes held from malloc grew by more than 8 MiB or the
+# resident memory by more than 16 MiB. Resident memory moves more: glibc keeps the pages of
+# llvmpipe's passing peaks (tens of MiB of binned scene data), and each new combination of
+# GL state adds generated code.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -158,9 +161,10 @@ def growth(column, label):
 
 if len(after) >= 4:
     print(f"samples after the warm-up of {warm:.0f} s: {len(after)}")
-    if growth(1, "VmRSS") > 8 * 1024:
-        failures.append("resident memory grew by more than 8 MiB after the warm-up")
-    growth(3, "held from malloc")
+    if growth(1, "VmRSS") > 16 * 1024:
+        failures.append("resident memory grew by more than 16 MiB after the warm-up")
+    if growth(3, "held from malloc") > 8 * 1024:
+        failures.append("the bytes held from malloc grew by more than 8 MiB after the warm-up")
     stalls = [b[0] for a, b in zip(after, after[1:]) if b[2] == a[2]]
     if stalls:
         failures.append(f"no frame between samples ending at {stalls[:5]} s")
