@@ -160,8 +160,5 @@ void Scene::DrawFrame() {
     font->End();
 
     // The back buffer now holds the finished frame, text included, not yet swapped.
-    if (Down('F')) {
-        SaveScreenshot();
-        KeyTable[static_cast<unsigned char>('F')] = 0;
-    }
+    if (Take('F')) SaveScreenshot();
 }
