@@ -7,24 +7,12 @@
 
 #include "app/Globals.h"
 #include "platform/WinTypes.h"
+#include "scene/KeyInput.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 
 namespace {
 
-bool Down(int key) { return KeyTable[key] != 0; }
-
-// A one-shot key: true once, and its entry is cleared.
-bool Take(int key) {
-    if (!Down(key)) return false;
-    KeyTable[key] = 0;
-    return true;
-}
-
-template <typename Flag>
-void Invert(Flag& flag) {
-    flag = flag == 0 ? 1 : 0;
-}
 
 void AdvanceAngle(float& angle, float speed, float fps) {
     angle += speed / fps;
@@ -43,56 +31,56 @@ constexpr int OpenGlLights = 8;
 }  // namespace
 
 void Scene::HandleControls() {
-    const float f = Down(VK_SHIFT) ? 2 * fps : fps;
+    const float f = KeyDown(VK_SHIFT) ? 2 * fps : fps;
 
-    if (Down(VK_CONTROL) && Take('L')) Invert(englishText);
+    if (KeyDown(VK_CONTROL) && TakeKey('L')) Invert(englishText);
 
-    if (Take('C')) Invert(spinEnabled);
+    if (TakeKey('C')) Invert(spinEnabled);
 
     if (spinEnabled == 1) {
-        if (Down('Y')) spinSpeedX -= 30 / f;
-        if (Down('B')) spinSpeedX += 30 / f;
-        if (Down('G')) spinSpeedY -= 30 / f;
-        if (Down('J')) spinSpeedY += 30 / f;
-        if (Down('Y') && Down('B')) {
+        if (KeyDown('Y')) spinSpeedX -= 30 / f;
+        if (KeyDown('B')) spinSpeedX += 30 / f;
+        if (KeyDown('G')) spinSpeedY -= 30 / f;
+        if (KeyDown('J')) spinSpeedY += 30 / f;
+        if (KeyDown('Y') && KeyDown('B')) {
             spinSpeedX = 0;
             spinAngleX = 0;
         }
-        if (Down('G') && Down('J')) spinSpeedY = 0;
+        if (KeyDown('G') && KeyDown('J')) spinSpeedY = 0;
         AdvanceAngle(spinAngleX, spinSpeedX, fps);
         AdvanceAngle(spinAngleY, spinSpeedY, fps);
     }
 
-    if (Take('K')) {
+    if (TakeKey('K')) {
         float& visible = objectPlacements[currentObject].visible;
         visible = visible > 0.1f ? 0 : 1;
     }
 
-    if (Take(VK_SPACE)) currentObject = currentObject >= ObjectCount - 1 ? 0 : currentObject + 1;
+    if (TakeKey(VK_SPACE)) currentObject = currentObject >= ObjectCount - 1 ? 0 : currentObject + 1;
 
     ObjectPlacement& object = objectPlacements[currentObject];
     const float step = 1 / f;
-    if (Down('D')) object.x += step;
-    if (Down('A')) object.x -= step;
-    if (Down('W')) object.y += step;
-    if (Down('S')) object.y -= step;
-    if (Down('X')) object.z += step;
-    if (Down('E')) object.z -= step;
+    if (KeyDown('D')) object.x += step;
+    if (KeyDown('A')) object.x -= step;
+    if (KeyDown('W')) object.y += step;
+    if (KeyDown('S')) object.y -= step;
+    if (KeyDown('X')) object.z += step;
+    if (KeyDown('E')) object.z -= step;
 
-    if (Take('P')) Invert(wireframeOn);
+    if (TakeKey('P')) Invert(wireframeOn);
     glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
 
     // Keys 1 to 9 give 2^1 to 2^9, and 0 gives 2^0 only when no other digit is down.
     for (int i = 1; i <= 10; ++i) {
         const int digit = i % 10;
-        if (Down('0' + digit)) {
+        if (KeyDown('0' + digit)) {
             shadowTextureSize = 1 << digit;
             break;
         }
     }
 
-    if (Take(VK_ADD)) AddLight();
-    if (Take(VK_SUBTRACT)) RemoveLight();
+    if (TakeKey(VK_ADD)) AddLight();
+    if (TakeKey(VK_SUBTRACT)) RemoveLight();
 }
 
 // Entries beyond the eighth cast shadows and show markers but do not light: OpenGL has eight
@@ -140,7 +128,7 @@ void Scene::DrawFrame() {
     for (int i = 1; i < OpenGlLights; ++i)
         if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
 
-    if (Take('L')) Invert(lightingOn);
+    if (TakeKey('L')) Invert(lightingOn);
     if (lightingOn == 1) glEnable(GL_LIGHTING);
 
     DrawShadowCasters();
@@ -150,15 +138,15 @@ void Scene::DrawFrame() {
     DrawLightMarkers();
 
     BeginOverlay();
-    if (Take('T')) Invert(texturePreviewOn);
+    if (TakeKey('T')) Invert(texturePreviewOn);
     if (texturePreviewOn == 1) DrawTexturePreview();
 
     font->Begin();
     UpdateFrameRate();
     DrawStatistics();
-    if (Down('H')) DrawHelp();
+    if (KeyDown('H')) DrawHelp();
     font->End();
 
     // The back buffer now holds the finished frame, text included, not yet swapped.
-    if (Take('F')) SaveScreenshot();
+    if (TakeKey('F')) SaveScreenshot();
 }

@@ -1,0 +1,18 @@
+// Reading the key table: held keys act while down, one-shot keys act once and are cleared.
+#pragma once
+
+#include "app/Globals.h"
+
+inline bool KeyDown(int key) { return KeyTable[key] != 0; }
+
+// A one-shot key: true once, and its entry is cleared.
+inline bool TakeKey(int key) {
+    if (!KeyDown(key)) return false;
+    KeyTable[key] = 0;
+    return true;
+}
+
+template <typename Flag>
+void Invert(Flag& flag) {
+    flag = flag == 0 ? 1 : 0;
+}

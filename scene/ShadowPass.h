@@ -1,0 +1,86 @@
+// The shadow texture of one room surface: the casters are rendered from every light through
+// a frustum fitted to the surface, into the lower left S x S square of the back buffer, each
+// light darkening what it shades exactly once; the square is then copied into the texture.
+// The pass takes the drawing of the casters as an argument: the scene hands in its own
+// immediate-mode casters, the frame benchmark a replay of the same vertices from arrays.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "camera/Vec3.h"
+#include "scene/SceneState.h"
+#include "scene/ShadowFrame.h"
+#include "timing/FrameTimer.h"
+
+// The elimination's diagnostic lines; nobody sees them in the windowed program.
+inline void ReportElimination(const Elimination& elimination) {
+    for (int i = 0; i < elimination.exchangeCount; ++i)
+        std::printf("\nRiadky %i a %i vymenene", elimination.exchanges[i].first + 1,
+                    elimination.exchanges[i].second + 1);
+    if (!elimination.solved) std::printf("\nSustava rovnic nema prave jedno riesenie.");
+}
+
+template <typename DrawCasters>
+void RenderShadowPass(FrameTimer& copyTimer, const Quad& surface, const float (*lights)[4],
+                      int count, GLuint texture, DrawCasters&& drawCasters) {
+
+    const int S = shadowTextureSize;
+    const int n = std::clamp(count, 0, MaxLights);
+    const SurfaceFrame frame = MakeSurfaceFrame(surface);
+
+    glViewport(0, 0, S, S);
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const float g = DarkeningFactor(n);
+    glColor4f(g, g, g, 1);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+
+    for (int i = 0; i < n; ++i) {
+        const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
+        glClear(GL_DEPTH_BUFFER_BIT);
+
+        const LightOffset offset = LightInSurfaceFrame(frame, L);
+        ReportElimination(offset.elimination);
+        ShadowFrustum frustum;
+        if (!FitShadowFrustum(frame, offset, frustum)) continue;
+
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(frustum.left, frustum.right, frustum.bottom, frustum.top, ShadowNear,
+                  ShadowFar);
+
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const Vec3 centre = L + frame.forward;
+        gluLookAt(L.x, L.y, L.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y,
+                  frame.up.z);
+
+        // First the nearest depth of every covered pixel, colour untouched; then only those
+        // nearest fragments multiply the pixel by g, once however many faces overlap.
+        glBlendFunc(GL_ZERO, GL_ONE);
+        drawCasters();
+        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        glDepthFunc(GL_EQUAL);
+        drawCasters();
+        glDepthFunc(GL_LEQUAL);
+    }
+
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+
+    copyTimer.Restart();
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, S, S, 0);
+    copyTime = static_cast<float>(copyTimer.Elapsed());
+}
