@@ -8,7 +8,7 @@
 
 #include "app/Globals.h"
 #include "bench/CasterArrays.h"
-#include "scene/KeyInput.h"
+#include "app/KeyInput.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"

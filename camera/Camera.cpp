@@ -6,14 +6,13 @@
 #include <cmath>
 
 #include "app/Globals.h"
+#include "app/KeyInput.h"
 #include "platform/Platform.h"
 
 namespace {
 
 constexpr int KeyR = 0x52;
 constexpr float RadiansPerPixel = 0.005f;
-
-bool Down(int key) { return KeyTable[key] != 0; }
 
 void CentreCursor() { platform::SetCursorPos(screenWidth / 2, screenHeight / 2); }
 
@@ -93,19 +92,16 @@ void Camera::ApplyView() const {
 }
 
 void Camera::Update(float fps, int mode) {
-    const float step = (Down(VK_SHIFT) ? 1.0f : 5.0f) / fps;
+    const float step = (KeyDown(VK_SHIFT) ? 1.0f : 5.0f) / fps;
 
-    if (Down(KeyR)) {
-        Reset();
-        KeyTable[KeyR] = 0;
-    }
+    if (TakeKey(KeyR)) Reset();
 
-    if (Down(VK_UP) || Down(VK_LBUTTON)) Move(0, 0, step);
-    if (Down(VK_DOWN) || Down(VK_RBUTTON)) Move(0, 0, -step);
-    if (Down(VK_HOME)) Move(0, step, 0);
-    if (Down(VK_END)) Move(0, -step, 0);
-    if (Down(VK_INSERT)) Move(step, 0, 0);
-    if (Down(VK_DELETE)) Move(-step, 0, 0);
+    if (KeyDown(VK_UP) || KeyDown(VK_LBUTTON)) Move(0, 0, step);
+    if (KeyDown(VK_DOWN) || KeyDown(VK_RBUTTON)) Move(0, 0, -step);
+    if (KeyDown(VK_HOME)) Move(0, step, 0);
+    if (KeyDown(VK_END)) Move(0, -step, 0);
+    if (KeyDown(VK_INSERT)) Move(step, 0, 0);
+    if (KeyDown(VK_DELETE)) Move(-step, 0, 0);
 
     int cursorX = 0;
     int cursorY = 0;
@@ -115,13 +111,13 @@ void Camera::Update(float fps, int mode) {
     float down = static_cast<float>(cursorY - screenHeight / 2) * RadiansPerPixel;
 
     const float turn = 0.3f * step;
-    if (Down(VK_NEXT))
+    if (KeyDown(VK_NEXT))
         down -= turn;
-    else if (Down(VK_PRIOR))
+    else if (KeyDown(VK_PRIOR))
         down += turn;
-    if (Down(VK_RIGHT))
+    if (KeyDown(VK_RIGHT))
         yaw += turn;
-    else if (Down(VK_LEFT))
+    else if (KeyDown(VK_LEFT))
         yaw -= turn;
 
     if (mode == 0 || mode == 1)

@@ -7,7 +7,7 @@
 
 #include "app/Globals.h"
 #include "platform/WinTypes.h"
-#include "scene/KeyInput.h"
+#include "app/KeyInput.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 
