@@ -23,22 +23,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARONEL_BUILD_T
     -DVARONEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varonel >/dev/null
 
-# Counts the buffer swaps, that is the frames, and reports each on standard error.
-cat >"$build/frame_counter.c" <<'EOF'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stdio.h>
-
-static unsigned long frames;
-
-void SDL_GL_SwapWindow(void* window) {
-    static void (*real)(void*);
-    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    real(window);
-    fprintf(stderr, "frames: %lu\n", ++frames);
-}
-EOF
-cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$build/frame_counter.c" -ldl
+# Frames, each one reported (scripts/frame_counter.c).
+cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$root/scripts/frame_counter.c" -ldl
 
 rm -f "$build"/memcheck.*.xml
 cat >"$build/varonel-under-memcheck" <<EOF
@@ -66,7 +52,7 @@ failures = []
 
 
 def frames():
-    found = re.findall(r"^frames: (\d+)$", demo.stderr(), re.M)
+    found = re.findall(r"^frames: (\d+) heap: \d+$", demo.stderr(), re.M)
     return int(found[-1]) if found else 0
 
 

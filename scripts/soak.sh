@@ -26,30 +26,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARONEL_BUILD_TESTS=OF
     -DVARONEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varonel >/dev/null
 
-# Counts the buffer swaps, that is the frames, and reports every tenth on standard error with
-# the bytes the program holds from malloc (all arenas, mmapped blocks included).
-cat >"$build/frame_counter.c" <<'EOF'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <malloc.h>
-#include <stdio.h>
-
-static unsigned long frames;
-
-void SDL_GL_SwapWindow(void* window) {
-    static void (*real)(void*);
-    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    real(window);
-    if (++frames % 10 == 0) {
-        struct mallinfo2 heap = mallinfo2();
-        fprintf(stderr, "frames: %lu heap: %zu\n", frames, heap.uordblks + heap.hblkhd);
-    }
-}
-EOF
-cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$build/frame_counter.c" -ldl
+# Frames and heap bytes, every tenth frame (scripts/frame_counter.c).
+cc -shared -fPIC -O2 -o "$build/frame_counter.so" "$root/scripts/frame_counter.c" -ldl
 cat >"$build/varonel-counted" <<EOF
 #!/bin/sh
-LD_PRELOAD=$build/frame_counter.so exec $build/varonel
+FRAME_COUNTER_EVERY=10 LD_PRELOAD=$build/frame_counter.so exec $build/varonel
 EOF
 chmod +x "$build/varonel-counted"
 

@@ -1,0 +1,27 @@
+// Preloaded into the demo by the soak and memcheck scripts: counts the buffer swaps, that is
+// the frames, and every FRAME_COUNTER_EVERY frames (default 1) writes "frames: N heap: B" to
+// standard error, B being the bytes the program holds from malloc (all arenas, mmapped
+// blocks included).
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <malloc.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static unsigned long frames;
+
+void SDL_GL_SwapWindow(void* window) {
+    static void (*real)(void*);
+    static unsigned long every;
+    if (!real) {
+        real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+        const char* setting = getenv("FRAME_COUNTER_EVERY");
+        every = setting ? strtoul(setting, NULL, 10) : 1;
+        if (every == 0) every = 1;
+    }
+    real(window);
+    if (++frames % every == 0) {
+        struct mallinfo2 heap = mallinfo2();
+        fprintf(stderr, "frames: %lu heap: %zu\n", frames, heap.uordblks + heap.hblkhd);
+    }
+}
