@@ -76,13 +76,18 @@ class Ending(DemoTestCase):
 
 class FullscreenToggle(DemoTestCase):
     # Xvfb offers only its own screen size, so the fullscreen mode for 640 x 480 is refused.
-    def test_f1_refused_mode_answered_yes_continues_in_a_window(self):
+    def press_f1_in_a_window(self):
+        """Starts a 640 x 480 window, presses F1 and answers the refused mode's message."""
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
         self.assertTrue(demo.press_until_stderr(
             wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
         self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
+        return demo
+
+    def test_f1_refused_mode_answered_yes_continues_in_a_window(self):
+        demo = self.press_f1_in_a_window()
         self.assertTrue(demo.wait_stderr(
             "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?"))
         self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
@@ -97,12 +102,7 @@ class FullscreenToggle(DemoTestCase):
         self.assertNotIn("Program se uzavrie.", demo.stderr())
 
     def test_f1_refused_mode_answered_no_ends_the_program(self):
-        demo = self.demo(init_txt=WINDOWED_640).start()
-        wid = demo.find_window("Varonel")
-        self.assertIsNotNone(wid, demo.stderr())
-        self.assertTrue(demo.press_until_stderr(
-            wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
-        self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
+        demo = self.press_f1_in_a_window()
         self.assertTrue(demo.answer_box("Chyba", key="Escape"))  # No
         self.assertTrue(demo.wait_stderr("ERROR: Program se uzavrie."))
         self.assertTrue(demo.answer_box("ERROR"))
