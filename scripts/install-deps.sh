@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the demo and the tests need, when missing.
 # Runs apt-get through sudo when not root. Safe to run again: installs nothing when all is there.
+#
+# xfonts-base: SDL draws its X11 message boxes with X core fonts; an X server with only its
+# built-in "fixed" font cannot open them at all (the start-up question then counts as No).
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libjpeg62-turbo-dev
-  libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick python3
+  libgtest-dev
+  xvfb xauth xdotool x11-utils xfonts-base imagemagick python3 procps
 )
 if [ "${VARONEL_SANITIZE_TOOLS:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev valgrind); fi
 
