@@ -1,0 +1,210 @@
+// The text the frame's overlay draws, read back glyph by glyph. The scene's font is replaced by
+// one over cells.bmp, whose every cell has its own colour, so each drawn glyph names the cell,
+// and so the character, it came from: the statistics rows, the object name in both languages
+// and the help panel are checked as the strings they show, at their rows and columns.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/Globals.h"
+#include "assets/BitmapFont.h"
+#include "scene/SceneState.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::FixturePath;
+
+constexpr int kNoCell = -1;
+
+struct Tint {
+    float r = 1, g = 1, b = 1;
+};
+
+class OverlayTextTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        CreateScene();
+        if (HasFatalFailure()) return;
+        delete scene.font;
+        int failed = 1;
+        scene.font = new BitmapFont(FixturePath("textures/cells.bmp").c_str(), failed);
+        ASSERT_EQ(failed, 0);
+    }
+
+    void ClearToBlack() {
+        glViewport(0, 0, 800, 600);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+    }
+
+    void DrawStatistics() {
+        ClearToBlack();
+        scene.font->Begin();
+        scene.DrawStatistics();
+        scene.font->End();
+    }
+
+    void DrawHelp() {
+        ClearToBlack();
+        scene.font->Begin();
+        scene.DrawHelp();
+        scene.font->End();
+    }
+
+    // cells.bmp fills the cell in grid column c and row r (from the top) with
+    // (16c + 8, 16r + 8, 128), modulated here by the colour the text was drawn in.
+    static int CellAt(int x, int y, Tint tint) {
+        unsigned char rgb[3] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        const float r = rgb[0] / tint.r, g = rgb[1] / tint.g, b = rgb[2] / tint.b;
+        const int column = static_cast<int>(r / 16);
+        const int row = static_cast<int>(g / 16);
+        const bool exact = std::fabs(r - (16 * column + 8)) <= 2 &&
+                           std::fabs(g - (16 * row + 8)) <= 2 && std::fabs(b - 128) <= 2;
+        return exact && column < 16 && row < 16 ? 16 * row + column : kNoCell;
+    }
+
+    // The characters printed from (column, row) in the given glyph set, up to the first place
+    // where no glyph stands. Each glyph is sampled in the 6 units that only it covers.
+    static std::string TextAt(int column, int row, int set, Tint tint = {}) {
+        std::string text;
+        for (int i = 0; column + i < 73; ++i) {
+            const int cell = CellAt(11 * (column + i) + 8, 584 - 16 * row + 8, tint);
+            if (cell == kNoCell || cell / 128 != set) break;
+            text += static_cast<char>(cell % 128 + 32);
+        }
+        return text;
+    }
+};
+
+TEST_F(OverlayTextTest, StatisticsRowsShowRateCopyTimeSizeAndLights) {
+    const struct {
+        float fpsAverage;
+        float copySeconds;
+        int size;
+        int lights;
+        const char* rate;
+        const char* copy;
+        const char* sizeAndLights;
+    } cases[] = {
+        {0, 0, 128, 2, "0.", "0. ms", "128 2"},
+        {200, 0.00125f, 512, 10, "200.", "1.25 ms", "512 10"},
+        {59.5f, 0.05f, 1, 0, "59.5", "50. ms", "1 0"},
+    };
+    for (const auto& c : cases) {
+        scene.fpsAverage = c.fpsAverage;
+        copyTime = c.copySeconds;
+        shadowTextureSize = c.size;
+        lightCount = c.lights;
+        DrawStatistics();
+        EXPECT_EQ(TextAt(0, 0, 0), c.rate);
+        EXPECT_EQ(TextAt(0, 1, 0), c.copy);
+        EXPECT_EQ(TextAt(0, 2, 0), c.sizeAndLights);
+        EXPECT_EQ(TextAt(0, 3, 0), "") << "nothing below the third row";
+    }
+}
+
+TEST_F(OverlayTextTest, ObjectNameStandsBesideTheRateInTheCurrentLanguage) {
+    const struct {
+        const char* english;
+        const char* slovak;
+    } names[ObjectCount] = {
+        {"sphere", "gula"},
+        {"6 - cross", "6 - kriz"},
+        {"Tetrahedron", "Tetrahedron"},
+        {"Hexahedron (cube)", "Hexahedron (cube)"},
+        {"Octahedron", "Octahedron"},
+        {"Icosahedron", "Icosahedron"},
+        {"Anuloid", "Anuloid"},
+    };
+    for (int object = 0; object < ObjectCount; ++object) {
+        currentObject = object;
+        for (const int english : {1, 0}) {
+            englishText = english;
+            DrawStatistics();
+            EXPECT_EQ(TextAt(15, 0, 0), english ? names[object].english : names[object].slovak)
+                << "object " << object << (english ? ", English" : ", Slovak");
+        }
+    }
+}
+
+struct HelpRow {
+    int row;
+    int column;
+    int set;
+    const char* english;
+    const char* slovak;
+};
+
+constexpr HelpRow kHelpRows[] = {
+    {3, 15, 0, "Program: Varonel", "Program: Varonel"},
+    {5, 10, 0, "Controls:", "Pouzivane klavesy:"},
+    {6, 15, 1, "+ on numeric. - add next light", "+ na numer. - prida dalsi zdroj svetla"},
+    {7, 15, 1, "- on numeric. - delete last light", "- na numer. - uberie posledny zdroj svetla"},
+    {8, 15, 1, "0,1,..,9 - set size of texture on 2^key",
+     "0,1,..,9 - nastavuje velkost textury na 2^klavesu"},
+    {10, 15, 1, "P - on/off wire frame", "P - zapne/vypne zobrazovanie ciar"},
+    {11, 15, 1, "L - on/off lighting", "L - zapne/vypne svetlo"},
+    {12, 15, 1, "T - show render texture", "T - zobrazy vytvorene textury"},
+    {14, 15, 1, "C - on/off spin objects", "C - zapne/vypne rotaciu objektov"},
+    {15, 15, 1, "GJ,YB - set velocity of spin, G&&J - stop spin y",
+     "GJ,YB - nastavuje rychlost rotacie, G&&J - stop rotacia y"},
+    {17, 15, 1, "space - change actual object", "medzernik - meni akt. objekt"},
+    {18, 15, 1, "K - hide (show) actual object", "K - skryje (odkryje) akt. objekt"},
+    {19, 15, 1, "AD, WS, EX - move actual object in direction x, y, z",
+     "AD, WS, EX - posuva akt. objekt v smere x, y, z"},
+    {21, 15, 1, "1. row - FPS and name of actual object",
+     "1. riadok - FPS a nazov aktualneho objektu"},
+    {22, 15, 1, "2. row - time to copy screen to texture",
+     "2. riadok - cas potrebny na skopirovanie do textury"},
+    {23, 15, 1, "3. row - size of texture and count of lights",
+     "3. riadok - velkost textury a pocet svetiel"},
+    {24, 15, 1, "shift - slow setting, slow flying", "shift - pomale nastavovanie, lietanie"},
+    {26, 15, 1, "R - reset camera", "R - reset kamery"},
+    {27, 15, 1, "insert, delete - move right and left", "insert, delete - posuv vpravo a vlavo"},
+    {28, 15, 1, "home, end - move up and down", "home, end - posuv hore a dole"},
+    {29, 15, 1, "F1 - togle between fullscreen and window", "F1 - prepina medzi fullscreen a oknom"},
+    {30, 15, 1, "H - help", "H - help"},
+};
+
+TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) {
+    for (const int english : {1, 0}) {
+        englishText = english;
+        DrawHelp();
+        const char* language = english ? "English" : "Slovak";
+        for (const HelpRow& line : kHelpRows) {
+            EXPECT_EQ(TextAt(line.column, line.row, line.set), english ? line.english : line.slovak)
+                << language << ", row " << line.row;
+            EXPECT_EQ(TextAt(line.column - 1, line.row, line.set), "")
+                << language << ", row " << line.row << " starts at column " << line.column;
+        }
+        for (const int row : {0, 1, 2, 9, 13, 16, 20, 25, 31})
+            for (const int set : {0, 1})
+                EXPECT_EQ(TextAt(8, row, set) + TextAt(10, row, set) + TextAt(15, row, set), "")
+                    << language << ", row " << row << " stays empty";
+    }
+}
+
+TEST_F(OverlayTextTest, CreditRowIsPrintedInItsOwnTintBetweenWhiteRows) {
+    for (const int english : {1, 0}) {
+        englishText = english;
+        DrawHelp();
+        EXPECT_EQ(TextAt(8, 4, 0, {0.9f, 0.9f, 1}),
+                  english ? "Author: the Varonel team" : "Autor: tim Varonel");
+        EXPECT_EQ(TextAt(15, 3, 0), "Program: Varonel") << "the row above is white";
+        EXPECT_EQ(TextAt(10, 5, 0), english ? "Controls:" : "Pouzivane klavesy:")
+            << "the row below is white again";
+    }
+}
+
+}  // namespace
