@@ -20,17 +20,28 @@ struct FeedbackVertex {
 };
 using Polygon = std::vector<FeedbackVertex>;
 
+// Positions come back through the window transform (80 pixels a unit, depth over 10 units),
+// texture coordinates as the generators computed them in single precision: a few ulps of
+// either may differ between drivers, nothing more.
+constexpr float kPositionTolerance = 1e-4f;
+constexpr float kTexCoordTolerance = 1e-6f;
+
 bool Same(const FeedbackVertex& a, const FeedbackVertex& b) {
-    return Length(a.position - b.position) < 1e-4f && std::fabs(a.s - b.s) < 1e-6f &&
-           std::fabs(a.t - b.t) < 1e-6f;
+    return Length(a.position - b.position) < kPositionTolerance &&
+           std::fabs(a.s - b.s) < kTexCoordTolerance && std::fabs(a.t - b.t) < kTexCoordTolerance;
 }
 
 void ExpectVertex(const FeedbackVertex& v, Vec3 position, float s, float t) {
-    EXPECT_NEAR(v.position.x, position.x, 1e-4f);
-    EXPECT_NEAR(v.position.y, position.y, 1e-4f);
-    EXPECT_NEAR(v.position.z, position.z, 1e-4f);
-    EXPECT_NEAR(v.s, s, 1e-6f);
-    EXPECT_NEAR(v.t, t, 1e-6f);
+    EXPECT_NEAR(v.position.x, position.x, kPositionTolerance);
+    EXPECT_NEAR(v.position.y, position.y, kPositionTolerance);
+    EXPECT_NEAR(v.position.z, position.z, kPositionTolerance);
+    EXPECT_NEAR(v.s, s, kTexCoordTolerance);
+    EXPECT_NEAR(v.t, t, kTexCoordTolerance);
+}
+
+void ExpectTexCoord(std::pair<float, float> st, float s, float t) {
+    EXPECT_NEAR(st.first, s, kTexCoordTolerance);
+    EXPECT_NEAR(st.second, t, kTexCoordTolerance);
 }
 
 Vec3 TorusPoint(int ring, int rings, int point, int points) {
@@ -162,9 +173,9 @@ TEST_F(MeshGl, SceneSphereArrivesAsTenStripsOfTwentyTwoVertices) {
     ExpectVertex(strips[4][2 * 5 + 1], {0, 0, -0.4f}, 0.5f, 0.5f);
     ExpectVertex(strips[5][2 * 5], {0, 0, -0.4f}, 0.5f, 0.5f);
     for (const Polygon& strip : strips) {
-        EXPECT_EQ(strip[0].s, 0.0f);
-        EXPECT_EQ(strip[20].s, 1.0f);
-        EXPECT_LT(Length(strip[20].position - strip[0].position), 1e-4f);
+        EXPECT_NEAR(strip[0].s, 0, kTexCoordTolerance);
+        EXPECT_NEAR(strip[20].s, 1, kTexCoordTolerance);
+        EXPECT_LT(Length(strip[20].position - strip[0].position), kPositionTolerance);
     }
 
     // The last vertex sent is the top pole on the seam.
@@ -172,7 +183,7 @@ TEST_F(MeshGl, SceneSphereArrivesAsTenStripsOfTwentyTwoVertices) {
     EXPECT_NEAR(n.x, 0, 1e-6f);
     EXPECT_NEAR(n.y, 1, 1e-6f);
     EXPECT_NEAR(n.z, 0, 1e-6f);
-    EXPECT_EQ(CurrentTexCoord(), std::make_pair(1.0f, 1.0f));
+    ExpectTexCoord(CurrentTexCoord(), 1, 1);
 }
 
 TEST_F(MeshGl, SphereWithoutBandsSendsNothing) {
@@ -189,7 +200,7 @@ TEST_F(MeshGl, SphereWithoutLongitudeStepsSendsOnlyTheSeamColumn) {
         EXPECT_TRUE(Capture([steps] { DrawSphere(0.4f, 3, steps); }).empty());
         const Vec3 n = CurrentNormal();
         EXPECT_NEAR(n.y, 1, 1e-6f);
-        EXPECT_EQ(CurrentTexCoord(), std::make_pair(0.0f, 1.0f));
+        ExpectTexCoord(CurrentTexCoord(), 0, 1);
     }
 }
 
@@ -206,11 +217,11 @@ TEST_F(MeshGl, SceneTorusArrivesAsTwoHundredQuads) {
     for (int strip = 0; strip < 10; ++strip) {
         const Polygon& opening = quads[strip * 20];
         const Polygon& closing = quads[strip * 20 + 19];
-        EXPECT_EQ(opening[2].s, 1.0f);
-        EXPECT_EQ(opening[3].s, 1.0f);
-        EXPECT_EQ(closing[0].s, 0.0f);
-        EXPECT_EQ(closing[1].s, 0.0f);
-        EXPECT_LT(Length(closing[0].position - opening[3].position), 1e-4f);
+        EXPECT_NEAR(opening[2].s, 1, kTexCoordTolerance);
+        EXPECT_NEAR(opening[3].s, 1, kTexCoordTolerance);
+        EXPECT_NEAR(closing[0].s, 0, kTexCoordTolerance);
+        EXPECT_NEAR(closing[1].s, 0, kTexCoordTolerance);
+        EXPECT_LT(Length(closing[0].position - opening[3].position), kPositionTolerance);
     }
 
     // The last vertex sent is ring 9, point 19: an inner ring, whose normal is the mean of
