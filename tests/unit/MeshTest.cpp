@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "assets/MeshGeometry.h"
@@ -123,7 +124,12 @@ TEST_P(SphereStream, MatchesTheSphereOfItsDefinition) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, SphereStream,
                          ::testing::Values(SphereCase{0.4f, 5, 10}, SphereCase{1, 1, 3},
-                                           SphereCase{2, 3, 1}, SphereCase{0.5f, 2, 7}));
+                                           SphereCase{2, 3, 1}, SphereCase{0.5f, 2, 7}),
+                         [](const auto& info) {
+                             return "Bands" + std::to_string(info.param.bands) + "Steps" +
+                                    std::to_string(info.param.steps) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(Sphere, SceneArgumentsGiveTenStripsOfTwentyTwoVertices) {
     const Recorder r = Sphere(0.4f, 5, 10);
@@ -212,7 +218,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SphereDegenerate,
                          ::testing::Values(DegenerateSphereCase{0, 10, 0},
                                            DegenerateSphereCase{-3, 10, 0},
                                            DegenerateSphereCase{3, 0, 6},
-                                           DegenerateSphereCase{2, -4, 4}));
+                                           DegenerateSphereCase{2, -4, 4}),
+                         [](const auto& info) {
+                             const auto spelled = [](int n) {
+                                 return (n < 0 ? "Minus" : "") + std::to_string(n < 0 ? -n : n);
+                             };
+                             return "Bands" + spelled(info.param.bands) + "Steps" +
+                                    spelled(info.param.steps);
+                         });
 
 // --- Torus -----------------------------------------------------------------------------------
 
@@ -279,7 +292,11 @@ TEST_P(TorusStream, MatchesTheTorusOfItsDefinitionInOneQuadsBatch) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, TorusStream,
                          ::testing::Values(TorusCase{10, 20}, TorusCase{2, 2}, TorusCase{2, 5},
-                                           TorusCase{3, 4}, TorusCase{4, 3}, TorusCase{7, 11}));
+                                           TorusCase{3, 4}, TorusCase{4, 3}, TorusCase{7, 11}),
+                         [](const auto& info) {
+                             return "Rings" + std::to_string(info.param.rings) + "Segments" +
+                                    std::to_string(info.param.segments);
+                         });
 
 TEST(Torus, SceneArgumentsGiveEightHundredVerticesInOneBatch) {
     const Recorder r = Torus(10, 20);
