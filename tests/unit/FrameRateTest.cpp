@@ -51,6 +51,26 @@ TEST_F(FrameRateTest, SlowFrameIsShownAtOnceAndDiscardsTheSums) {
     EXPECT_EQ(scene_->fpsFrameCount, 0);
 }
 
+TEST_F(FrameRateTest, FortyMillisecondsSeparateSlowFramesFromAveragedOnes) {
+    const struct {
+        double seconds;
+        bool shownAtOnce;
+    } cases[] = {{0.039, false}, {0.041, true}};
+    for (const auto& c : cases) {
+        Frame(0.01);
+        Frame(c.seconds);
+        if (c.shownAtOnce) {
+            EXPECT_NEAR(scene_->fpsAverage, 1 / c.seconds, 1e-2) << c.seconds << " s";
+            EXPECT_EQ(scene_->fpsFrameCount, 0) << c.seconds << " s";
+        } else {
+            EXPECT_EQ(scene_->fpsAverage, 0) << c.seconds << " s";
+            EXPECT_FLOAT_EQ(scene_->fpsFrameCount, 2) << c.seconds << " s";
+            EXPECT_NEAR(scene_->fpsTimeSum, 0.049, 1e-6) << c.seconds << " s";
+        }
+        scene_ = std::make_unique<Scene>();
+    }
+}
+
 TEST_F(FrameRateTest, FastFramesAreAveragedOverJustOverAFifthOfASecond) {
     // 13 frames of 15 ms make 0.195 s: not yet shown. The 14th passes 0.2 s.
     for (int i = 0; i < 13; ++i) Frame(0.015);
