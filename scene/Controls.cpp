@@ -13,10 +13,12 @@
 
 namespace {
 
-
+// Kept within one turn either way, so that a long spin in either direction never reaches
+// magnitudes where a frame's step is lost to rounding.
 void AdvanceAngle(float& angle, float speed, float fps) {
     angle += speed / fps;
     if (angle > 360) angle -= 360;
+    if (angle < 0) angle += 360;
 }
 
 // All eight OpenGL lights share one diffuse colour, so that the lights in use add up to white.

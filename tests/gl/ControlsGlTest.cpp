@@ -143,7 +143,7 @@ const KeyCase keyCases[] = {
      [](const Scene&) {
          EXPECT_FLOAT_EQ(spinSpeedX, -0.3f);
          EXPECT_FLOAT_EQ(spinSpeedY, 90.3f);
-         EXPECT_FLOAT_EQ(spinAngleX, -0.003f);
+         EXPECT_NEAR(spinAngleX, 360 - 0.003f, 1e-4);  // one turn up from -0.003
          EXPECT_FLOAT_EQ(spinAngleY, 0.903f);
      }},
     {"BAndGTurnTheOtherWay", nullptr, {'B', 'G'},
@@ -195,12 +195,26 @@ const KeyCase keyCases[] = {
          spinSpeedY = 200;
      },
      {}, [](const Scene&) { EXPECT_EQ(spinAngleY, 360); }},
-    {"NegativeAngleIsNotWrapped",
+    {"AngleWrapsOnceBelowZero",
+     [](Scene&) {
+         spinAngleY = 0.5f;
+         spinSpeedY = -90;
+     },
+     {}, [](const Scene&) { EXPECT_NEAR(spinAngleY, 359.6f, 1e-4); }},
+    {"AngleOfExactlyZeroIsNotWrapped",
+     [](Scene&) {
+         spinAngleY = 0.9f;
+         spinSpeedY = -90;
+     },
+     {}, [](const Scene&) { EXPECT_EQ(spinAngleY, 0); }},
+    {"XAngleWrapsBelowZeroToo", [](Scene&) { spinSpeedX = -30; }, {},
+     [](const Scene&) { EXPECT_NEAR(spinAngleX, 359.7f, 1e-4); }},
+    {"AngleLeftBelowZeroComesBackWithinOneTurn",
      [](Scene&) {
          spinAngleY = -10;
          spinSpeedY = -90;
      },
-     {}, [](const Scene&) { EXPECT_FLOAT_EQ(spinAngleY, -10.9f); }},
+     {}, [](const Scene&) { EXPECT_NEAR(spinAngleY, 349.1f, 1e-4); }},
     {"MoveKeysMoveOneUnitPerSecond", nullptr, {'D', 'W', 'E'},
      [](const Scene&) {
          EXPECT_FLOAT_EQ(Torus().x, 0.51f);
