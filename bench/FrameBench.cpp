@@ -380,8 +380,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The shadow pass writes its row-exchange lines to standard output; the report keeps the
-    // real one.
+    // The shadow pass writes its row-exchange lines to standard output when VARONEL_TRACE=1;
+    // the report keeps the real one.
     std::FILE* out = fdopen(dup(STDOUT_FILENO), "w");
     if (out == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::fprintf(stderr, "cannot set up the output streams\n");

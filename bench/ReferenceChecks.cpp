@@ -63,14 +63,20 @@ Difference CompareFeedback(const CasterDraw& a, const CasterDraw& b, bool textur
 
 }  // namespace
 
+// Each texture at the size it has: the pass makes it smaller than shadowTextureSize when
+// that does not fit the drawable.
 std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene) {
-    const std::size_t side = static_cast<std::size_t>(shadowTextureSize);
-    std::vector<std::uint8_t> pixels(5 * side * side * 3);
+    std::vector<std::uint8_t> pixels;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int i = 0; i < 5; ++i) {
         glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[i]);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                      pixels.data() + static_cast<std::size_t>(i) * side * side * 3);
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        const std::size_t start = pixels.size();
+        const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        pixels.resize(start + texels * 3);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data() + start);
     }
     return pixels;
 }

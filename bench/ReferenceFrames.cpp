@@ -23,7 +23,7 @@ constexpr int OpenGlLights = 8;
 
 void RenderShadowTextureWith(Scene& scene, const Quad& surface, const float (*lights)[4],
                              int count, unsigned texture, const CasterDraw& drawCasters) {
-    RenderShadowPass(scene.copyTimer, surface, lights, count, texture, drawCasters);
+    RenderShadowPass(scene, surface, lights, count, texture, drawCasters);
 }
 
 void DrawCameraView(Scene& scene, const CasterDraw& drawCasters) {

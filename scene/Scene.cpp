@@ -15,6 +15,7 @@
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 #include "scene/SceneState.h"
+#include "scene/ShadowPass.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ void Scene::Create() {
 
     // Named now, given their images by the first frame's shadow passes.
     for (GLuint& name : shadowTextures) glGenTextures(1, &name);
+    shadowWrap = ShadowWrapFor(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS));
+    shadowTrace = ShadowTraceRequested();
 
     font = new (std::nothrow) BitmapFont("data/font.bmp", loadError);
     if (font == nullptr) loadError = 1;

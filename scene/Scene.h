@@ -30,8 +30,12 @@ struct Scene {
     unsigned char lightingOn = 1;
     unsigned char wireframeOn = 0;
     unsigned char texturePreviewOn = 0;
-    int viewWidth = 0;
+    int viewWidth = 0;   // the drawable, as the last Resize gave it
     int viewHeight = 0;
+    // Settled once per scene, that is per GL context, by Create (ShadowPass.h): the shadow
+    // textures' wrap mode, and whether the shadow pass writes its diagnostic lines.
+    GLint shadowWrap = GL_CLAMP;
+    bool shadowTrace = false;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();

@@ -4,6 +4,7 @@
 // Plain values in, plain values out; the pass in ShadowPass.cpp turns them into GL calls.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -132,4 +133,16 @@ inline bool FitShadowFrustum(const SurfaceFrame& frame, const LightOffset& light
 inline float DarkeningFactor(int lightCount) {
     if (lightCount <= 0) return 0;
     return static_cast<float>(std::pow(0.2, 1.0 / lightCount));
+}
+
+// The side of the square the pass renders and copies: the chosen size when it fits the
+// drawable both ways, else the largest power of two that does. The square must stay inside
+// the drawable: what glCopyTexImage2D reads beyond it is undefined (black on Mesa). An empty
+// drawable (a minimised window, where no frame is drawn) still gets one texel.
+inline int ShadowPassSide(int chosen, int drawableWidth, int drawableHeight) {
+    const int room = std::min(drawableWidth, drawableHeight);
+    if (chosen <= room) return chosen;
+    int side = 1;
+    while (side <= room / 2) side *= 2;
+    return side;
 }

@@ -1,8 +1,47 @@
 #include "scene/ShadowPass.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "scene/Scene.h"
+
+namespace {
+
+// Extension names are whole words of the space-separated list.
+bool HasExtension(const char* extensions, const char* name) {
+    const std::size_t length = std::strlen(name);
+    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions) {
+    int major = 0, minor = 0;
+    if (version != nullptr &&
+        std::sscanf(reinterpret_cast<const char*>(version), "%d.%d", &major, &minor) == 2 &&
+        (major > 1 || (major == 1 && minor >= 2)))
+        return GL_CLAMP_TO_EDGE;
+    if (extensions != nullptr) {
+        const char* list = reinterpret_cast<const char*>(extensions);
+        if (HasExtension(list, "GL_SGIS_texture_edge_clamp") ||
+            HasExtension(list, "GL_EXT_texture_edge_clamp"))
+            return GL_CLAMP_TO_EDGE;
+    }
+    return GL_CLAMP;
+}
+
+bool ShadowTraceRequested() {
+    const char* value = std::getenv("VARONEL_TRACE");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
 void Scene::RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
                                 GLuint texture) {
-    RenderShadowPass(copyTimer, surface, lights, count, texture, [this] { DrawShadowCasters(); });
+    RenderShadowPass(*this, surface, lights, count, texture, [this] { DrawShadowCasters(); });
 }

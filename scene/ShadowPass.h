@@ -3,6 +3,11 @@
 // light darkening what it shades exactly once; the square is then copied into the texture.
 // The pass takes the drawing of the casters as an argument: the scene hands in its own
 // immediate-mode casters, the frame benchmark a replay of the same vertices from arrays.
+//
+// S is the chosen shadowTextureSize, or the largest power of two that fits the scene's
+// drawable when the chosen size does not: the square is never rendered or copied outside
+// the drawable. The scene settles once, when it is created, how the textures are wrapped
+// (ShadowWrapFor) and whether the elimination's lines are written (ShadowTraceRequested).
 #pragma once
 
 #include <GL/gl.h>
@@ -12,11 +17,26 @@
 #include <cstdio>
 
 #include "camera/Vec3.h"
+#include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
 #include "timing/FrameTimer.h"
 
-// The elimination's diagnostic lines; nobody sees them in the windowed program.
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F  // OpenGL 1.2; an OpenGL 1.1 gl.h does not name it
+#endif
+
+// GL_CLAMP_TO_EDGE when the context has it (OpenGL 1.2 or later, or the
+// GL_SGIS_texture_edge_clamp or GL_EXT_texture_edge_clamp extension), else GL_CLAMP. Under
+// GL_CLAMP the linear filter blends the black border colour into the outer half texel, a
+// dark seam along every room edge. Takes glGetString's GL_VERSION and GL_EXTENSIONS; either
+// may be null.
+GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions);
+
+// True when the environment variable VARONEL_TRACE is exactly "1".
+bool ShadowTraceRequested();
+
+// The elimination's diagnostic lines, written only when tracing was asked for.
 inline void ReportElimination(const Elimination& elimination) {
     for (int i = 0; i < elimination.exchangeCount; ++i)
         std::printf("\nRiadky %i a %i vymenene", elimination.exchanges[i].first + 1,
@@ -25,10 +45,10 @@ inline void ReportElimination(const Elimination& elimination) {
 }
 
 template <typename DrawCasters>
-void RenderShadowPass(FrameTimer& copyTimer, const Quad& surface, const float (*lights)[4],
-                      int count, GLuint texture, DrawCasters&& drawCasters) {
+void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
+                      GLuint texture, DrawCasters&& drawCasters) {
 
-    const int S = shadowTextureSize;
+    const int S = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
     const int n = std::clamp(count, 0, MaxLights);
     const SurfaceFrame frame = MakeSurfaceFrame(surface);
 
@@ -47,7 +67,7 @@ void RenderShadowPass(FrameTimer& copyTimer, const Quad& surface, const float (*
         glClear(GL_DEPTH_BUFFER_BIT);
 
         const LightOffset offset = LightInSurfaceFrame(frame, L);
-        ReportElimination(offset.elimination);
+        if (scene.shadowTrace) ReportElimination(offset.elimination);
         ShadowFrustum frustum;
         if (!FitShadowFrustum(frame, offset, frustum)) continue;
 
@@ -77,10 +97,10 @@ void RenderShadowPass(FrameTimer& copyTimer, const Quad& surface, const float (*
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, scene.shadowWrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, scene.shadowWrap);
 
-    copyTimer.Restart();
+    scene.copyTimer.Restart();
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, S, S, 0);
-    copyTime = static_cast<float>(copyTimer.Elapsed());
+    copyTime = static_cast<float>(scene.copyTimer.Elapsed());
 }

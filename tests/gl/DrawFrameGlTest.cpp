@@ -1,8 +1,12 @@
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/Globals.h"
@@ -32,6 +36,8 @@ double MeanBrightness(const Region& r) {
 // consecutive frames show the same picture.
 class DrawFrameTest : public testing_support::SceneTest {
 protected:
+    DrawFrameTest() : trace_("VARONEL_TRACE", nullptr) {}
+
     void SetUp() override {
         SceneTest::SetUp();
         if (HasFatalFailure()) return;
@@ -45,6 +51,7 @@ protected:
         glFinish();
     }
 
+    testing_support::ScopedEnvironment trace_;  // read by CreateScene
     testing_support::MessageRecorder messages_;
 };
 
@@ -123,6 +130,190 @@ TEST_F(DrawFrameTest, WireframeLeavesTheOverlayFilled) {
     GLint modes[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, modes);
     EXPECT_EQ(modes[0], GL_FILL);
+}
+
+TEST_F(DrawFrameTest, FramesWriteNothingToStandardOutput) {
+    ::testing::internal::CaptureStdout();
+    Frame();
+    Frame({VK_ADD});
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// --- The shadow textures at the room's edges ------------------------------------------------
+
+// The back buffer's pixels, read once; means of red, green and blue at window coordinates.
+struct Picture {
+    std::vector<unsigned char> rgb;
+    double at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * 800 + x) * 3;
+        return (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3.0;
+    }
+};
+
+Picture ReadPicture() {
+    Picture picture;
+    picture.rgb.resize(800 * 600 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
+    return picture;
+}
+
+struct Pixel {
+    int x, y;
+};
+
+// Frames of the room against the same view drawn without the shadows multiplied on, so that
+// what the shadow textures do to each pixel can be seen.
+class RoomEdgeTest : public DrawFrameTest {
+protected:
+    static void ShowOnly(std::initializer_list<int> objects) {
+        for (ObjectPlacement& object : objectPlacements) object.visible = 0;
+        for (int i : objects) objectPlacements[i].visible = 1;
+    }
+    static void Place(int object, Vec3 p) {
+        objectPlacements[object].x = p.x;
+        objectPlacements[object].y = p.y;
+        objectPlacements[object].z = p.z;
+    }
+    static void SetLights(std::initializer_list<Vec3> lights) {
+        lightCount = 0;
+        for (Vec3 p : lights) {
+            lightPositions[lightCount][0] = p.x;
+            lightPositions[lightCount][1] = p.y;
+            lightPositions[lightCount][2] = p.z;
+            ++lightCount;
+        }
+    }
+
+    Picture FramePicture() {
+        Frame();
+        return ReadPicture();
+    }
+
+    // The frame's camera view up to the room, lit as the frame lights it, but without
+    // DrawRoomShadows. Keeps the view's matrices for Project.
+    Picture UnshadowedPicture() {
+        glViewport(0, 0, screenWidth, screenHeight);
+        glColor4f(1, 1, 1, 1);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glDepthFunc(GL_LEQUAL);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        scene.BeginPerspective();
+        scene.camera->ApplyView();
+        glGetDoublev(GL_MODELVIEW_MATRIX, model_);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+        glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
+        for (int i = 1; i < 8; ++i)
+            if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
+        glEnable(GL_LIGHTING);
+        scene.DrawShadowCasters();
+        scene.DrawRoom();
+        glDisable(GL_LIGHTING);
+        glFinish();
+        return ReadPicture();
+    }
+
+    // The pixel that shows a room point, if it lies on screen below the statistics lines.
+    bool Project(Vec3 p, Pixel& pixel) const {
+        double x, y, z;
+        gluProject(p.x, p.y, p.z, model_, projection_, viewport_, &x, &y, &z);
+        pixel = {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
+        return z > 0 && z < 1 && pixel.x >= 0 && pixel.x < 800 && pixel.y >= 0 &&
+               pixel.y < BelowStatistics;
+    }
+
+    // Pixels on the twelve edges of the room's box, every 5 % of each edge's length.
+    std::vector<Pixel> EdgePixels() const {
+        std::vector<Pixel> pixels;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int corner = 0; corner < 4; ++corner) {
+                float start[3] = {};
+                start[(axis + 1) % 3] = corner & 1 ? 4.0f : 0.0f;
+                start[(axis + 2) % 3] = corner & 2 ? 4.0f : 0.0f;
+                for (int step = 1; step < 20; ++step) {
+                    float p[3] = {start[0], start[1], start[2]};
+                    p[axis] = 4.0f * step / 20;
+                    Pixel pixel;
+                    if (Project({p[0], p[1], p[2]}, pixel)) pixels.push_back(pixel);
+                }
+            }
+        return pixels;
+    }
+
+    static constexpr int BelowStatistics = 544;  // the text lines take the rows above
+    GLdouble model_[16] = {};
+    GLdouble projection_[16] = {};
+    GLint viewport_[4] = {};
+};
+
+int CountDiffering(const Picture& a, const Picture& b, const std::vector<Pixel>& pixels) {
+    int differing = 0;
+    for (const Pixel& p : pixels) differing += std::fabs(a.at(p.x, p.y) - b.at(p.x, p.y)) > 1;
+    return differing;
+}
+
+// The sphere's shadow lies in the middle of the back wall, far from every edge. White shadow
+// texels must leave the surface as it is without shadows, right up to its edges.
+TEST_F(RoomEdgeTest, EdgesAreNotDarkenedWhereNothingCastsAShadow) {
+    SetLights({{1.9f, 2, 3.5f}, {2.1f, 2, 3.5f}});
+    Place(0, {2, 2, 2});
+    ShowOnly({0});
+    const Picture withSphere = FramePicture();
+    ShowOnly({});
+    const Picture allHidden = FramePicture();
+    const Picture unshadowed = UnshadowedPicture();
+
+    const std::vector<Pixel> edges = EdgePixels();
+    ASSERT_GT(edges.size(), 100u);
+    EXPECT_EQ(CountDiffering(withSphere, allHidden, edges), 0);
+    EXPECT_EQ(CountDiffering(allHidden, unshadowed, edges), 0) << "of " << edges.size();
+
+    // The shadow itself is there.
+    Pixel centre;
+    ASSERT_TRUE(Project({2, 2, 0}, centre));
+    const Pixel beside = {centre.x, centre.y + 60};  // on the wall above the sphere
+    EXPECT_LT(withSphere.at(beside.x, beside.y), 0.6 * unshadowed.at(beside.x, beside.y));
+}
+
+// With S = 1 each surface gets one shade: the floor's texel lies in the sphere's shadow, the
+// others in none. Points 1 % in from each corner must be shaded as much as the centre.
+TEST_F(RoomEdgeTest, SizeOneShadesEachSurfaceEvenlyToItsCorners) {
+    shadowTextureSize = 1;
+    SetLights({{2, 3, 2}});
+    Place(0, {2, 1, 2});
+    ShowOnly({0});
+    const Picture frame = FramePicture();
+    const Picture unshadowed = UnshadowedPicture();
+
+    bool floorShaded = false;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("surface " + std::to_string(i));
+        const Quad& q = roomSurfaces[i];
+        const Vec3 s = q.c1 - q.c0, t = q.c2 - q.c1;
+        Pixel centre;
+        ASSERT_TRUE(Project(q.c0 + 0.5f * s + 0.5f * t, centre));
+        ASSERT_GT(unshadowed.at(centre.x, centre.y), 30);
+        const double shade = frame.at(centre.x, centre.y) / unshadowed.at(centre.x, centre.y);
+        if (i == 3) floorShaded = shade < 0.3;
+        int corners = 0;
+        for (float cs : {0.01f, 0.99f})
+            for (float ct : {0.01f, 0.99f}) {
+                Pixel corner;
+                if (!Project(q.c0 + cs * s + ct * t, corner)) continue;
+                ++corners;
+                const double lit = unshadowed.at(corner.x, corner.y);
+                EXPECT_NEAR(frame.at(corner.x, corner.y), shade * lit, 1.5 + 0.02 * lit)
+                    << "corner at s " << cs << ", t " << ct;
+            }
+        EXPECT_GE(corners, 2);
+    }
+    EXPECT_TRUE(floorShaded) << "the floor's one texel must lie in the sphere's shadow";
 }
 
 }  // namespace

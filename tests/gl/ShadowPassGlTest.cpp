@@ -1,7 +1,8 @@
 // What the shadow pass leaves in a surface's texture, read back with glGetTexImage, on a
 // scene built from the real data files: the darkening levels, one darkening per light
 // however many casters overlap, hidden casters, outlines, the one-texel texture, the shape
-// of a sphere's shadow against a ray test, and the light's frustum against the surface.
+// of a sphere's shadow against a ray test, the light's frustum against the surface, the
+// square kept inside a small drawable, and the diagnostic lines that VARONEL_TRACE=1 asks for.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 namespace {
 
 using testing_support::MessageRecorder;
+using testing_support::ScopedEnvironment;
 using testing_support::ScratchDirectory;
 
 enum { BackWall = 0, RightWall = 1, LeftWall = 2, Floor = 3, Ceiling = 4 };
@@ -72,8 +74,11 @@ int CountShaded(const TextureImage& image) {
 
 float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// VARONEL_TRACE is unset unless a test asks for a value; the scene reads it when it is made.
 class ShadowPassTest : public testing_support::SceneTest {
 protected:
+    explicit ShadowPassTest(const char* trace = nullptr) : trace_("VARONEL_TRACE", trace) {}
+
     void SetUp() override {
         SceneTest::SetUp();
         if (HasFatalFailure()) return;
@@ -105,7 +110,14 @@ protected:
         return ReadTexture(scene.shadowTextures[0]);
     }
 
+    ScopedEnvironment trace_;
     MessageRecorder messages_;
+};
+
+// For the tests that read the elimination's lines.
+class TracedShadowPassTest : public ShadowPassTest {
+protected:
+    TracedShadowPassTest() : ShadowPassTest("1") {}
 };
 
 TEST_F(ShadowPassTest, WithoutLightsEverySurfaceStaysWhite) {
@@ -245,7 +257,7 @@ TEST_F(ShadowPassTest, LightOnTheSurfacePlaneCastsNothingThere) {
     EXPECT_GT(back.perLevel[1] + back.perLevel[2], 0);
 }
 
-TEST_F(ShadowPassTest, DegenerateSurfaceReportsAndCompletes) {
+TEST_F(TracedShadowPassTest, DegenerateSurfaceReportsAndCompletes) {
     const Vec3 p = {2, 2, 2};
     const Quad point = {p, p, p, p, {0, 0, 0}};
     SetLights({{1, 1, 1}});
@@ -271,8 +283,8 @@ const SurfaceCase surfaceCases[] = {
     {"Ceiling", Ceiling, "\nRiadky 2 a 3 vymenene"},
 };
 
-class SurfaceGeometryTest : public ShadowPassTest,
-                            public ::testing::WithParamInterface<SurfaceCase> {
+template <typename Base>
+class SurfaceGeometry : public Base, public ::testing::WithParamInterface<SurfaceCase> {
 protected:
     // Points in front of the surface, off its centre by different amounts along s and t,
     // so that a mirrored or turned image cannot pass.
@@ -281,6 +293,10 @@ protected:
         return f.centre - out * f.forward + alongS * f.right + alongT * f.up;
     }
 };
+
+// The frustum test reads the elimination's lines too; the shadow test has no use for them.
+using SurfaceGeometryTest = SurfaceGeometry<TracedShadowPassTest>;
+using SurfaceShadowTest = SurfaceGeometry<ShadowPassTest>;
 
 // The light's projection x view puts c0, c1, c2, c3 on the corners of clip space.
 TEST_P(SurfaceGeometryTest, FrustumCrossSectionIsTheSurface) {
@@ -322,7 +338,7 @@ TEST_P(SurfaceGeometryTest, FrustumCrossSectionIsTheSurface) {
 // shadow when the segment from it to the light passes through the sphere. The mesh is a
 // faceted sphere inside the true one (18 x 36 degree patches), so texels near the rim are
 // left out of the comparison.
-TEST_P(SurfaceGeometryTest, SphereShadowMatchesARayTest) {
+TEST_P(SurfaceShadowTest, SphereShadowMatchesARayTest) {
     const Quad& q = roomSurfaces[GetParam().surface];
     shadowTextureSize = 256;
     ShowOnly({Sphere});
@@ -362,6 +378,8 @@ TEST_P(SurfaceGeometryTest, SphereShadowMatchesARayTest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RoomSurfaces, SurfaceGeometryTest, ::testing::ValuesIn(surfaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RoomSurfaces, SurfaceShadowTest, ::testing::ValuesIn(surfaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ReturnStateCase {
@@ -407,11 +425,13 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     EXPECT_EQ(static_cast<GLuint>(binding), scene.shadowTextures[3]);
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_LEQUAL);
-    GLint filter, wrap;
+    GLint filter, wrapS, wrapT;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
     EXPECT_EQ(filter, GL_LINEAR);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
-    EXPECT_EQ(wrap, GL_CLAMP);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);  // Mesa's contexts are all 1.2 or later
+    EXPECT_EQ(wrapT, GL_CLAMP_TO_EDGE);
 
     glGetIntegerv(GL_BLEND_SRC, &src);
     glGetIntegerv(GL_BLEND_DST, &dst);
@@ -437,5 +457,97 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReturnStateTest,
                          ::testing::Values(ReturnStateCase{"NoLights", 0},
                                            ReturnStateCase{"TwoLights", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- The diagnostic lines -------------------------------------------------------------------
+
+const Quad degenerateSurface = {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}, {2, 2, 2}, {0, 0, 0}};
+
+// All five surfaces with two lights, then a surface without a frame: every line the pass can
+// write.
+std::string RenderEverySurfaceCapturingStdout(Scene& scene) {
+    lightCount = 2;
+    ::testing::internal::CaptureStdout();
+    for (int surface = 0; surface < 5; ++surface)
+        scene.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
+                                   scene.shadowTextures[surface]);
+    scene.RenderShadowTexture(degenerateSurface, lightPositions, 1, scene.shadowTextures[0]);
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// The variable is read when the scene is made: setting it later changes nothing.
+TEST_F(ShadowPassTest, UntracedPassesWriteNothingToStandardOutput) {
+    const ScopedEnvironment later("VARONEL_TRACE", "1");
+    EXPECT_EQ(RenderEverySurfaceCapturingStdout(scene), "");
+}
+
+TEST_F(TracedShadowPassTest, TracedPassesWriteEveryExchangeForEveryLight) {
+    const std::string rightOrLeft = "\nRiadky 1 a 3 vymenene\nRiadky 1 a 3 vymenene";
+    const std::string floorOrCeiling = "\nRiadky 2 a 3 vymenene\nRiadky 2 a 3 vymenene";
+    EXPECT_EQ(RenderEverySurfaceCapturingStdout(scene),
+              rightOrLeft + rightOrLeft + floorOrCeiling + floorOrCeiling +
+                  "\nSustava rovnic nema prave jedno riesenie.");
+}
+
+// --- A drawable smaller than the chosen square ----------------------------------------------
+
+// A 640 x 480 window, also the configured size: S = 512 does not fit its height.
+class SmallWindowShadowPassTest : public testing_support::SceneTest {
+protected:
+    SmallWindowShadowPassTest() {
+        width_ = 640;
+        height_ = 480;
+    }
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        screenWidth = 640;
+        screenHeight = 480;
+        spinEnabled = 0;
+        CreateScene();
+    }
+    void TearDown() override {
+        SceneTest::TearDown();
+        screenWidth = 800;
+        screenHeight = 600;
+    }
+
+    ScopedEnvironment trace_{"VARONEL_TRACE", nullptr};
+    MessageRecorder messages_;
+};
+
+// Without lights every texel must be white; a square reaching past the drawable's top came
+// back with black rows there.
+TEST_F(SmallWindowShadowPassTest, SquareShrinksToTheLargestPowerOfTwoThatFits) {
+    lightCount = 0;
+    KeyTable['9'] = 1;  // S = 512
+    scene.DrawFrame();
+    EXPECT_EQ(shadowTextureSize, 512);
+    EXPECT_STREQ(scene.hudText, "512 0") << "the statistics show the chosen size";
+    for (int i = 0; i < 5; ++i) {
+        const TextureImage image = ReadTexture(scene.shadowTextures[i]);
+        EXPECT_EQ(image.width, 256) << "shadow texture " << i;
+        EXPECT_EQ(image.height, 256) << "shadow texture " << i;
+        EXPECT_EQ(CountShaded(image), 0) << "shadow texture " << i;
+    }
+}
+
+// The drawable's size comes from the last resize, not from the configured size.
+TEST_F(SmallWindowShadowPassTest, SquareFollowsTheDrawableAfterAResize) {
+    shadowTextureSize = 512;
+    const Quad& floor = roomSurfaces[Floor];
+    const struct {
+        int width, height, side;
+    } sizes[] = {{300, 200, 128}, {640, 480, 256}, {100, 479, 64}};
+    for (const auto& size : sizes) {
+        scene.Resize(size.width, size.height);
+        scene.RenderShadowTexture(floor, lightPositions, lightCount, scene.shadowTextures[3]);
+        EXPECT_EQ(ReadTexture(scene.shadowTextures[3]).width, size.side)
+            << size.width << " x " << size.height;
+    }
+    shadowTextureSize = 128;
+    scene.RenderShadowTexture(floor, lightPositions, lightCount, scene.shadowTextures[3]);
+    EXPECT_EQ(ReadTexture(scene.shadowTextures[3]).width, 64) << "128 does not fit 100 wide";
+}
 
 }  // namespace

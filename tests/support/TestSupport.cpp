@@ -122,4 +122,22 @@ void ScratchDirectory::CopyData() {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* previous = std::getenv(name)) {
+        hadValue_ = true;
+        previous_ = previous;
+    }
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (hadValue_)
+        setenv(name_.c_str(), previous_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
 }  // namespace testing_support

@@ -78,4 +78,19 @@ protected:
     Scene scene;
 };
 
+// Sets an environment variable (or, for a null value, removes it) for the object's lifetime;
+// the previous state comes back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::string previous_;
+    bool hadValue_ = false;
+};
+
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 // The shadow pass's geometry without GL: the frame of each room surface, the elimination
-// that expresses a light in it, the frustum fit's refusals and the darkening factor.
+// that expresses a light in it, the frustum fit's refusals, the darkening factor and the
+// side of the square that fits the drawable.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -153,5 +154,29 @@ TEST(DarkeningFactor, AllLightsTogetherLeaveOneFifth) {
     for (int n = 1; n <= MaxLights; ++n)
         EXPECT_NEAR(std::pow(DarkeningFactor(n), n), 0.2, 1e-6) << n << " lights";
 }
+
+struct SideCase {
+    const char* name;
+    int chosen, width, height;
+    int side;
+};
+
+class ShadowPassSideTest : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(ShadowPassSideTest, IsTheChosenSizeOrTheLargestPowerOfTwoThatFits) {
+    const SideCase& c = GetParam();
+    EXPECT_EQ(ShadowPassSide(c.chosen, c.width, c.height), c.side);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawables, ShadowPassSideTest,
+    ::testing::Values(SideCase{"FitsTheDefaultWindow", 512, 800, 600, 512},
+                      SideCase{"ExactlyAsHighAsTheDrawable", 512, 800, 512, 512},
+                      SideCase{"TooHighFor640x480", 512, 640, 480, 256},
+                      SideCase{"TooWideForAPortraitWindow", 256, 200, 900, 128},
+                      SideCase{"SmallSizeInASmallWindow", 4, 5, 5, 4},
+                      SideCase{"OneRowHigh", 128, 800, 1, 1},
+                      SideCase{"EmptyDrawable", 128, 640, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
