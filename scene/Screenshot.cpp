@@ -1,11 +1,13 @@
 // Scene::SaveScreenshot: the finished back buffer as a headerless RGB file, top row first,
-// screenWidth x screenHeight x 3 bytes. Both pixel buffers live only for the call. Nothing is
-// reported on failure; an existing file is never overwritten.
+// screenWidth x screenHeight x 3 bytes. Both pixel buffers live only for the call. An existing
+// file is never overwritten; a shot that cannot be saved says why in one line on standard
+// error, leaves no file behind and changes nothing else.
 
 #include "scene/Screenshot.h"
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +34,26 @@ int FindFreeScreenshotNumber() {
     return -1;
 }
 
+std::FILE* CreateScreenshotFile(int first, std::string& name) {
+    for (int number = first < 0 ? 0 : first; number < ScreenshotNameCount; ++number) {
+        name = ScreenshotFileName(number);
+        errno = 0;
+        if (std::FILE* file = std::fopen(name.c_str(), "wbx")) return file;
+        if (errno != EEXIST) return nullptr;
+    }
+    name.clear();
+    return nullptr;
+}
+
+namespace {
+
+void ReportNotSaved(const char* what, const std::string& name, int error) {
+    std::fprintf(stderr, "Screenshot not saved: %s %s: %s\n", what, name.c_str(),
+                 std::strerror(error));
+}
+
+}  // namespace
+
 void Scene::SaveScreenshot() {
     if (screenWidth <= 0 || screenHeight <= 0) return;
     const std::size_t rowBytes = static_cast<std::size_t>(screenWidth) * 3;
@@ -39,7 +61,11 @@ void Scene::SaveScreenshot() {
 
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size]);
     std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]);
-    if (!pixels || !image) return;
+    if (!pixels || !image) {
+        std::fprintf(stderr, "Screenshot not saved: no memory for %d x %d pixels\n",
+                     static_cast<int>(screenWidth), static_cast<int>(screenHeight));
+        return;
+    }
 
     GLint previousAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
@@ -54,10 +80,26 @@ void Scene::SaveScreenshot() {
     pixels.reset();
 
     const int number = FindFreeScreenshotNumber();
-    if (number < 0) return;
-    const std::string name = ScreenshotFileName(number);
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file) return;
+    std::string name;
+    std::FILE* file = number < 0 ? nullptr : CreateScreenshotFile(number, name);
+    if (file == nullptr) {
+        if (name.empty())
+            std::fprintf(stderr, "Screenshot not saved: %s to %s are all taken\n",
+                         ScreenshotFileName(0).c_str(),
+                         ScreenshotFileName(ScreenshotNameCount - 1).c_str());
+        else
+            ReportNotSaved("cannot create", name, errno);
+        return;
+    }
+
+    // A full disk (or a file size limit) may cut the write short or show only when the
+    // buffer is flushed at the close; either way the partial file goes.
+    errno = 0;
     const bool written = std::fwrite(image.get(), 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) std::remove(name.c_str());
+    int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (error == 0) error = errno;
+    if (written && closed) return;
+    std::remove(name.c_str());
+    ReportNotSaved("cannot write", name, error);
 }

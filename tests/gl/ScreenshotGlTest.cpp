@@ -1,9 +1,15 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,16 +96,21 @@ TEST_F(ScreenshotTest, LeavesThePackAlignmentAsItWas) {
 }
 
 TEST_F(ScreenshotTest, SuccessiveShotsTakeTheNextNames) {
+    ::testing::internal::CaptureStderr();
     for (int i = 0; i < 11; ++i) scene_.SaveScreenshot();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::exists("screen10.raw"));
     EXPECT_FALSE(std::filesystem::exists("screen11.raw"));
 }
 
-TEST_F(ScreenshotTest, AllNamesTakenWritesNothingAndChangesNothing) {
+TEST_F(ScreenshotTest, AllNamesTakenSaysSoAndChangesNothing) {
     for (int i = 0; i < ScreenshotNameCount; ++i)
         std::ofstream(ScreenshotFileName(i)) << "shot " << i;
 
+    ::testing::internal::CaptureStderr();
     scene_.SaveScreenshot();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Screenshot not saved: screen00.raw to screen98.raw are all taken\n");
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
@@ -112,5 +123,81 @@ TEST_F(ScreenshotTest, AllNamesTakenWritesNothingAndChangesNothing) {
         EXPECT_EQ(std::string(content.begin(), content.end()), "shot " + std::to_string(i));
     }
 }
+
+// --- Shots that cannot be written -----------------------------------------------------------
+
+// Every entry of a directory: a file by its content, a link by its target.
+std::map<std::string, std::string> Entries(const std::string& directory) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        } else {
+            const std::vector<unsigned char> content = ReadFile(entry.path().string());
+            entries[name] = std::string(content.begin(), content.end());
+        }
+    }
+    return entries;
+}
+
+// The tests run as root, where permissions do not stop a write; these ways do. Each sets up
+// its failure in the scratch folder and returns what undoes it after the shot.
+struct FailureCase {
+    const char* name;
+    std::function<std::function<void()>(const std::string& scratch)> fail;
+    std::string line;  // on standard error
+};
+
+const FailureCase failureCases[] = {
+    {"WorkingDirectoryRemoved",
+     [](const std::string& scratch) -> std::function<void()> {
+         const std::string gone = scratch + "/gone";
+         std::filesystem::create_directory(gone);
+         std::filesystem::current_path(gone);
+         std::filesystem::remove(gone);
+         return [scratch] { std::filesystem::current_path(scratch); };
+     },
+     std::string("Screenshot not saved: cannot create screen00.raw: ") + std::strerror(ENOENT) +
+         "\n"},
+    // A file size limit below the shot's 9216 bytes stands in for a full disk: the write is
+    // cut short part way. The names before it are taken by a file and a dangling link.
+    {"DiskFullPartWay",
+     [](const std::string&) -> std::function<void()> {
+         std::ofstream(ScreenshotFileName(0)) << "shot 0";
+         std::filesystem::create_symlink("missing", ScreenshotFileName(1));
+         rlimit previous{};
+         getrlimit(RLIMIT_FSIZE, &previous);
+         rlimit limited = previous;
+         limited.rlim_cur = 4096;
+         const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+         setrlimit(RLIMIT_FSIZE, &limited);
+         return [previous, handler] {
+             setrlimit(RLIMIT_FSIZE, &previous);
+             std::signal(SIGXFSZ, handler);
+         };
+     },
+     std::string("Screenshot not saved: cannot write screen02.raw: ") + std::strerror(EFBIG) +
+         "\n"},
+};
+
+class ScreenshotFailureTest : public ScreenshotTest,
+                              public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ScreenshotFailureTest, SaysSoInOneLineAndLeavesNoFile) {
+    const std::function<void()> undo = GetParam().fail(scratch_.path());
+    const std::map<std::string, std::string> before = Entries(scratch_.path());
+
+    ::testing::internal::CaptureStderr();
+    scene_.SaveScreenshot();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    undo();
+
+    EXPECT_EQ(written, GetParam().line);
+    EXPECT_EQ(Entries(scratch_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ScreenshotFailureTest, ::testing::ValuesIn(failureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "scene/Screenshot.h"
@@ -10,6 +12,11 @@
 namespace {
 
 void Touch(const std::string& name) { std::ofstream(name) << "x"; }
+
+std::string Content(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST(ScreenshotFileName, HasTwoDigits) {
     EXPECT_EQ(ScreenshotFileName(0), "screen00.raw");
@@ -56,6 +63,58 @@ TEST(FindFreeScreenshotNumber, NoneWhenAllNinetyNineAreTaken) {
     testing_support::ScratchDirectory scratch;
     for (int i = 0; i < ScreenshotNameCount; ++i) Touch(ScreenshotFileName(i));
     EXPECT_EQ(FindFreeScreenshotNumber(), -1);
+}
+
+// The search found screen00.raw free, then something appeared under that name before the
+// file was created: that name is skipped, and what appeared stays as it was.
+struct TakenMeanwhileCase {
+    const char* name;
+    void (*appear)(const std::string& name);
+    const char* seenUnderTheName;  // "" when nothing can be read there
+};
+
+class CreateScreenshotFileTest : public ::testing::TestWithParam<TakenMeanwhileCase> {};
+
+TEST_P(CreateScreenshotFileTest, SkipsANameTakenSinceTheSearch) {
+    testing_support::ScratchDirectory scratch;
+    std::ofstream("target") << "kept";
+    GetParam().appear(ScreenshotFileName(0));
+
+    std::string name;
+    std::FILE* file = CreateScreenshotFile(0, name);
+    ASSERT_NE(file, nullptr);
+    std::fputs("new", file);
+    std::fclose(file);
+
+    EXPECT_EQ(name, ScreenshotFileName(1));
+    EXPECT_EQ(Content(name), "new");
+    EXPECT_EQ(Content(ScreenshotFileName(0)), GetParam().seenUnderTheName);
+    EXPECT_EQ(Content("target"), "kept");
+    EXPECT_FALSE(std::filesystem::exists("missing")) << "a dangling link's target was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appeared, CreateScreenshotFileTest,
+    ::testing::Values(
+        TakenMeanwhileCase{"File", [](const std::string& name) { std::ofstream(name) << "old"; },
+                           "old"},
+        TakenMeanwhileCase{
+            "LinkToAFile",
+            [](const std::string& name) { std::filesystem::create_symlink("target", name); },
+            "kept"},
+        TakenMeanwhileCase{
+            "DanglingLink",
+            [](const std::string& name) { std::filesystem::create_symlink("missing", name); },
+            ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CreateScreenshotFile, NoNameLeftGivesNoFileAndNoName) {
+    testing_support::ScratchDirectory scratch;
+    Touch(ScreenshotFileName(ScreenshotNameCount - 1));
+    std::string name = "unchanged";
+    EXPECT_EQ(CreateScreenshotFile(ScreenshotNameCount - 1, name), nullptr);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(Content(ScreenshotFileName(ScreenshotNameCount - 1)), "x");
 }
 
 }  // namespace
