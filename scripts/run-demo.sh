@@ -8,16 +8,14 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 cd "$root"
 
-# The shadow pass writes a diagnostic line to standard output for every row exchange, several
-# thousand a second; a terminal has no use for them.
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$root/build/varonel" >/dev/null
+  exec "$root/build/varonel"
 fi
 
 echo "No display found (DISPLAY is unset or unreachable): the demo needs an X server to be seen."
 echo "Running it under Xvfb for 5 seconds and saving a picture to docs/headless-run.png ..."
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  setsid ./build/varonel </dev/null >/dev/null &
+  setsid ./build/varonel </dev/null &
   pid=$!
   sleep 5
   import -window root docs/headless-run.png || true
