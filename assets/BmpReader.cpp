@@ -1,7 +1,8 @@
 // Windows bitmap decoding into bottom-up, packed 24-bit RGB. The file is read whole into one
 // buffer; every byte is fetched through ByteView, whose getters check the offset, and each
 // region (header, masks, palette, pixel rows) is checked against the file size before it is
-// used, so a short file is refused rather than read past its end.
+// used, so a short file is refused rather than read past its end. The load budget is checked
+// for the file before its buffer is allocated and for the picture before its pixels are.
 
 #include "assets/BmpReader.h"
 
@@ -9,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -31,9 +35,8 @@ constexpr std::uint64_t FileHeaderSize = 14;
 constexpr std::uint32_t CoreHeaderSize = 12;
 constexpr std::uint32_t InfoHeaderSize = 40;
 constexpr std::uint64_t MaskBytes = 12;
-
-// Pictures whose 24-bit result would be larger than this are refused as out of memory.
-constexpr std::uint64_t MaxPixelBytes = std::uint64_t{1} << 30;
+// The shortest RLE stream there is: one code pair, the end of the bitmap.
+constexpr std::uint64_t MinRleBytes = 2;
 
 void ShowError(const char* text) {
     if (showErrors)
@@ -59,10 +62,11 @@ struct ByteView {
     }
 };
 
-// The whole file in one heap buffer, released with the object.
+// The whole file in one heap buffer of capacity bytes, released with the object.
 struct FileBytes {
     std::uint8_t* data = nullptr;
     std::size_t size = 0;
+    std::size_t capacity = 0;
 
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
@@ -72,30 +76,51 @@ struct FileBytes {
     ByteView View() const { return {data, size}; }
 };
 
-// False when the file cannot be opened or read, or is empty. Read in growing blocks rather
-// than sized up front, since the size a stream reports for a directory or a pipe is no size.
-bool ReadWholeFile(const char* path, FileBytes& file) {
+enum class FileRead { Read, Unreadable, TooLarge };
+
+// The first block for the file: a regular file's size and one byte more, so that its end is
+// seen without growing; otherwise a guess, since the size a directory or a pipe reports is no
+// size.
+std::uint64_t FirstBlockSize(const char* path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error) return std::uint64_t{size} + 1;
+    }
+    return 64 * 1024;
+}
+
+// Unreadable when the file cannot be opened or read, or is empty; TooLarge when its buffer
+// would take the load budget (while a block grows, the old one and the new one count).
+FileRead ReadWholeFile(const char* path, FileBytes& file) {
     std::FILE* stream = std::fopen(path, "rb");
-    if (!stream) return false;
-    std::size_t capacity = 0;
-    bool ok = true;
-    while (ok) {
-        if (file.size == capacity) {
-            capacity = capacity == 0 ? 64 * 1024 : capacity * 2;
-            auto* grown = static_cast<std::uint8_t*>(std::realloc(file.data, capacity));
+    if (!stream) return FileRead::Unreadable;
+    FileRead result = FileRead::Read;
+    for (;;) {
+        if (file.size == file.capacity) {
+            const std::uint64_t wanted =
+                file.capacity == 0 ? FirstBlockSize(path) : std::uint64_t{file.capacity} * 2;
+            if (file.capacity + wanted > MaxLoadBytes) {
+                result = FileRead::TooLarge;
+                break;
+            }
+            auto* grown = static_cast<std::uint8_t*>(std::realloc(file.data, wanted));
             if (!grown) {
-                ok = false;
+                result = FileRead::TooLarge;
                 break;
             }
             file.data = grown;
+            file.capacity = wanted;
         }
-        const std::size_t got = std::fread(file.data + file.size, 1, capacity - file.size, stream);
+        const std::size_t got =
+            std::fread(file.data + file.size, 1, file.capacity - file.size, stream);
         file.size += got;
         if (got == 0) break;
     }
-    ok = ok && !std::ferror(stream) && file.size > 0;
+    if (result == FileRead::Read && (std::ferror(stream) || file.size == 0))
+        result = FileRead::Unreadable;
     std::fclose(stream);
-    return ok;
+    return result;
 }
 
 struct Rgb {
@@ -196,14 +221,31 @@ Encoding EncodingOf(const DibHeader& header) {
     }
 }
 
-// Uncompressed rows, each filled to a multiple of 4 bytes. The last row's fill may be
-// missing from the file; everything else must be there.
+// Bytes of one uncompressed row in the file, and from one row's start to the next one's
+// (rows are filled to a multiple of 4 bytes).
+std::uint64_t RowBytes(std::uint64_t width, std::uint64_t bits) { return (width * bits + 7) / 8; }
+std::uint64_t RowStride(std::uint64_t width, std::uint64_t bits) {
+    return (width * bits + 31) / 32 * 4;
+}
+
+// Whether the file can hold the pixel data from start on: every uncompressed row (the last
+// row's fill may be missing), or an RLE stream of at least its shortest possible length.
+// Sides of up to 2^31 and up to 32 bits per pixel cannot overflow here.
+bool PixelDataFits(ByteView bytes, std::uint64_t start, Encoding encoding, std::uint64_t bits,
+                   std::uint64_t width, std::uint64_t rows) {
+    if (encoding == Encoding::Rle8 || encoding == Encoding::Rle4)
+        return bytes.Contains(start, MinRleBytes);
+    const std::uint64_t rowBytes = RowBytes(width, bits);
+    if (!bytes.Contains(start, rowBytes)) return false;
+    return rows - 1 <= (bytes.size - start - rowBytes) / RowStride(width, bits);
+}
+
+// Uncompressed rows, each filled to a multiple of 4 bytes; PixelDataFits has seen that the
+// file holds them.
 bool DecodeRows(ByteView bytes, std::uint64_t start, const DibHeader& header, Encoding encoding,
                 const Palette& palette, const ColorMasks& masks, Canvas& canvas) {
     const std::uint64_t bits = header.bitCount;
-    const std::uint64_t stride = (canvas.width * bits + 31) / 32 * 4;
-    const std::uint64_t rowBytes = (canvas.width * bits + 7) / 8;
-    if (!bytes.Contains(start, stride * (canvas.rows - 1) + rowBytes)) return false;
+    const std::uint64_t stride = RowStride(canvas.width, bits);
 
     for (std::uint64_t row = 0; row < canvas.rows; ++row) {
         const std::uint64_t rowStart = start + row * stride;
@@ -329,7 +371,9 @@ bool ReadStoredHeader(ByteView bytes, std::uint64_t offset, DibHeader& header) {
 }
 
 // Decodes the file's bytes, or names the failure's message in failure and gives nothing.
-RgbImage* DecodeDib(ByteView bytes, const char*& failure) {
+// heldBytes is what the reader holds for the file, for the load budget.
+RgbImage* DecodeDib(ByteView bytes, std::uint64_t heldBytes, std::int32_t maxTextureSide,
+                    const char*& failure) {
     const bool hasFileHeader = bytes.Contains(0, 2) && bytes.U8(0) == 'B' && bytes.U8(1) == 'M';
     const std::uint64_t headerStart = hasFileHeader ? FileHeaderSize : 0;
     failure = ConversionError;
@@ -347,7 +391,7 @@ RgbImage* DecodeDib(ByteView bytes, const char*& failure) {
     if (header.width <= 0 || header.height == 0) return nullptr;
     const auto width = static_cast<std::uint64_t>(header.width);
     const std::uint64_t rows = header.height < 0 ? -std::int64_t{header.height} : header.height;
-    if (width * rows * 3 > MaxPixelBytes) {
+    if (TextureLoadBytes(heldBytes, width, rows, 3, maxTextureSide) > MaxLoadBytes) {
         failure = OutOfMemory;
         return nullptr;
     }
@@ -375,6 +419,7 @@ RgbImage* DecodeDib(ByteView bytes, const char*& failure) {
     }
     const std::uint64_t pixelStart =
         hasFileHeader ? bytes.U32(10) : tableStart + count * entrySize;
+    if (!PixelDataFits(bytes, pixelStart, encoding, header.bitCount, width, rows)) return nullptr;
 
     auto* pixels = static_cast<std::uint8_t*>(std::malloc(width * rows * 3));
     if (!pixels) {
@@ -409,14 +454,18 @@ RgbImage* DecodeDib(ByteView bytes, const char*& failure) {
 }  // namespace
 
 std::uint16_t PaletteEntryCount(const DibHeader& header) {
-    if (header.size != CoreHeaderSize && header.colorsUsed != 0)
-        return static_cast<std::uint16_t>(header.colorsUsed);
+    std::uint32_t indexable = 0;  // entries the bit count can reach; 0: no palette is indexed
     switch (header.bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1: indexable = 2; break;
+    case 4: indexable = 16; break;
+    case 8: indexable = 256; break;
+    default: break;
     }
+    if (header.size == CoreHeaderSize || header.colorsUsed == 0)
+        return static_cast<std::uint16_t>(indexable);
+    if (indexable != 0 && header.colorsUsed > indexable)
+        return static_cast<std::uint16_t>(indexable);
+    return static_cast<std::uint16_t>(header.colorsUsed);
 }
 
 DibHeader ConvertDibHeader(const DibHeader& stored) {
@@ -428,28 +477,32 @@ DibHeader ConvertDibHeader(const DibHeader& stored) {
         converted.imageSize = 0;
         converted.xPelsPerMeter = 0;
         converted.yPelsPerMeter = 0;
-        converted.colorsUsed = count;
         converted.colorsImportant = count;
     }
+    converted.colorsUsed = count;
     if (converted.imageSize == 0) {
         const auto width = static_cast<std::uint32_t>(converted.width);
         const auto height = static_cast<std::uint32_t>(converted.height);
         converted.imageSize = (width * converted.bitCount + 7) / 8 * height;
     }
-    if (converted.colorsUsed == 0) converted.colorsUsed = count;
     return converted;
 }
 
-RgbImage* ReadDibFile(const char* path) {
+RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide) {
     FileBytes file;
-    if (!path || !ReadWholeFile(path, file)) {
+    const FileRead read = path ? ReadWholeFile(path, file) : FileRead::Unreadable;
+    if (read == FileRead::TooLarge) {
+        ShowError(OutOfMemory);
+        return nullptr;
+    }
+    if (read == FileRead::Unreadable) {
         const std::string text =
             std::string("Failed to open DIB file ") + (path ? path : "") + ".\n";
         ShowError(text.c_str());
         return nullptr;
     }
     const char* failure = nullptr;
-    RgbImage* image = DecodeDib(file.View(), failure);
+    RgbImage* image = DecodeDib(file.View(), file.capacity, maxTextureSide, failure);
     if (!image) ShowError(failure);
     return image;
 }

@@ -8,6 +8,10 @@
 // top-down rows. Pixels an RLE stream leaves out take the colour of palette entry 0;
 // indexes beyond the palette are black.
 //
+// Memory: the file, the picture and the texture that will be made of it stay within the load
+// budget of TextureLoader.h (MaxLoadBytes); a file or a picture beyond it is refused as out
+// of memory before its memory is taken, and so is pixel data the file is too short to hold.
+//
 // Owns nothing after a call: the file's bytes are released before it returns, and the
 // result belongs to the caller.
 #pragma once
@@ -24,8 +28,9 @@ struct RgbImage {
 };
 
 // Reads the bitmap at path. On failure shows exactly one message (caption "Error") and
-// returns nothing.
-RgbImage* ReadDibFile(const char* path);
+// returns nothing. maxTextureSide is the largest texture side the GL takes, for the budget
+// of the texture to come; 0 when it is not known (every side counts as GLU would round it).
+RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide = 0);
 
 // The bitmap header in the layout of the 40-byte info header. A 12-byte core header is held
 // here with its size left at 12, its 16-bit sides widened and the fields it lacks at 0.
@@ -44,12 +49,12 @@ struct DibHeader {
 };
 
 // Palette entries that follow the header: for a core header from the bit count (1 -> 2,
-// 4 -> 16, 8 -> 256, others 0); for an info header biClrUsed cut to 16 bits when it is not
-// 0, otherwise the same table.
+// 4 -> 16, 8 -> 256, others 0); for an info header biClrUsed when it is not 0, otherwise the
+// same table. A biClrUsed beyond what 1, 4 or 8 bits can index counts as 2^bits; with other
+// bit counts, which index no palette, it is cut to 16 bits.
 std::uint16_t PaletteEntryCount(const DibHeader& header);
 
-// The stored header as a 40-byte info header: a core header gets colours used and colours
-// important = its palette count; an image size of 0 becomes ((width * bit count + 7) / 8) *
-// height in unsigned 32-bit arithmetic (no row fill); colours used of 0 becomes the palette
-// count.
+// The stored header as a 40-byte info header: a core header gets colours important = its
+// palette count; colours used is always the palette count; an image size of 0 becomes
+// ((width * bit count + 7) / 8) * height in unsigned 32-bit arithmetic (no row fill).
 DibHeader ConvertDibHeader(const DibHeader& stored);

@@ -15,11 +15,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 
 namespace {
-
-constexpr std::uint64_t MaxPixelBytes = std::uint64_t{1} << 30;
 
 // The library's standard handler, except that a fatal error returns to the reader with the
 // library's message text instead of ending the process.
@@ -35,15 +34,36 @@ struct ErrorManager {
     std::longjmp(errors->returnPoint, 1);
 }
 
+// What the library allocates for the whole image once decompression starts: a file of
+// several scans (progressive, or components in scans of their own) is gathered into
+// coefficient buffers of 64 two-byte coefficients per block of every component, in whole
+// MCUs. A file of one scan needs only a row of MCUs, which is not counted.
+std::uint64_t WholeImageBytes(jpeg_decompress_struct& record) {
+    if (!jpeg_has_multiple_scans(&record)) return 0;
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < record.num_components; ++i) {
+        const jpeg_component_info& component = record.comp_info[i];
+        const auto whole = [](std::uint64_t blocks, std::uint64_t perMcu) {
+            return perMcu > 1 ? (blocks + perMcu - 1) / perMcu * perMcu : blocks;
+        };
+        bytes += whole(component.width_in_blocks, component.h_samp_factor) *
+                 whole(component.height_in_blocks, component.v_samp_factor) * DCTSIZE2 *
+                 sizeof(JCOEF);
+    }
+    return bytes;
+}
+
 // Fills image from a record that has a data source attached, top row first. The pixel buffer
 // is stored in the image as soon as it exists and the row pointers come from the library's
 // image pool, so after a fatal error only image.pixels is left for the caller to free.
-void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image) {
+void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image, std::int32_t maxTextureSide) {
     jpeg_read_header(&record, TRUE);
-    // A few hundred bytes of header may declare 65500 x 65500 pixels; a picture beyond the
+    // A few hundred bytes of header may declare 65500 x 65500 pixels; a load beyond the
     // budget is refused like a failed allocation instead of being decoded from missing data.
-    if (std::uint64_t{record.image_width} * record.image_height * record.num_components >
-        MaxPixelBytes)
+    jpeg_calc_output_dimensions(&record);
+    if (TextureLoadBytes(WholeImageBytes(record), record.output_width, record.output_height,
+                         static_cast<std::uint64_t>(record.output_components),
+                         maxTextureSide) > MaxLoadBytes)
         ERREXIT1(&record, JERR_OUT_OF_MEMORY, 0);
     jpeg_start_decompress(&record);
 
@@ -74,7 +94,8 @@ void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image) {
 // Runs the library over the open file into image; false after a fatal error, whose text is
 // then in errors.message. The decompression object is destroyed either way. Only the record,
 // which lives in memory, is touched after the jump back.
-bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors) {
+bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors,
+                std::int32_t maxTextureSide) {
     jpeg_decompress_struct record{};
     record.err = jpeg_std_error(&errors.standard);
     errors.standard.error_exit = ReturnToReader;
@@ -84,7 +105,7 @@ bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors) {
     }
     jpeg_create_decompress(&record);
     jpeg_stdio_src(&record, file);
-    DecodeJpeg(record, image);
+    DecodeJpeg(record, image, maxTextureSide);
     jpeg_destroy_decompress(&record);
     return true;
 }
@@ -99,7 +120,7 @@ void ReverseRows(JpegImage& image) {
 
 }  // namespace
 
-JpegImage* ReadJpeg(const char* path) {
+JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide) {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file) {
         platform::ShowMessage("Unable to load JPG File!", "Error", platform::MessageButtons::Ok,
@@ -113,7 +134,7 @@ JpegImage* ReadJpeg(const char* path) {
     }
 
     ErrorManager errors{};
-    const bool decoded = DecodeFile(file, *image, errors);
+    const bool decoded = DecodeFile(file, *image, errors, maxTextureSide);
     std::fclose(file);
     if (!decoded) {
         std::free(image->pixels);

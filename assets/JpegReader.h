@@ -3,6 +3,11 @@
 // Decoding errors do not end the process: the library's message is shown (caption "Error"),
 // everything acquired for the call is released and the reader returns nothing. Warnings
 // (for example data that ends early) let the decode complete.
+//
+// Memory: a picture whose load (the library's whole-image buffers, the picture and the
+// texture that will be made of it) would exceed the budget of TextureLoader.h
+// (MaxLoadBytes) is refused right after the header with the library's out-of-memory error,
+// before any of it is allocated.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +22,6 @@ struct JpegImage {
 };
 
 // Decodes the file at path; nothing when it cannot be opened or decoded (with a message).
-JpegImage* ReadJpeg(const char* path);
+// maxTextureSide is the largest texture side the GL takes, for the budget of the texture to
+// come; 0 when it is not known (every side counts as GLU would round it).
+JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide = 0);

@@ -8,10 +8,12 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "assets/JpegReader.h"
@@ -28,6 +30,35 @@ constexpr const char kDataFolder[] = "data/";
 // A name that reaches a loader has its '.' within the searched characters and at most a
 // four-letter extension ("jpeg") after it, so its path fits here.
 constexpr std::size_t kMaxPathLength = sizeof(kDataFolder) + kExtensionSearchLength + 4;
+
+// The driver keeps an RGB8 texel in 4 bytes.
+constexpr std::uint64_t kDriverTexelBytes = 4;
+constexpr std::uint64_t kMipmapTexelBytes = 3;  // GLU's buffers hold GL_RGB bytes
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > kNoLimit - b ? kNoLimit : a + b; }
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
+    return b != 0 && a > kNoLimit / b ? kNoLimit : a * b;
+}
+
+// GLU's nearestPower: 2^k for values from 2^k up to 1.5 x 2^k, 2^(k+1) from there on
+// (3 gives 4, 5 gives 4, 6 gives 8).
+std::uint64_t NearestPower(std::uint64_t value) {
+    std::uint64_t power = 1;
+    for (; value > 1; value >>= 1, power *= 2)
+        if (value == 3) return power * 4;
+    return power;
+}
+
+// The side of level 0 that gluBuild2DMipmaps makes from a picture side.
+std::uint64_t TextureSide(std::uint64_t side, std::int64_t maxTextureSide) {
+    const std::uint64_t power = NearestPower(side);
+    if (maxTextureSide > 0) return std::min(power, static_cast<std::uint64_t>(maxTextureSide));
+    return power;
+}
+
+std::uint64_t Halved(std::uint64_t side) { return side > 1 ? side / 2 : 1; }
 
 void ReportUnreadable(const char* path) {
     platform::ShowMessage(kImageReadError, path, platform::MessageButtons::Ok,
@@ -95,8 +126,15 @@ RgbPixels PixelsOf(const RgbImage& image) {
 
 using TextureMaker = void (*)(const RgbPixels&, GLuint&);
 
+// The largest side the GL takes for a texture; the readers' budget needs it.
+GLint MaxTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
 int LoadBmpWith(TextureMaker make, const char* path, GLuint& texture) {
-    RgbImage* image = ReadBmp(path);
+    RgbImage* image = ReadBmp(path, MaxTextureSide());
     if (!image) {
         ReportUnreadable(path);
         return 0;
@@ -139,7 +177,7 @@ int LoadTextureClamped(const char* path, GLuint& texture) {
 }
 
 int LoadJpegTexture(const char* path, GLuint& texture) {
-    JpegImage* image = ReadJpeg(path);
+    JpegImage* image = ReadJpeg(path, MaxTextureSide());
     // Only three-component pictures are uploaded: the texture is RGB, and a greyscale or
     // CMYK buffer read as three bytes a pixel would run short or give false colours.
     if (image && image->rowBytes != 3 * image->width) {
@@ -155,10 +193,30 @@ int LoadJpegTexture(const char* path, GLuint& texture) {
     return 1;
 }
 
-RgbImage* ReadBmp(const char* path) {
+RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide) {
     if (!path) return nullptr;
     std::FILE* file = std::fopen(path, "r");
     if (!file) return nullptr;
     std::fclose(file);
-    return ReadDibFile(path);
+    return ReadDibFile(path, maxTextureSide);
+}
+
+std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,
+                               std::uint64_t height, std::uint64_t components,
+                               std::int64_t maxTextureSide) {
+    const std::uint64_t picture = Times(Times(width, height), components);
+    const std::uint64_t levelWidth = TextureSide(width, maxTextureSide);
+    const std::uint64_t levelHeight = TextureSide(height, maxTextureSide);
+    const std::uint64_t scaled = Times(Times(levelWidth, levelHeight), kMipmapTexelBytes);
+    const std::uint64_t below =
+        Times(Times(Halved(levelWidth), Halved(levelHeight)), kMipmapTexelBytes);
+    const bool asGiven = levelWidth == width && levelHeight == height;
+    const std::uint64_t mipmapBuffers = Plus(asGiven ? below : scaled, below);
+
+    std::uint64_t texels = 0;
+    for (std::uint64_t w = levelWidth, h = levelHeight;; w = Halved(w), h = Halved(h)) {
+        texels = Plus(texels, Times(w, h));
+        if (w == 1 && h == 1) break;
+    }
+    return Plus(Plus(Plus(readerBytes, picture), mipmapBuffers), Times(texels, kDriverTexelBytes));
 }

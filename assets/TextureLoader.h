@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 #include "assets/BmpReader.h"
 
 // name is relative to data/; the loader is chosen by the extension after the first '.'.
@@ -14,5 +16,29 @@ int LoadTexture(const char* name, GLuint& texture);
 int LoadBmpTexture(const char* path, GLuint& texture);   // mipmapped
 int LoadJpegTexture(const char* path, GLuint& texture);  // mipmapped; three components only
 int LoadTextureClamped(const char* path, GLuint& texture);  // BMP, level 0, clamped, linear
-// Nothing when path is absent or the file cannot be opened; otherwise ReadDibFile(path).
-RgbImage* ReadBmp(const char* path);
+// Nothing when path is absent or the file cannot be opened; otherwise
+// ReadDibFile(path, maxTextureSide).
+RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide = 0);
+
+// --- What one load may cost -------------------------------------------------------------
+//
+// No file may make one load, from reading it to the finished texture, use more memory than
+// this. The readers check it with TextureLoadBytes once the header has given the picture's
+// sides and before they allocate it, and refuse a picture beyond it as out of memory.
+constexpr std::uint64_t MaxLoadBytes = std::uint64_t{256} << 20;
+
+// The bytes one load of a width x height picture into a mipmapped texture holds, at most:
+// - readerBytes, what the reader holds beside the picture (the BMP file's bytes, the JPEG
+//   library's whole-image coefficient buffers);
+// - the decoded picture, width x height x components;
+// - gluBuild2DMipmaps' two RGB buffers: the picture scaled to the sides of level 0 (each side
+//   rounded to a power of two as GLU's nearestPower rounds it, then held to maxTextureSide
+//   when that is above 0) and one of level 1; when the picture has level 0's sides already,
+//   it is not scaled and both buffers are of level 1;
+// - the driver's copy of every level of that chain, at 4 bytes a texel.
+// These are summed although the reader's part is gone before GLU starts, so the true peak is
+// lower. A clamped single-level texture needs less and is counted the same. Saturates at the
+// largest value rather than overflowing.
+std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,
+                               std::uint64_t height, std::uint64_t components,
+                               std::int64_t maxTextureSide);

@@ -225,6 +225,28 @@ TEST_F(DataRender, FontAtlasUploadsUnchangedThroughTheClampedLoader) {
     glDeleteTextures(1, &texture);
 }
 
+class DataTexture : public DataRender, public ::testing::WithParamInterface<const char*> {};
+
+// Within the memory budget of one load, each picture of data/ becomes a mipmapped texture.
+TEST_P(DataTexture, LoadsAsAMipmappedTextureWithoutAMessage) {
+    GLuint texture = 0;
+    ASSERT_EQ(LoadTexture(GetParam(), texture), 1);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+    EXPECT_GT(width, 0);
+    EXPECT_TRUE(messages.Lines().empty());
+    glDeleteTextures(1, &texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DataTexture,
+                         ::testing::Values("podlaha.jpg", "stena.jpg", "strop.jpg", "earth.jpg",
+                                           "svetlo.jpg", "zlato.jpg", "granit.jpg", "mramor.bmp",
+                                           "bedna.bmp", "font.bmp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
 class DataModelRender : public DataRender, public ::testing::WithParamInterface<const char*> {};
 
 // Drawn lit and textured, turned to show three sides, scaled to a circumradius of 1 and

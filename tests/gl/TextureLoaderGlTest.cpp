@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -198,6 +199,82 @@ INSTANTIATE_TEST_SUITE_P(
                       OddWidthCase{"Clamped", LoadTextureClamped, "textures/stripes127.bmp",
                                    true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// --- The memory budget of one load ------------------------------------------------------
+
+struct BudgetCase {
+    const char* label;
+    Loader load;
+    std::string path;  // given to the loader; the fixture is copied there
+    const char* fixture;
+    int result;
+    std::vector<std::string> messages;
+    GLint levelWidth;  // of level 0, when a texture is made
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.label; }
+
+class LoadBudget : public TextureLoading, public ::testing::WithParamInterface<BudgetCase> {};
+
+// A file of a few KB that declares 18000 x 18000 pixels would need 972 MB of picture and
+// 3.4 GB with its mipmaps; one of a few thousand pixels a side is well within the budget.
+TEST_P(LoadBudget, RefusesWhatExceedsTheBudgetAndLoadsPicturesOfUsualSizes) {
+    const BudgetCase& c = GetParam();
+    std::filesystem::copy_file(FixturePath(c.fixture), c.path);
+    GLuint texture = kUntouched;
+    EXPECT_EQ(c.load(c.path.c_str(), texture), c.result);
+    EXPECT_EQ(messages_.Lines(), c.messages);
+    if (c.result) {
+        EXPECT_EQ(LevelWidth(0), c.levelWidth);
+        glDeleteTextures(1, &texture);
+    } else {
+        EXPECT_EQ(texture, kUntouched);
+        EXPECT_EQ(BoundTexture(), 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+int LoadByName(const char* path, GLuint& texture) {
+    return LoadTexture(path + std::strlen("data/"), texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadBudget,
+    ::testing::Values(
+        BudgetCase{"HugeRleBmpByName", LoadByName, "data/huge.bmp", "textures/declared18000.bmp",
+                   0, {"Error: Out of memory.", "data/huge.bmp" + kReadError}, 0},
+        BudgetCase{"HugeRleBmp", LoadBmpTexture, "data/huge.bmp", "textures/declared18000.bmp",
+                   0, {"Error: Out of memory.", "data/huge.bmp" + kReadError}, 0},
+        BudgetCase{"HugeRleBmpClamped", LoadTextureClamped, "data/huge.bmp",
+                   "textures/declared18000.bmp", 0,
+                   {"Error: Out of memory.", "data/huge.bmp" + kReadError}, 0},
+        BudgetCase{"HugeJpegByName", LoadByName, "data/huge.jpg", "textures/declared18000.jpg",
+                   0, {"Error: Insufficient memory (case 0)", "data/huge.jpg" + kReadError}, 0},
+        BudgetCase{"LargeRleBmp", LoadByName, "data/large.bmp", "textures/declared4000x3000.bmp",
+                   1, {}, 4096},
+        BudgetCase{"LargeJpeg", LoadByName, "data/large.jpg", "textures/declared4000x3000.jpg",
+                   1, {}, 4096}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TextureLoadBytes, KeepsPicturesOfAFewThousandPixelsASideWithinTheBudget) {
+    struct Case {
+        std::uint64_t width, height;
+        std::int64_t maxTextureSide;
+        bool within;
+    };
+    const std::vector<Case> cases = {
+        {512, 512, 0, true},     {4096, 4096, 0, true},  {6000, 6000, 0, true},
+        {6200, 6200, 0, false},  {8000, 8000, 0, false}, {18000, 18000, 16384, false},
+        {1u << 31, 1u << 31, 0, false},
+        // A long strip: GLU would make it 131072 texels wide, the GL holds it to its limit.
+        {100000, 600, 0, false}, {100000, 600, 16384, true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t bytes = TextureLoadBytes(0, c.width, c.height, 3, c.maxTextureSide);
+        EXPECT_EQ(bytes <= MaxLoadBytes, c.within)
+            << c.width << " x " << c.height << " held to " << c.maxTextureSide << ": " << bytes;
+    }
+}
 
 // --- ReadBmp -----------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -309,6 +311,18 @@ TEST_F(BmpReaderFile, BitFieldChannelsAreScaledToEightBits) {
 
 // --- Refused files: exactly one message each ------------------------------------------------
 
+// 18000 x 18000 in RLE8 with a full palette: 1,078 bytes before the stream.
+Bytes HugeRle8(Bytes stream) {
+    TestBitmap bmp;
+    bmp.width = 18000;
+    bmp.height = 18000;
+    bmp.bitCount = 8;
+    bmp.compression = 1;
+    bmp.palette.assign(256, 0x404040);
+    bmp.pixels = std::move(stream);
+    return bmp.Build();
+}
+
 struct RefusalCase {
     const char* name;
     Bytes bytes;
@@ -346,8 +360,15 @@ std::vector<RefusalCase> RefusalCases() {
         {"RLE8 at 4 bits", with([](TestBitmap& b) { b.bitCount = 4; b.compression = 1; }), conversion},
         {"bit fields at 24 bits", with([](TestBitmap& b) { b.compression = 3; b.masks = {0xFF, 0xFF00, 0xFF0000}; }), conversion},
         {"RLE stream ends early", with([](TestBitmap& b) { b.bitCount = 8; b.compression = 1; b.height = 2; b.colorsUsed = 1; b.palette = {0}; b.pixels = {1, 0}; }), conversion},
+        {"RLE stream of one byte", with([](TestBitmap& b) { b.bitCount = 8; b.compression = 1; b.colorsUsed = 1; b.palette = {0}; b.pixels = {0}; }), conversion},
+        {"RLE stream beyond the end of the file", with([](TestBitmap& b) { b.bitCount = 4; b.compression = 2; b.colorsUsed = 1; b.palette = {0}; b.pixels.clear(); }), conversion},
         {"70000 x 70000", with([](TestBitmap& b) { b.width = 70000; b.height = 70000; }), "Out of memory."},
         {"sides that overflow", with([](TestBitmap& b) { b.width = 0x7FFFFFFF; b.height = -0x7FFFFFFF - 1; }), "Out of memory."},
+        // Within the budget as a picture, but not with the mipmap chain a texture adds.
+        {"8000 x 8000", with([](TestBitmap& b) { b.width = 8000; b.height = 8000; }), "Out of memory."},
+        {"core header 65535 x 65535", with([](TestBitmap& b) { b.headerSize = 12; b.width = 65535; b.height = 65535; }), "Out of memory."},
+        {"RLE8 18000 x 18000 that ends at once", HugeRle8({0, 1}), "Out of memory."},
+        {"RLE8 18000 x 18000 without a stream", HugeRle8({}), "Out of memory."},
     };
 }
 
@@ -357,6 +378,101 @@ TEST_F(BmpReaderFile, RefusedFilesShowOneMessageAndGiveNothing) {
         Decoded d(Read(c.bytes));
         EXPECT_EQ(d.image, nullptr) << c.name;
         EXPECT_EQ(messages.Lines(), std::vector<std::string>{std::string("Error: ") + c.message}) << c.name;
+    }
+}
+
+// The highest resident size of this process so far; each test runs in a process of its own.
+std::uint64_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Pictures the file cannot hold, or the budget cannot, are refused before their pixels
+// take any memory: the 18000-square ones would need 972 MB, the 4000-square ones 48 MB.
+TEST_F(BmpReaderFile, RefusedPicturesNeverTakeTheirMemory) {
+    TestBitmap rle4000;
+    rle4000.width = 4000;
+    rle4000.height = 4000;
+    rle4000.bitCount = 8;
+    rle4000.compression = 1;
+    rle4000.colorsUsed = 1;
+    rle4000.palette = {0x808080};
+    rle4000.pixels = {0};  // half a code pair
+    TestBitmap rows4000 = rle4000;
+    rows4000.compression = 0;
+    rows4000.pixels = {1, 2, 3, 4};
+    const std::vector<Bytes> files = {HugeRle8({}), HugeRle8({0, 1}), rle4000.Build(),
+                                      rows4000.Build()};
+
+    const std::uint64_t before = PeakResidentBytes();
+    for (const Bytes& file : files) {
+        Decoded d(Read(file));
+        EXPECT_EQ(d.image, nullptr);
+    }
+    EXPECT_LT(PeakResidentBytes() - before, std::uint64_t{16} << 20);
+    EXPECT_EQ(messages.Lines().size(), files.size());
+}
+
+// The reader holds the whole file; one larger than the budget is refused without being read.
+TEST_F(BmpReaderFile, FileLargerThanTheBudgetIsRefusedUnread) {
+    TestBitmap small;  // 1 x 1, followed by zeros up to 300 MiB
+    small.pixels = {1, 2, 3, 0};
+    const Bytes head = small.Build();
+    {
+        std::ofstream("large.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    }
+    std::filesystem::resize_file("large.bmp", std::uintmax_t{300} << 20);  // sparse: no disk taken
+    const std::uint64_t before = PeakResidentBytes();
+    Decoded d(ReadDibFile("large.bmp"));
+    EXPECT_EQ(d.image, nullptr);
+    EXPECT_LT(PeakResidentBytes() - before, std::uint64_t{16} << 20);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Out of memory."});
+}
+
+TEST_F(BmpReaderFile, PictureOfAFewThousandPixelsASideIsRead) {
+    TestBitmap bmp;
+    bmp.width = 4000;
+    bmp.height = 3000;
+    bmp.bitCount = 8;
+    bmp.compression = 1;
+    bmp.colorsUsed = 2;
+    bmp.palette = {0x102030, 0xFFFFFF};
+    bmp.pixels = {0, 1};  // end of bitmap: every pixel takes entry 0
+    Decoded d(Read(bmp.Build()));
+    ASSERT_NE(d.image, nullptr);
+    EXPECT_EQ(d.image->width, 4000);
+    EXPECT_EQ(d.image->height, 3000);
+    EXPECT_EQ(d.At(3999, 2999), (Color{0x10, 0x20, 0x30}));
+    EXPECT_TRUE(messages.Lines().empty());
+}
+
+// A count of colours used beyond what the bit count can index counts as the whole table:
+// the palette is read as 2^bits entries and the pixels after it keep their colours.
+TEST_F(BmpReaderFile, ColoursUsedBeyondTheBitCountCountAsTheFullPalette) {
+    struct Case {
+        std::uint16_t bitCount;
+        std::uint32_t colorsUsed;
+    };
+    const std::vector<Case> cases = {
+        {1, 3}, {1, 0x10000}, {4, 17}, {4, 0xFFFFFFFF}, {8, 257}, {8, 0x10000}, {8, 0x12345678},
+    };
+    for (const Case& c : cases) {
+        for (const bool fileHeader : {true, false}) {
+            TestBitmap bmp;
+            bmp.fileHeader = fileHeader;
+            bmp.bitCount = c.bitCount;
+            bmp.colorsUsed = c.colorsUsed;
+            const std::uint32_t entries = 1u << c.bitCount;
+            for (std::uint32_t i = 0; i < entries; ++i) bmp.palette.push_back(i == entries - 1 ? 0xC0FFEE : 0x000011);
+            bmp.pixels = {0xFF, 0, 0, 0};  // the first pixel is the last entry
+            messages.Clear();
+            Decoded d(Read(bmp.Build()));
+            ASSERT_NE(d.image, nullptr) << c.bitCount << " bits, " << c.colorsUsed << " used";
+            EXPECT_EQ(d.At(0, 0), (Color{0xC0, 0xFF, 0xEE})) << c.bitCount << " bits, " << c.colorsUsed << " used";
+            EXPECT_TRUE(messages.Lines().empty());
+        }
     }
 }
 
@@ -388,7 +504,11 @@ TEST(PaletteEntryCount, FollowsTheHeaderKindBitCountAndColoursUsed) {
         {12, 1, 0, 2}, {12, 4, 0, 16}, {12, 8, 0, 256}, {12, 24, 0, 0}, {12, 8, 7, 256},
         {40, 1, 0, 2}, {40, 4, 0, 16}, {40, 8, 0, 256}, {40, 16, 0, 0}, {40, 24, 0, 0},
         {40, 32, 0, 0}, {40, 2, 0, 0}, {40, 8, 16, 16}, {40, 24, 256, 256},
-        {40, 8, 0x12345678, 0x5678}, {40, 8, 0x10000, 0},
+        // Beyond what 1, 4 or 8 bits can index: the whole table.
+        {40, 1, 1, 1}, {40, 1, 3, 2}, {40, 4, 16, 16}, {40, 4, 17, 16}, {40, 8, 256, 256},
+        {40, 8, 257, 256}, {40, 8, 0x12345678, 256}, {40, 8, 0x10000, 256},
+        // Other bit counts index no palette: the count is cut to 16 bits.
+        {40, 24, 0x12345678, 0x5678}, {40, 16, 300, 300}, {40, 32, 0x10000, 0},
     };
     for (const Case& c : cases) {
         DibHeader h{};
@@ -433,6 +553,27 @@ TEST(ConvertDibHeader, ImageSizeZeroIsRecomputedWithoutRowFill) {
     info.colorsUsed = 5;
     EXPECT_EQ(ConvertDibHeader(info).imageSize, 64u);
     EXPECT_EQ(ConvertDibHeader(info).colorsUsed, 5u);
+}
+
+TEST(ConvertDibHeader, ColoursUsedIsThePaletteThatIsRead) {
+    struct Case {
+        std::uint16_t bitCount;
+        std::uint32_t colorsUsed;
+        std::uint32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {8, 0, 256}, {8, 20, 20}, {8, 0x10000, 256}, {4, 1000, 16}, {24, 0, 0}, {24, 256, 256},
+        {24, 0x12345678, 0x5678},
+    };
+    for (const Case& c : cases) {
+        DibHeader info{};
+        info.size = 40;
+        info.width = 4;
+        info.height = 4;
+        info.bitCount = c.bitCount;
+        info.colorsUsed = c.colorsUsed;
+        EXPECT_EQ(ConvertDibHeader(info).colorsUsed, c.expected) << c.bitCount << " bits, " << c.colorsUsed;
+    }
 }
 
 // --- The BMP Suite, row by row of its manifest ----------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,6 +37,32 @@ std::string Slurp(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// testorig.jpg (baseline, 4:2:0) with its frame header declaring width x height and cut to
+// its first `keep` bytes; progressive turns the frame into a progressive one (SOF2). The
+// library decodes the declared picture from the data that is there and makes up the rest.
+std::string Declaring(std::uint16_t width, std::uint16_t height, std::size_t keep,
+                      bool progressive = false) {
+    std::string bytes = Slurp(FixturePath("jpeg/testorig.jpg"));
+    const std::size_t frame = bytes.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    if (frame == std::string::npos) return bytes;
+    if (progressive) bytes[frame + 1] = '\xC2';
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes.substr(0, keep);
+}
+
+// The highest resident size of this process so far; each test runs in a process of its own.
+std::uint64_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+const std::string OutOfMemory = "Error: Insufficient memory (case 0)";
 
 // A binary PPM (P6, maxval 255) as the reference decoder wrote it: header fields separated
 // by single whitespace characters, no comments, top row first.
@@ -175,6 +203,48 @@ TEST(ReadJpeg, TruncatedFileStillDecodesWithItsTopRowsIntact) {
     const std::uint8_t* topRow = image->pixels + (image->height - 1) * rowBytes;
     EXPECT_EQ(std::memcmp(topRow, ppm.pixels.data(), rowBytes), 0);
     EXPECT_FALSE(RowsDifferingFromReference(*image, ppm).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// --- The memory budget ----------------------------------------------------------------------
+
+// 3,000 bytes declaring 18000 x 18000: 972 MB of picture, refused before any is taken.
+TEST(ReadJpeg, HugeDeclaredPictureIsRefusedBeforeItsMemoryIsTaken) {
+    ScratchDirectory scratch;
+    WriteFile("huge.jpg", Declaring(18000, 18000, 3000));
+    MessageRecorder messages;
+    const std::uint64_t before = PeakResidentBytes();
+    EXPECT_EQ(Read("huge.jpg"), nullptr);
+    EXPECT_LT(PeakResidentBytes() - before, std::uint64_t{16} << 20);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory});
+}
+
+// A file of several scans is decoded through whole-image coefficient buffers (two bytes per
+// coefficient of every block, 75 MB here), which count with the picture and its texture.
+TEST(ReadJpeg, CoefficientBuffersOfAProgressiveFileCountInTheBudget) {
+    struct Case {
+        const char* label;
+        bool progressive;
+        bool read;
+    };
+    const std::vector<Case> cases = {{"baseline", false, true}, {"progressive", true, false}};
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        WriteFile("big.jpg", Declaring(5000, 5000, 3000, c.progressive));
+        MessageRecorder messages;
+        const JpegPtr image = Read("big.jpg");
+        EXPECT_EQ(image != nullptr, c.read) << c.label;
+        if (image) {
+            EXPECT_EQ(image->width, 5000);
+            EXPECT_EQ(image->height, 5000);
+            EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << c.label;
+        } else {
+            EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory}) << c.label;
+        }
+    }
 }
 
 }  // namespace
