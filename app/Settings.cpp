@@ -51,7 +51,9 @@ int ReadSettings() {
     char line[SettingLineCapacity];
     char key[SettingLineCapacity];
     char value[SettingLineCapacity];
+    bool readAny = false;
     while (ReadSettingLine(line, file, key, value, SettingLineCapacity)) {
+        readAny = true;
         for (char* c = key; *c; ++c)
             if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
 
@@ -74,7 +76,11 @@ int ReadSettings() {
             else if (language == 1) englishText = 0;
         }
     }
+    // A file that opens but gives nothing but a read error (a directory) cannot be read, which
+    // means the same as a missing one.
+    const bool unreadable = !readAny && std::ferror(file);
     std::fclose(file);
+    if (unreadable) return 1;
 
     if (screenWidth == 0) screenWidth = 800;
     if (screenHeight == 0) screenHeight = 600;

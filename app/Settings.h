@@ -6,7 +6,7 @@
 constexpr int SettingLineCapacity = 100;
 
 // Reads data/init.txt into the display settings. Returns 1 when the start-up question is to
-// be asked (the file is missing, or says M), 0 otherwise.
+// be asked (the file is missing or cannot be read, or says M), 0 otherwise.
 int ReadSettings();
 
 // Reads one line (fgets semantics, at most capacity - 1 characters) and splits it into key

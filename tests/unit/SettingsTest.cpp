@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/Globals.h"
@@ -104,6 +107,37 @@ TEST(ReadSettings, MissingFileAsksAndKeepsDefaults) {
     EXPECT_EQ(s.height, 600);
     EXPECT_EQ(s.bits, 16);
     EXPECT_EQ(s.english, 1);
+}
+
+// data/init.txt made by `make` in a scratch folder, then read.
+Settings ReadAfter(const std::function<void()>& make) {
+    testing_support::ScratchDirectory scratch;
+    std::filesystem::create_directory("data");
+    make();
+    ResetDisplaySettings();
+    const int ask = ReadSettings();
+    return {screenWidth, screenHeight, colorBits, fullscreen, englishText, ask};
+}
+
+void ExpectAskedWithDefaults(const Settings& s) {
+    EXPECT_EQ(s.ask, 1);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    EXPECT_EQ(s.bits, 16);
+    EXPECT_EQ(s.fullscreen, 1);
+    EXPECT_EQ(s.english, 1);
+}
+
+TEST(ReadSettings, DirectoryInPlaceOfTheFileAsksAsAMissingFileDoes) {
+    ExpectAskedWithDefaults(ReadAfter([] { std::filesystem::create_directory("data/init.txt"); }));
+}
+
+TEST(ReadSettings, FileWithoutReadPermissionAsksAsAMissingFileDoes) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
+    ExpectAskedWithDefaults(ReadAfter([] {
+        std::ofstream("data/init.txt") << "fullscreen = n\nwidth = 640\n";
+        std::filesystem::permissions("data/init.txt", std::filesystem::perms::none);
+    }));
 }
 
 std::FILE* FileWith(const std::string& content) {
