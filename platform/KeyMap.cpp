@@ -5,8 +5,13 @@
 
 namespace platform {
 
-int VirtualKeyFromSdlKey(int sdlKeycode) {
+int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock) {
     const SDL_Keycode key = static_cast<SDL_Keycode>(sdlKeycode);
+    // SDL names the keypad's keys by their digits whatever the Num Lock state; Windows gives
+    // them the navigation codes while Num Lock is off.
+    const auto keypad = [numLock](int digit, int navigation) {
+        return numLock ? digit : navigation;
+    };
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
@@ -39,17 +44,17 @@ int VirtualKeyFromSdlKey(int sdlKeycode) {
         case SDLK_KP_MINUS: return VK_SUBTRACT;
         case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
         case SDLK_KP_DIVIDE: return VK_DIVIDE;
-        case SDLK_KP_PERIOD: return VK_DECIMAL;
-        case SDLK_KP_0: return VK_NUMPAD0;
-        case SDLK_KP_1: return VK_NUMPAD0 + 1;
-        case SDLK_KP_2: return VK_NUMPAD0 + 2;
-        case SDLK_KP_3: return VK_NUMPAD0 + 3;
-        case SDLK_KP_4: return VK_NUMPAD0 + 4;
-        case SDLK_KP_5: return VK_NUMPAD0 + 5;
-        case SDLK_KP_6: return VK_NUMPAD0 + 6;
-        case SDLK_KP_7: return VK_NUMPAD0 + 7;
-        case SDLK_KP_8: return VK_NUMPAD0 + 8;
-        case SDLK_KP_9: return VK_NUMPAD0 + 9;
+        case SDLK_KP_PERIOD: return keypad(VK_DECIMAL, VK_DELETE);
+        case SDLK_KP_0: return keypad(VK_NUMPAD0, VK_INSERT);
+        case SDLK_KP_1: return keypad(VK_NUMPAD0 + 1, VK_END);
+        case SDLK_KP_2: return keypad(VK_NUMPAD0 + 2, VK_DOWN);
+        case SDLK_KP_3: return keypad(VK_NUMPAD0 + 3, VK_NEXT);
+        case SDLK_KP_4: return keypad(VK_NUMPAD0 + 4, VK_LEFT);
+        case SDLK_KP_5: return keypad(VK_NUMPAD0 + 5, VK_CLEAR);
+        case SDLK_KP_6: return keypad(VK_NUMPAD0 + 6, VK_RIGHT);
+        case SDLK_KP_7: return keypad(VK_NUMPAD0 + 7, VK_HOME);
+        case SDLK_KP_8: return keypad(VK_NUMPAD0 + 8, VK_UP);
+        case SDLK_KP_9: return keypad(VK_NUMPAD0 + 9, VK_PRIOR);
         default: return 0;
     }
 }

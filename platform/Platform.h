@@ -129,6 +129,9 @@ void SetClockSource(ClockSource source);
 // --- Keys ----------------------------------------------------------------------------------
 
 // The one translation from SDL key codes to Windows virtual-key codes; 0 for keys without one.
-int VirtualKeyFromSdlKey(int sdlKeycode);
+// With Num Lock off the keypad's digits and point are its navigation keys (arrows, Home, End,
+// Page Up/Down, Insert, Delete; 5 is VK_CLEAR), as on Windows; with it on they are VK_NUMPADn
+// and VK_DECIMAL.
+int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock);
 
 }  // namespace platform

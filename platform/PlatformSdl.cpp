@@ -252,7 +252,7 @@ void TranslateEvent(const SDL_Event& event) {
                 Queue(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, VK_MENU);
                 break;
             }
-            const int vk = VirtualKeyFromSdlKey(sym);
+            const int vk = VirtualKeyFromSdlKey(sym, (event.key.keysym.mod & KMOD_NUM) != 0);
             if (vk == 0) break;
             // Keys pressed with Alt held, and F10, are system keys, as on Windows.
             const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 || altDown || vk == VK_F10;
