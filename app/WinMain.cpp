@@ -43,6 +43,8 @@ LRESULT WindowProc(const Message& message) {
             KeyTable[message.wParam & 0xFF] = 1;
             return 0;
         case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // A key released while Alt is held comes as a system key; it is up all the same.
             KeyTable[message.wParam & 0xFF] = 0;
             return 0;
         case WM_LBUTTONDOWN: KeyTable[VK_LBUTTON] = 1; return 0;

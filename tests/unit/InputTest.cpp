@@ -96,6 +96,16 @@ TEST_F(WindowProcTest, SystemKeysAreNotRecorded) {
     for (int i = 0; i < 256; ++i) EXPECT_EQ(KeyTable[i], 0) << i;
 }
 
+TEST_F(WindowProcTest, KeyReleasedWhileAltIsHeldIsUp) {
+    for (const int key : {int{'W'}, VK_SHIFT, VK_CONTROL}) {
+        Send(WM_KEYDOWN, key);
+        Send(WM_SYSKEYDOWN, VK_MENU);
+        Send(WM_SYSKEYUP, key);
+        Send(WM_SYSKEYUP, VK_MENU);
+        EXPECT_EQ(KeyTable[key], 0) << key;
+    }
+}
+
 TEST_F(WindowProcTest, AltF4BecomesACloseAndTheCloseAQuit) {
     Send(WM_SYSKEYDOWN, VK_F4);
     Message m;
@@ -183,6 +193,23 @@ TEST_F(KeyEventTest, KeypadKeysFollowTheNumLockStateOfTheEvent) {
     EXPECT_EQ(messages[0].wParam, WPARAM{VK_HOME});
     EXPECT_EQ(messages[1].message, WM_KEYDOWN);
     EXPECT_EQ(messages[1].wParam, WPARAM{VK_NUMPAD0 + 8});
+}
+
+TEST_F(KeyEventTest, KeyReleasedWhileAltIsHeldLeavesTheKeyTable) {
+    for (const SDL_Keycode key : {SDLK_w, SDLK_LSHIFT, SDLK_RCTRL}) {
+        const int vk = platform::VirtualKeyFromSdlKey(key, false);
+        Push(SDL_KEYDOWN, key);
+        Push(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+        Push(SDL_KEYUP, key, KMOD_LALT);
+        Pump();
+        EXPECT_EQ(KeyTable[vk], 0) << SDL_GetKeyName(key) << " released under Alt";
+        Push(SDL_KEYDOWN, key, KMOD_LALT);
+        Pump();
+        EXPECT_EQ(KeyTable[vk], 0) << SDL_GetKeyName(key) << " pressed under Alt";
+        Push(SDL_KEYUP, SDLK_LALT);
+        Push(SDL_KEYUP, key);
+        Pump();
+    }
 }
 
 }  // namespace
