@@ -69,9 +69,12 @@ int WinMain() {
         fullscreen = answer == platform::MessageAnswer::Yes ? 1 : 0;
     }
 
+    // 0 is a normal end (Escape, the close button, Alt+F4, a termination signal); every end by
+    // failure, already reported to the user, is 1.
+    constexpr int FailedEnd = 1;
     if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen)) {
         EndVideo();
-        return 0;
+        return FailedEnd;
     }
 
     int exitCode = 0;
@@ -102,7 +105,7 @@ int WinMain() {
             fullscreen = fullscreen ? 0 : 1;
             if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen)) {
                 EndVideo();
-                return 0;
+                return FailedEnd;
             }
         }
 

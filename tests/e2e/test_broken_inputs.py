@@ -1,8 +1,8 @@
 """Broken data files through the real binary: bad bitmaps as the font, bad JPEGs as the earth
 texture, malformed DXF files as the cross, malformed settings files. Each run must show its
 messages (every box is also written to standard error as "caption: text"), let every box be
-answered in turn, and end with exit code 0 within its time: never a crash, a sanitizer report
-or a hang."""
+answered in turn, and end within its time: never a crash, a sanitizer report or a hang. A run
+whose scene starts ends with Escape and exit code 0; one that ends by a failure, with 1."""
 
 import os
 import time
@@ -142,7 +142,7 @@ class BrokenInputs(DemoTestCase):
             size = self.answer_until_exit(demo, case)
             code = demo.wait_exit(timeout=10)
             err = demo.stderr()
-            self.assertEqual(code, 0, f"exit code; stderr:\n{err}")
+            self.assertEqual(code, 0 if case.starts else 1, f"exit code; stderr:\n{err}")
             for sign in CRASH_SIGNS:
                 self.assertNotIn(sign, err)
             lines = err.splitlines()

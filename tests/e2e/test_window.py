@@ -49,11 +49,11 @@ class NoDisplay(DemoTestCase):
             proc = subprocess.run([os.path.abspath(harness.ARGS.binary)], cwd=demo.dir, env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=err, timeout=30)
-        self.assertEqual(proc.returncode, 0)
         text = demo.stderr()
         self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", text)
         self.assertIn("No display", text)
         self.assertIn("ERROR: Chyba pri registracii triedy okna.", text)
+        self.assertEqual(proc.returncode, 1)
 
 
 class Ending(DemoTestCase):
@@ -106,7 +106,7 @@ class FullscreenToggle(DemoTestCase):
         self.assertTrue(demo.answer_box("Chyba", key="Escape"))  # No
         self.assertTrue(demo.wait_stderr("ERROR: Program se uzavrie."))
         self.assertTrue(demo.answer_box("ERROR"))
-        self.assertEqual(demo.wait_exit(), 0)
+        self.assertEqual(demo.wait_exit(), 1)
 
 
 if __name__ == "__main__":
