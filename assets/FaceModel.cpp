@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "app/Globals.h"
 #include "assets/TextureLoader.h"
@@ -23,15 +27,20 @@ void Report(const char* text, const char* caption) {
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal integer the way atoi reads it: leading white space, optional sign, digits.
+// Decimal integer the way atoi reads it: leading white space, optional sign, digits. A value
+// beyond 32 bits is held at the nearest end of the range, as strtol holds it, so that no
+// number reads as 0 that is not.
 std::int32_t ParseInteger(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::int32_t value = 0;  // at most 8 characters are given, so this cannot overflow
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
+    constexpr std::int64_t Beyond = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = std::min(value * 10 + (text[i] - '0'), Beyond);
+    if (negative) return static_cast<std::int32_t>(-value);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, Beyond - 1));
 }
 
 // Decimal real: leading white space, optional sign, digits with an optional fraction, an
@@ -84,8 +93,15 @@ FaceModel::~FaceModel() {
 }
 
 void FaceModel::Load(const char* path) {
+    filePath = path ? path : "";
+    errno = 0;
     file = path ? std::fopen(path, "r") : nullptr;
     if (!file) {
+        // No box: the scene's own follows. The line tells a user at a terminal which file.
+        const int reason = path ? errno : ENOENT;
+        std::fprintf(stderr, "%s: cannot open the model file (%s)\n", filePath.c_str(),
+                     std::strerror(reason));
+        std::fflush(stderr);
         loadError = 1;
         return;
     }
@@ -121,24 +137,28 @@ void FaceModel::Load(const char* path) {
     LoadLayerTextures();
 }
 
-bool FaceModel::ReadRawLine(std::string& text, std::size_t keep) {
+bool FaceModel::ReadRawLine(std::string& text) {
     text.clear();
     if (!file) return false;
+    errno = 0;
     int c = std::getc(file);
-    if (c == EOF) return false;
+    if (c == EOF) {
+        if (std::ferror(file)) readError = errno != 0 ? errno : EIO;
+        return false;
+    }
     for (; c != EOF && c != '\n'; c = std::getc(file)) {
         if (c == '\r') {
             const int next = std::getc(file);
             if (next == '\n') break;
             std::ungetc(next, file);
         }
-        if (text.size() < keep) text.push_back(static_cast<char>(c));
+        text.push_back(static_cast<char>(c));
     }
     return true;
 }
 
 bool FaceModel::ReadLine() {
-    if (!ReadRawLine(lineBuffer, std::string::npos)) {
+    if (!ReadRawLine(lineBuffer)) {
         ReportEarlyEnd();
         return false;
     }
@@ -148,7 +168,7 @@ bool FaceModel::ReadLine() {
 
 bool FaceModel::ReadHeaderCode() {
     std::string text;
-    if (!ReadRawLine(text, HeaderChars)) {
+    if (!ReadRawLine(text)) {
         ReportEarlyEnd();
         return false;
     }
@@ -158,7 +178,7 @@ bool FaceModel::ReadHeaderCode() {
 
 bool FaceModel::ReadReal(float& value) {
     std::string text;
-    if (!ReadRawLine(text, RealChars)) {
+    if (!ReadRawLine(text)) {
         ReportEarlyEnd();
         value = 0;
         return false;
@@ -228,6 +248,11 @@ ModelLayer* FaceModel::UnnamedSlot() {
 }
 
 void FaceModel::ReportEarlyEnd() {
+    if (readError != 0) {
+        std::fprintf(stderr, "%s: cannot read the model file (%s)\n", filePath.c_str(),
+                     std::strerror(readError));
+        std::fflush(stderr);
+    }
     Report(EarlyEndText, "Chyba");
     loadError = 1;
     CloseFile();

@@ -47,17 +47,16 @@ private:
     void Load(const char* path);
     // The next whole line of the file into lineBuffer, spaces and line end removed.
     bool ReadLine();
-    // The first line as a decimal integer into headerCode (at most 8 characters count).
+    // The whole first line as a decimal integer into headerCode.
     bool ReadHeaderCode();
-    // The next line as a decimal real (at most 28 characters count); 0 when it is no number
-    // or the file has ended.
+    // The next whole line as a decimal real; 0 when it is no number or the file has ended.
     bool ReadReal(float& value);
     // One 3DFACE entity, from the pair after (0, 3DFACE) through its last coordinate.
     void ReadFace();
 
-    // One raw line without its line end (LF, or CR LF); false at the end of the file. Only
-    // the first keep characters are stored, the rest of the line is passed over.
-    bool ReadRawLine(std::string& text, std::size_t keep);
+    // One raw line, however long, without its line end (LF, or CR LF); false at the end of
+    // the file or when it cannot be read (readError then holds the reason).
+    bool ReadRawLine(std::string& text);
     ModelLayer* NamedSlot(const std::string& name);
     ModelLayer* UnnamedSlot();
     void ReportEarlyEnd();
@@ -65,9 +64,8 @@ private:
     void LoadLayerTextures();
     void ClearTextureFlags();
 
-    static constexpr std::size_t HeaderChars = 8;
-    static constexpr std::size_t RealChars = 28;
-
+    std::string filePath;  // named on standard error when the file cannot be opened or read
+    int readError = 0;     // errno of a failed read, 0 while reads succeed
     std::FILE* file = nullptr;
     std::string lineBuffer;
     std::int32_t headerCode = 0;

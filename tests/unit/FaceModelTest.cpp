@@ -3,7 +3,10 @@
 // no GL context is needed; texturing and drawing are covered by the GL tests.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -255,6 +258,113 @@ TEST_F(FaceModelRead, LongTextValueDoesNotShiftThePairs) {
     EXPECT_EQ(loadError, 0);
     EXPECT_TRUE(messages.Lines().empty());
     ExpectLayers(model, {{0, "0", 1}});
+}
+
+// --- Long lines: every value is read from its whole line -----------------------------------
+
+std::string FaceWith(const std::string& layerLine, const std::string& x0Line) {
+    return "0\n3DFACE\n8\n" + layerLine + "\n10\n" + x0Line +
+           "\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
+}
+
+TEST_F(FaceModelRead, LongLinesAreReadWhole) {
+    struct Case {
+        const char* label;
+        std::string layerLine;
+        std::string x0Line;
+        std::string layer;
+        float x0;
+    };
+    const std::string zeros40(40, '0');
+    const std::vector<Case> cases = {
+        {"31 characters with an exponent", "0", "-1.234567890123456789012345e+02", "0", -123.456789f},
+        {"a fraction whose digits come late", "0", "0." + std::string(30, '0') + "125", "0", 1.25e-31f},
+        {"digits beyond 28 characters", "0", "1" + zeros40 + "e-40", "0", 1.0f},
+        {"an exponent beyond 28 characters", "0", "2.5" + std::string(30, '0') + "e1", "0", 25.0f},
+        {"leading spaces beyond 28 characters", "0", std::string(30, ' ') + "2.5", "0", 2.5f},
+        {"a value of 5000 characters", "0", "3." + std::string(4997, '0') + "7", "0", 3.0f},
+        {"CR LF after a long value", "0", "-0." + std::string(30, '0') + "5e31\r", "0", -5.0f},
+        {"a layer name line of 300 characters", std::string(150, 'a') + std::string(150, ' ') + "b",
+         "4", std::string(150, 'a') + "b", 4.0f},
+    };
+    for (const Case& c : cases) {
+        loadError = 0;
+        messages.Clear();
+        const FaceModel model(Write("long.dxf", FileOf(FaceWith(c.layerLine, c.x0Line))).c_str());
+        EXPECT_EQ(loadError, 0) << c.label;
+        EXPECT_TRUE(messages.Lines().empty()) << c.label;
+        EXPECT_EQ(model.layers[0].name, c.layer) << c.label;
+        ASSERT_EQ(model.layers[0].faces.size(), 1u) << c.label;
+        const Quad& face = model.layers[0].faces[0];
+        EXPECT_FLOAT_EQ(face.c0.x, c.x0) << c.label;
+        // The values after it keep their places.
+        ExpectVec(face.c1, {1, 0, 0}, c.label);
+        ExpectVec(face.c3, {0, 1, 0}, c.label);
+    }
+}
+
+TEST_F(FaceModelRead, FirstLineIsReadWholeAsTheHeaderCode) {
+    struct Case {
+        std::string line;
+        bool goodStart;
+    };
+    const std::vector<Case> cases = {
+        {"0", true},
+        {std::string(12, ' ') + "0", true},
+        {std::string(20, '0'), true},
+        {std::string("0").append(20, ' '), true},
+        {std::string(8, ' ') + "1", false},
+        {"000000001", false},
+        {"99999999999999999999", false},
+        {"-00000000004294967296", false},
+    };
+    const std::string start = "0\nSECTION\n";
+    const std::string afterStart = FileOf(Face("0")).substr(start.size());
+    for (const Case& c : cases) {
+        loadError = 0;
+        messages.Clear();
+        std::string text = c.line;  // appended: GCC 12 warns falsely on a + chain here
+        text += "\nSECTION\n";
+        text += afterStart;
+        const FaceModel model(Write("header.dxf", text).c_str());
+        EXPECT_EQ(loadError, c.goodStart ? 0 : 1) << "'" << c.line << "'";
+        EXPECT_EQ(messages.Lines(), c.goodStart ? std::vector<std::string>{} : std::vector<std::string>{BadStart})
+            << "'" << c.line << "'";
+    }
+}
+
+// --- A model file that cannot be had names itself on standard error -------------------------
+
+TEST_F(FaceModelRead, FileThatCannotBeOpenedOrReadIsNamedOnStandardError) {
+    std::filesystem::create_directory("folder.dxf");
+    struct Case {
+        std::string path;
+        std::string line;                   // on standard error, before any box
+        std::vector<std::string> messages;  // the boxes, as before
+    };
+    const std::string missing = scratch.path() + "/none.dxf";
+    const std::string folder = scratch.path() + "/folder.dxf";
+    const std::vector<Case> cases = {
+        {missing, missing + ": cannot open the model file (" + std::strerror(ENOENT) + ")\n", {}},
+        {folder, folder + ": cannot read the model file (" + std::strerror(EISDIR) + ")\n", {EarlyEnd}},
+    };
+    for (const Case& c : cases) {
+        loadError = 0;
+        messages.Clear();
+        ::testing::internal::CaptureStderr();
+        { const FaceModel model(c.path.c_str()); }
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loadError, 1) << c.path;
+        EXPECT_EQ(messages.Lines(), c.messages) << c.path;
+        EXPECT_EQ(written.substr(0, written.find('\n') + 1), c.line);
+    }
+}
+
+TEST_F(FaceModelRead, ReadableFileWritesNothingToStandardError) {
+    ::testing::internal::CaptureStderr();
+    { const FaceModel model(FixturePath("dxf/layer_0.dxf").c_str()); }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(loadError, 0);
 }
 
 TEST_F(FaceModelRead, FileEndingBetweenEntitiesKeepsItsFaces) {
