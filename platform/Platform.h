@@ -101,8 +101,9 @@ struct MessageRequest {
 };
 
 // A modal box with the given texts. The same caption and text are written as one line
-// "caption: text" (UTF-8) to standard error. Without a display only that line is written
-// and the answer is Ok, or No for a question.
+// "caption: text" (UTF-8) to standard error. When the box cannot be shown (no display, no X
+// core fonts) only that line is written and the answer is Ok, or No for a question; the first
+// time, a second line says that boxes cannot be shown, and why.
 MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
                           MessageIcon icon);
 

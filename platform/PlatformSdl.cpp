@@ -392,7 +392,19 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
         data.buttons = okButtons;
     }
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return fallback;
+    SDL_ClearError();
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        // Said once, so that a missing X core font never passes silently.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            const char* reason = SDL_GetError();
+            std::fprintf(stderr, "Message boxes cannot be shown: %s\n",
+                         reason && *reason ? reason : "SDL gives no reason");
+            std::fflush(stderr);
+        }
+        return fallback;
+    }
     if (buttons == MessageButtons::YesNo) return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }

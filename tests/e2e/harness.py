@@ -34,11 +34,11 @@ def main():
 class Xvfb:
     """A private X server, so that tests never share a screen or a keyboard focus."""
 
-    def __init__(self, width=1280, height=1024, depth=24):
+    def __init__(self, width=1280, height=1024, depth=24, args=()):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x{depth}",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", *args],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -267,10 +267,14 @@ WINDOWED_800 = "width = 800\nheight = 600\nfullscreen = n\nlanguage = 0\n"
 
 
 class DemoTestCase(unittest.TestCase):
-    """Each test gets its own X server; demos made with self.demo() are cleaned up."""
+    """Each test gets its own X server (SCREEN: width, height, depth; XVFB_ARGS: further
+    arguments); demos made with self.demo() are cleaned up."""
+
+    SCREEN = (1280, 1024, 24)
+    XVFB_ARGS = ()
 
     def setUp(self):
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb(*self.SCREEN, args=self.XVFB_ARGS)
         self.demos = []
 
     def tearDown(self):

@@ -7,6 +7,8 @@ import time
 import harness
 from harness import DemoTestCase, WINDOWED_640
 
+NO_BOXES = "Message boxes cannot be shown: "
+
 
 class StartUp(DemoTestCase):
     def test_missing_settings_file_asks_about_fullscreen(self):
@@ -53,7 +55,28 @@ class NoDisplay(DemoTestCase):
         self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", text)
         self.assertIn("No display", text)
         self.assertIn("ERROR: Chyba pri registracii triedy okna.", text)
+        # Two boxes could not be shown; that is said once.
+        self.assertEqual(sum(line.startswith(NO_BOXES) for line in text.splitlines()), 1, text)
         self.assertEqual(proc.returncode, 1)
+
+
+class NoFonts(DemoTestCase):
+    # An X server with only its built-in font, as on a machine without the X core fonts: SDL
+    # cannot draw its message boxes there.
+    XVFB_ARGS = ("-fp", "built-ins")
+
+    def test_boxes_that_cannot_be_shown_are_reported_once(self):
+        demo = self.demo(init_txt=WINDOWED_640,
+                         prepare=lambda d: os.remove(os.path.join(d, "data", "earth.jpg")))
+        demo.start()
+        code = demo.wait_exit()
+        lines = demo.stderr().splitlines()
+        for box in ("Error: Unable to load JPG File!", "ERROR: Chyba pri vytvarani sceny."):
+            self.assertIn(box, lines)
+        notices = [line for line in lines if line.startswith(NO_BOXES)]
+        self.assertEqual(len(notices), 1, lines)
+        self.assertGreater(len(notices[0]), len(NO_BOXES), "SDL's reason is missing")
+        self.assertEqual(code, 1)
 
 
 class Ending(DemoTestCase):
