@@ -49,8 +49,9 @@ using WindowHandle = void*;
 using GLContextHandle = void*;
 
 // A window at the screen origin whose client area is exactly width x height, not shown yet.
-// The GL attributes of the pixel format apply to the window's surface. Borderless in
-// fullscreen, where the mode set by ChangeDisplayMode is used.
+// The GL attributes of the pixel format apply to the window's surface. Resizable and
+// maximisable as a window; borderless and of fixed size in fullscreen, where the mode set by
+// ChangeDisplayMode is used. Null when the window, or its fullscreen mode, cannot be made.
 WindowHandle CreateWindow(const char* title, int width, int height, bool fullscreen,
                           const PixelFormat& format);
 bool DestroyWindow(WindowHandle window);
@@ -64,6 +65,9 @@ bool DeleteContext(GLContextHandle context);
 void ShowWindow(WindowHandle window);  // show, raise, take the keyboard focus
 void SwapWindow(WindowHandle window);
 void GetClientSize(WindowHandle window, int& width, int& height);
+// Asks for a new client size, as a user dragging the frame would; the window procedure then
+// hears of it as WM_SIZE.
+void SetClientSize(WindowHandle window, int width, int height);
 
 // --- Messages ------------------------------------------------------------------------------
 

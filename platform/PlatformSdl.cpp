@@ -151,6 +151,7 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
+    else flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
     if (!window) return nullptr;
     SetProgramIcon(window);
@@ -213,6 +214,10 @@ void SwapWindow(WindowHandle window) {
 void GetClientSize(WindowHandle window, int& width, int& height) {
     width = height = 0;
     if (window) SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
+}
+
+void SetClientSize(WindowHandle window, int width, int height) {
+    if (window) SDL_SetWindowSize(static_cast<SDL_Window*>(window), width, height);
 }
 
 // --- Messages ------------------------------------------------------------------------------

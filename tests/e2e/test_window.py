@@ -97,6 +97,24 @@ class Ending(DemoTestCase):
         self.assertEqual(demo.wait_exit(), 0)
 
 
+class Resizing(DemoTestCase):
+    def test_the_window_can_be_resized_and_the_program_goes_on(self):
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        # A fixed-size window tells the window manager so with equal minimum and maximum sizes.
+        hints = demo.x("xprop", "-id", str(wid), "WM_NORMAL_HINTS").stdout
+        self.assertNotIn("maximum size", hints)
+        demo.x("xdotool", "windowsize", str(wid), "900", "700")
+        self.assertTrue(harness.wait_until(lambda: demo.geometry(wid) == (0, 0, 900, 700)),
+                        demo.geometry(wid))
+        demo.focus(wid)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
+
+
+
 class FullscreenToggle(DemoTestCase):
     # Xvfb offers only its own screen size, so the fullscreen mode for 640 x 480 is refused.
     def press_f1_in_a_window(self):

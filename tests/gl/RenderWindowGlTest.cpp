@@ -3,12 +3,16 @@
 // refused there.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Globals.h"
 #include "app/RenderWindow.h"
+#include "app/WinMain.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "tests/support/TestSupport.h"
@@ -105,6 +109,28 @@ TEST_F(RenderWindowTest, MissingModelShowsOnlyTheSceneMessage) {
     MessageRecorder messages;
     EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
     EXPECT_EQ(messages.Lines(), (std::vector<std::string>{"ERROR: Chyba pri vytvarani sceny."}));
+}
+
+TEST_F(RenderWindowTest, ResizingTheWindowResizesTheScene) {
+    MessageRecorder messages;
+    ASSERT_TRUE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
+    platform::SetClientSize(windowHandle, 720, 400);
+    // The new size comes back from the X server as an event; the message loop's part is
+    // played here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (currentScene->viewWidth != 720 && std::chrono::steady_clock::now() < deadline) {
+        Message message;
+        while (platform::PeekMessage(message)) WindowProc(message);
+    }
+    EXPECT_EQ(currentScene->viewWidth, 720);
+    EXPECT_EQ(currentScene->viewHeight, 400);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 720, 400}));
+    currentScene->BeginPerspective();
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_NEAR(projection[5] / projection[0], 720.0f / 400.0f, 1e-4f);  // the aspect ratio
 }
 
 TEST_F(RenderWindowTest, DestroyTwiceAndRecreate) {
