@@ -116,7 +116,12 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
         return false;
     }
 
-    platform::ShowWindow(windowHandle);
+    if (!platform::ShowWindow(windowHandle)) {
+        // The fullscreen mode was refused only as the window appeared.
+        DestroyRenderWindow();
+        Error("Chyba pri tvorbe okna.");
+        return false;
+    }
     platform::ShowCursor(false);
 
     Scene* scene = new (std::nothrow) Scene();

@@ -31,8 +31,9 @@ enum class DisplayChange {
     BadParam,
 };
 
-// Asks for an exact fullscreen mode of width x height at the colour depth. No exact mode is
-// BadMode. The mode takes effect when the fullscreen window is created.
+// Asks for a fullscreen mode of width x height at the colour depth; when the display has that
+// size only at its desktop depth (a 16-bit request on a 24-bit desktop), that mode is taken.
+// No mode of that size is BadMode. The mode takes effect when the fullscreen window is shown.
 DisplayChange ChangeDisplayMode(int width, int height, int colorBits);
 // Leaves fullscreen so that the desktop mode returns.
 void RestoreDisplayMode();
@@ -62,7 +63,9 @@ bool SetPixelFormat(WindowHandle window, int index, const PixelFormat& format);
 GLContextHandle CreateContext(WindowHandle window);
 bool MakeCurrent(WindowHandle window, GLContextHandle context);  // null, null releases
 bool DeleteContext(GLContextHandle context);
-void ShowWindow(WindowHandle window);  // show, raise, take the keyboard focus
+// Shows, raises and gives the keyboard focus. A fullscreen window switches the display mode
+// here; false when the display did not take it.
+bool ShowWindow(WindowHandle window);
 void SwapWindow(WindowHandle window);
 void GetClientSize(WindowHandle window, int& width, int& height);
 // Asks for a new client size, as a user dragging the frame would; the window procedure then

@@ -111,21 +111,30 @@ DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
     if (!videoUp) return DisplayChange::Failed;
     const int count = SDL_GetNumDisplayModes(0);
     if (count < 0) return DisplayChange::Failed;
-    const int wantBits = colorBits == 24 ? 32 : colorBits;
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
-        if (mode.w == width && mode.h == height && BitsOf(mode) == wantBits) {
-            pendingMode = mode;
-            havePendingMode = true;
-            return DisplayChange::Successful;
+    const auto take = [&](int bits) {
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+            if (mode.w == width && mode.h == height && BitsOf(mode) == bits) {
+                pendingMode = mode;
+                havePendingMode = true;
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    if (take(colorBits == 24 ? 32 : colorBits)) return DisplayChange::Successful;
+    // Desktops of today list no 16-bit modes, the depth the settings default to: the same size
+    // at the desktop's own depth serves instead.
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && take(BitsOf(desktop)))
+        return DisplayChange::Successful;
     return DisplayChange::BadMode;
 }
 
 void RestoreDisplayMode() {
-    if (modeWindow) SDL_SetWindowFullscreen(modeWindow, 0);
+    if (modeWindow && SDL_SetWindowFullscreen(modeWindow, 0) != 0)
+        std::fprintf(stderr, "The desktop's display mode was not restored: %s\n", SDL_GetError());
     modeWindow = nullptr;
     havePendingMode = false;
 }
@@ -150,13 +159,25 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
-    else flags |= SDL_WINDOW_RESIZABLE;
+    flags |= fullscreen ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
-    if (!window) return nullptr;
+    if (!window) {
+        std::fprintf(stderr, "No window: %s\n", SDL_GetError());
+        return nullptr;
+    }
     SetProgramIcon(window);
     if (fullscreen) {
-        if (havePendingMode) SDL_SetWindowDisplayMode(window, &pendingMode);
+        if (!havePendingMode) {
+            std::fprintf(stderr, "No fullscreen mode was chosen\n");
+            SDL_DestroyWindow(window);
+            return nullptr;
+        }
+        if (SDL_SetWindowDisplayMode(window, &pendingMode) != 0 ||
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+            std::fprintf(stderr, "The fullscreen mode cannot be set: %s\n", SDL_GetError());
+            SDL_DestroyWindow(window);
+            return nullptr;
+        }
         modeWindow = window;
     }
     return window;
@@ -199,12 +220,27 @@ bool DeleteContext(GLContextHandle context) {
     return true;
 }
 
-void ShowWindow(WindowHandle window) {
-    if (!window) return;
+bool ShowWindow(WindowHandle window) {
+    if (!window) return false;
     SDL_Window* w = static_cast<SDL_Window*>(window);
     SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
     SDL_SetWindowInputFocus(w);
+    if (w != modeWindow) return true;
+    // SDL switches the mode while showing the window and keeps any failure to itself: the
+    // display's mode tells.
+    SDL_DisplayMode current;
+    const int display = SDL_GetWindowDisplayIndex(w);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &current) != 0) {
+        std::fprintf(stderr, "The fullscreen mode cannot be read back: %s\n", SDL_GetError());
+        return false;
+    }
+    if (current.w != pendingMode.w || current.h != pendingMode.h) {
+        std::fprintf(stderr, "The display did not take the fullscreen mode %dx%d (it is %dx%d)\n",
+                     pendingMode.w, pendingMode.h, current.w, current.h);
+        return false;
+    }
+    return true;
 }
 
 void SwapWindow(WindowHandle window) {

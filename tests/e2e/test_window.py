@@ -1,12 +1,16 @@
-"""The start-up question, the window, Escape, the close button and F1, on the real binary."""
+"""The start-up question, the window, Escape, the close button, resizing, fullscreen and F1, on
+the real binary."""
 
 import os
 import subprocess
 import time
+from dataclasses import dataclass
 
 import harness
 from harness import DemoTestCase, WINDOWED_640
 
+MODE_REFUSED = "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."
+GO_ON_IN_WINDOW = "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?"
 NO_BOXES = "Message boxes cannot be shown: "
 
 
@@ -113,6 +117,54 @@ class Resizing(DemoTestCase):
         self.assertEqual(demo.wait_exit(), 0)
 
 
+@dataclass
+class FullscreenCase:
+    name: str
+    init_txt: str       # None: no settings file, and the question is answered Yes
+    fullscreen: bool    # starts fullscreen; otherwise the mode is refused and Yes gives a window
+
+
+class FullscreenStart(DemoTestCase):
+    # A screen of exactly the default size, at a depth that lists no 16-bit mode.
+    SCREEN = (800, 600, 24)
+
+    CASES = [
+        FullscreenCase("no settings file, Yes to the question", None, True),
+        FullscreenCase("16 bits asked for on a 24-bit screen", "colorbit = 16\nfullscreen = y\n",
+                       True),
+        FullscreenCase("a size the screen lacks",
+                       "width = 640\nheight = 480\ncolorbit = 16\nfullscreen = y\n", False),
+    ]
+
+    def test_fullscreen_starts_at_the_screen_depth_when_the_size_exists(self):
+        for case in self.CASES:
+            with self.subTest(case.name):
+                self.run_case(case)
+
+    def run_case(self, case):
+        demo = self.demo(init_txt=case.init_txt).start()
+        try:
+            if case.init_txt is None:
+                self.assertTrue(demo.answer_box("Start FullScreen?", key="Return"))  # Yes
+            if case.fullscreen:
+                wid = demo.find_window("Varonel")
+                self.assertIsNotNone(wid, demo.stderr())
+                self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))
+                self.assertNotIn(MODE_REFUSED, demo.stderr())
+                self.assertNotIn(GO_ON_IN_WINDOW, demo.stderr())
+            else:
+                self.assertTrue(demo.wait_stderr(MODE_REFUSED), demo.stderr())
+                self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
+                self.assertTrue(demo.wait_stderr(GO_ON_IN_WINDOW), demo.stderr())
+                self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
+                wid = demo.find_window("Varonel")
+                self.assertIsNotNone(wid, demo.stderr())
+                self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
+            demo.focus(wid)
+            demo.hold("Escape")
+            self.assertEqual(demo.wait_exit(), 0)
+        finally:
+            demo.kill()
 
 
 class FullscreenToggle(DemoTestCase):
