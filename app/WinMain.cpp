@@ -60,6 +60,7 @@ LRESULT WindowProc(const Message& message) {
 }
 
 int WinMain() {
+    platform::CatchTerminationSignals();
     if (ReadSettings() == 1) {
         const bool english = englishText == 1;
         const platform::MessageAnswer answer = platform::ShowMessage(

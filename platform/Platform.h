@@ -14,6 +14,14 @@
 
 namespace platform {
 
+// --- Termination signals ------------------------------------------------------------------
+
+// Takes over SIGTERM and SIGINT; called once at program start, before the rest of the layer.
+// A signal that arrives while a message box is up ends the box's process and the program at
+// once, with exit code 0; so does one that is pending when a box is about to open. At any
+// other time the signal comes out of PeekMessage as WM_CLOSE, the close button's path.
+void CatchTerminationSignals();
+
 // --- Video subsystem (the window class of the original design) ----------------------------
 
 bool VideoInit();  // false when no display can be opened

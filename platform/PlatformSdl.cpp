@@ -2,8 +2,13 @@
 #include "platform/Platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <utility>
@@ -24,6 +29,11 @@ bool altDown = false;
 CursorSource cursorSource;
 MessageHandler messageHandler;
 ClockSource clockSource;
+
+// Written by the termination signal handler, read by the message pump and the message box.
+volatile std::sig_atomic_t terminationRequested = 0;
+volatile std::sig_atomic_t messageBoxUp = 0;
+bool closeDelivered = false;  // the signal's WM_CLOSE has been handed out
 
 int BitsOf(const SDL_DisplayMode& mode) {
     int bits = SDL_BITSPERPIXEL(mode.format);
@@ -62,7 +72,78 @@ void SetProgramIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Appends the decimal digits of value to text at end; returns the new end.
+char* AppendNumber(char* end, long value) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 24);
+    while (count > 0) *end++ = digits[--count];
+    return end;
+}
+
+// Ends the child processes of this process's main thread, where SDL's X11 message box runs
+// its window, and waits until each is gone. The list comes from /proc. Signal handler code:
+// async-signal-safe calls only.
+void EndChildProcesses() {
+    char path[64];
+    char* end = path;
+    for (const char* c = "/proc/self/task/"; *c; ++c) *end++ = *c;
+    end = AppendNumber(end, static_cast<long>(getpid()));
+    for (const char* c = "/children"; *c; ++c) *end++ = *c;
+    *end = '\0';
+
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char list[4096];
+    ssize_t length = 0;
+    while (length < static_cast<ssize_t>(sizeof list)) {
+        const ssize_t got = read(fd, list + length, sizeof list - length);
+        if (got <= 0) break;
+        length += got;
+    }
+    close(fd);
+
+    long pid = 0;
+    for (ssize_t i = 0; i <= length; ++i) {
+        const char c = i < length ? list[i] : ' ';
+        if (c >= '0' && c <= '9') {
+            pid = pid * 10 + (c - '0');
+        } else if (pid > 0) {
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            waitpid(static_cast<pid_t>(pid), nullptr, 0);
+            pid = 0;
+        }
+    }
+}
+
+void OnTerminationSignal(int) {
+    // A box blocks the only thread until someone answers; nobody may, so end it and us now.
+    if (messageBoxUp) {
+        EndChildProcesses();
+        _exit(0);
+    }
+    terminationRequested = 1;
+}
+
 }  // namespace
+
+// --- Termination signals -------------------------------------------------------------------
+
+void CatchTerminationSignals() {
+    // SDL would turn SIGTERM and SIGINT into a quit event, which nobody reads while a box is up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action{};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGINT);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 // --- Video subsystem ---------------------------------------------------------------------
 
@@ -319,6 +400,10 @@ void TranslateEvent(const SDL_Event& event) {
 }  // namespace
 
 bool PeekMessage(Message& message) {
+    if (terminationRequested && !closeDelivered) {
+        closeDelivered = true;
+        Queue(WM_CLOSE);
+    }
     while (pendingMessages.empty()) {
         if (quitPosted) {
             quitPosted = false;
@@ -433,8 +518,14 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
         data.buttons = okButtons;
     }
     int pressed = -1;
+    // From here a termination signal ends the program, box and all; one that came before
+    // ends it now, before the box opens.
+    messageBoxUp = 1;
+    if (terminationRequested) _exit(0);
     SDL_ClearError();
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    const int shown = SDL_ShowMessageBox(&data, &pressed);
+    messageBoxUp = 0;
+    if (shown != 0) {
         // Said once, so that a missing X core font never passes silently.
         static bool told = false;
         if (!told) {

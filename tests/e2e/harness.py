@@ -102,12 +102,41 @@ class Demo:
             return None
 
     def kill(self):
-        if self.proc and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        """Ends the program's whole process group, also what outlived the program itself (a
+        message box's helper process)."""
+        if not self.proc:
+            return
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        if self.proc.poll() is None:
             self.proc.wait(5)
+
+    def group_processes(self):
+        """The pids of the live processes in the program's process group, the program's own
+        included while it runs; a message box's helper stays in the group when orphaned."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            fields = stat[stat.rindex(")") + 2:].split()  # state, ppid, pgrp, ...
+            if fields[0] != "Z" and int(fields[2]) == self.proc.pid:
+                found.append(int(entry))
+        return found
+
+    def children(self):
+        """The pids of the program's child processes."""
+        try:
+            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
+                return [int(p) for p in f.read().split()]
+        except OSError:
+            return []
 
     def cleanup(self):
         self.kill()

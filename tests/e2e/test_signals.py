@@ -1,0 +1,58 @@
+"""SIGTERM and SIGINT end the program promptly, with exit code 0, whatever it is doing: asking
+the start-up question, showing a load error, or running. Nothing it started may outlive it:
+no message box stays on the screen, no helper process in its process group."""
+
+import os
+import signal
+from dataclasses import dataclass
+
+import harness
+from harness import DemoTestCase, WINDOWED_640
+
+
+def without_earth(folder):
+    os.remove(os.path.join(folder, "data", "earth.jpg"))
+
+
+@dataclass
+class Situation:
+    name: str
+    init_txt: str
+    prepare: object
+    window: str      # the title of the window that shows the program has got there
+
+
+SITUATIONS = [
+    Situation("the start-up question", None, None, "Start FullScreen?"),
+    Situation("a load-error box", WINDOWED_640, without_earth, "Error"),
+    Situation("running", WINDOWED_640, None, "Varonel"),
+]
+
+
+class TerminationSignals(DemoTestCase):
+    def test_a_termination_signal_ends_the_program_and_its_boxes(self):
+        for situation in SITUATIONS:
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                with self.subTest(situation=situation.name, signal=sig.name):
+                    self.run_case(situation, sig)
+
+    def run_case(self, situation, sig):
+        demo = self.demo(init_txt=situation.init_txt, prepare=situation.prepare).start()
+        try:
+            self.assertIsNotNone(demo.find_window(situation.window), demo.stderr())
+            os.kill(demo.proc.pid, sig)
+            self.assertEqual(demo.wait_exit(timeout=10), 0, demo.stderr())
+            self.assertTrue(harness.wait_until(lambda: not demo.group_processes(), timeout=5),
+                            f"left running: {demo.group_processes()}")
+            self.assertTrue(harness.wait_until(lambda: not self.titled_windows(demo), timeout=5),
+                            f"left on the screen: {self.titled_windows(demo)}")
+        finally:
+            demo.kill()
+
+    @staticmethod
+    def titled_windows(demo):
+        return [title for _, title in demo.top_windows() if title]
+
+
+if __name__ == "__main__":
+    harness.main()
