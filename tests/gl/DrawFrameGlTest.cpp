@@ -281,8 +281,9 @@ TEST_F(RoomEdgeTest, EdgesAreNotDarkenedWhereNothingCastsAShadow) {
     EXPECT_LT(withSphere.at(beside.x, beside.y), 0.6 * unshadowed.at(beside.x, beside.y));
 }
 
-// With S = 1 each surface gets one shade: the floor's texel lies in the sphere's shadow, the
-// others in none. Points 1 % in from each corner must be shaded as much as the centre.
+// With S = 1 each surface gets one shade: the floor's texel lies in the sphere's shadow of the
+// one light (0.2 of its brightness), the others in none (1). Points 1 % in from each corner
+// must be shaded as much as the centre.
 TEST_F(RoomEdgeTest, SizeOneShadesEachSurfaceEvenlyToItsCorners) {
     shadowTextureSize = 1;
     SetLights({{2, 3, 2}});
@@ -291,16 +292,20 @@ TEST_F(RoomEdgeTest, SizeOneShadesEachSurfaceEvenlyToItsCorners) {
     const Picture frame = FramePicture();
     const Picture unshadowed = UnshadowedPicture();
 
-    bool floorShaded = false;
+    const double shades[5] = {1, 1, 1, 0.2, 1};  // back, right, left, floor, ceiling
+    // The multiply rounds each channel to a byte, which the driver may do either way.
+    constexpr double CentreTolerance = 1;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("surface " + std::to_string(i));
         const Quad& q = roomSurfaces[i];
         const Vec3 s = q.c1 - q.c0, t = q.c2 - q.c1;
         Pixel centre;
         ASSERT_TRUE(Project(q.c0 + 0.5f * s + 0.5f * t, centre));
-        ASSERT_GT(unshadowed.at(centre.x, centre.y), 30);
-        const double shade = frame.at(centre.x, centre.y) / unshadowed.at(centre.x, centre.y);
-        if (i == 3) floorShaded = shade < 0.3;
+        const double litCentre = unshadowed.at(centre.x, centre.y);
+        ASSERT_GT(litCentre, 30);
+        EXPECT_NEAR(frame.at(centre.x, centre.y), shades[i] * litCentre, CentreTolerance)
+            << "the surface's one texel";
+        const double shade = frame.at(centre.x, centre.y) / litCentre;
         int corners = 0;
         for (float cs : {0.01f, 0.99f})
             for (float ct : {0.01f, 0.99f}) {
@@ -313,7 +318,6 @@ TEST_F(RoomEdgeTest, SizeOneShadesEachSurfaceEvenlyToItsCorners) {
             }
         EXPECT_GE(corners, 2);
     }
-    EXPECT_TRUE(floorShaded) << "the floor's one texel must lie in the sphere's shadow";
 }
 
 }  // namespace

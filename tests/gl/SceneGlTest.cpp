@@ -385,7 +385,11 @@ TEST_F(SceneLifecycleTest, EachShadowTextureDarkensItsOwnSurface) {
 }
 
 // Feedback mode gives the markers as polygons in window coordinates; the centre of each
-// marker's vertices must be its light's projection.
+// marker's vertices must be its light's projection. A marker lies parallel to the view plane,
+// so the perspective maps its corners' mean onto its centre's image exactly; what is left is
+// single-precision rounding of window coordinates in the hundreds, about 1e-4 pixel.
+constexpr double MarkerCentreTolerance = 0.01;  // pixels
+
 struct MarkerCase {
     int lightCount;
     int markers;
@@ -445,8 +449,8 @@ TEST_P(LightMarkerTest, OneMarkerPerLightAndAtLeastOne) {
             }
         double x, y;
         Project(lightPositions[m], x, y);
-        EXPECT_NEAR(sum.x / vertices, x, 1.0) << "marker " << m;
-        EXPECT_NEAR(sum.y / vertices, y, 1.0) << "marker " << m;
+        EXPECT_NEAR(sum.x / vertices, x, MarkerCentreTolerance) << "marker " << m;
+        EXPECT_NEAR(sum.y / vertices, y, MarkerCentreTolerance) << "marker " << m;
     }
 }
 

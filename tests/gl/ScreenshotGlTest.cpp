@@ -62,6 +62,21 @@ protected:
     Scene scene_;
 };
 
+// Every entry of a directory: a file by its content, a link by its target.
+std::map<std::string, std::string> Entries(const std::string& directory) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        } else {
+            const std::vector<unsigned char> content = ReadFile(entry.path().string());
+            entries[name] = std::string(content.begin(), content.end());
+        }
+    }
+    return entries;
+}
+
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb&) const = default;
@@ -124,22 +139,28 @@ TEST_F(ScreenshotTest, AllNamesTakenSaysSoAndChangesNothing) {
     }
 }
 
-// --- Shots that cannot be written -----------------------------------------------------------
+// Links under the first names take them, a dangling one too: the shot goes to the next free
+// name, and neither link nor the file one of them points to is touched.
+TEST_F(ScreenshotTest, LinksUnderScreenshotNamesStayAsTheyWere) {
+    std::ofstream("target") << "kept";
+    std::filesystem::create_symlink("target", ScreenshotFileName(0));
+    std::filesystem::create_symlink("missing", ScreenshotFileName(1));
 
-// Every entry of a directory: a file by its content, a link by its target.
-std::map<std::string, std::string> Entries(const std::string& directory) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink()) {
-            entries[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-        } else {
-            const std::vector<unsigned char> content = ReadFile(entry.path().string());
-            entries[name] = std::string(content.begin(), content.end());
-        }
-    }
-    return entries;
+    ::testing::internal::CaptureStderr();
+    scene_.SaveScreenshot();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    std::map<std::string, std::string> entries = Entries(scratch_.path());
+    EXPECT_EQ(entries["screen02.raw"].size(), static_cast<std::size_t>(Width * Height * 3));
+    entries.erase("screen02.raw");
+    EXPECT_EQ(entries, (std::map<std::string, std::string>{
+                           {"screen00.raw", "link to target"},
+                           {"screen01.raw", "link to missing"},
+                           {"target", "kept"},
+                       }));
 }
+
+// --- Shots that cannot be written -----------------------------------------------------------
 
 // The tests run as root, where permissions do not stop a write; these ways do. Each sets up
 // its failure in the scratch folder and returns what undoes it after the shot.

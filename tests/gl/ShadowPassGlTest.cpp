@@ -44,7 +44,16 @@ TextureImage ReadTexture(GLuint texture) {
     return image;
 }
 
-// How many texels lie within 2 of each level, and how many match none.
+// The levels a shaded texel takes, as bytes of the red channel: 255 x 0.2^(k/n) for k of n
+// lights. The blend multiplies in eight bits, so the driver may round the product either way.
+constexpr int White = 255;
+constexpr int AllLights = 51;          // 0.2, in the shadow of every light
+constexpr int OneOfTwoLights = 114;    // 0.4472136
+constexpr int OneOfThreeLights = 149;  // 0.5848035
+constexpr int TwoOfThreeLights = 87;   // 0.3419952
+constexpr int ByteTolerance = 1;
+
+// How many texels lie within ByteTolerance of each level, and how many match none.
 struct LevelCount {
     std::vector<int> perLevel;
     int unmatched = 0;
@@ -56,7 +65,7 @@ LevelCount CountLevels(const TextureImage& image, const std::vector<int>& levels
     for (unsigned char value : image.red) {
         bool matched = false;
         for (size_t l = 0; l < levels.size() && !matched; ++l) {
-            if (std::abs(value - levels[l]) <= 2) {
+            if (std::abs(value - levels[l]) <= ByteTolerance) {
                 ++count.perLevel[l];
                 matched = true;
             }
@@ -126,7 +135,7 @@ TEST_F(ShadowPassTest, WithoutLightsEverySurfaceStaysWhite) {
         const TextureImage image = Render(surface);
         ASSERT_EQ(image.width, 128);
         ASSERT_EQ(image.height, 128);
-        EXPECT_EQ(CountLevels(image, {255}).unmatched, 0) << "surface " << surface;
+        EXPECT_EQ(CountLevels(image, {White}).unmatched, 0) << "surface " << surface;
     }
 }
 
@@ -138,7 +147,8 @@ struct LevelCase {
 
 class ShadowLevelTest : public ShadowPassTest, public ::testing::WithParamInterface<LevelCase> {};
 
-// Two lights far enough apart that the sphere's shadows on the floor only partly overlap.
+// Lights far enough apart that the sphere's shadows on the floor only partly overlap: the
+// three lights stand on a circle of radius 0.8 round the sphere's axis, 120 degrees apart.
 TEST_P(ShadowLevelTest, ShadedTexelsTakeTheLevelsOfTheirLights) {
     ShowOnly({Sphere});
     Place(Sphere, {2, 1.5f, 2});
@@ -151,9 +161,15 @@ TEST_P(ShadowLevelTest, ShadedTexelsTakeTheLevelsOfTheirLights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Floor, ShadowLevelTest,
-    ::testing::Values(LevelCase{"NoLight", {}, {255}},
-                      LevelCase{"OneLight", {{2, 3.5f, 2}}, {255, 51}},
-                      LevelCase{"TwoLights", {{1.2f, 3.5f, 2}, {2.8f, 3.5f, 2}}, {255, 114, 51}}),
+    ::testing::Values(
+        LevelCase{"NoLight", {}, {White}},
+        LevelCase{"OneLight", {{2, 3.5f, 2}}, {White, AllLights}},
+        LevelCase{"TwoLights",
+                  {{1.2f, 3.5f, 2}, {2.8f, 3.5f, 2}},
+                  {White, OneOfTwoLights, AllLights}},
+        LevelCase{"ThreeLights",
+                  {{2.8f, 3.5f, 2}, {1.6f, 3.5f, 2.6928203f}, {1.6f, 3.5f, 1.3071797f}},
+                  {White, OneOfThreeLights, TwoOfThreeLights, AllLights}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShadowPassTest, OverlappingCastersDarkenOnce) {
@@ -164,14 +180,14 @@ TEST_F(ShadowPassTest, OverlappingCastersDarkenOnce) {
     const int sphereAlone = CountShaded(Render(Floor));
     ShowOnly({Sphere, Torus});
     const TextureImage both = Render(Floor);
-    EXPECT_EQ(CountLevels(both, {255, 51}).unmatched, 0);
+    EXPECT_EQ(CountLevels(both, {White, AllLights}).unmatched, 0);
     EXPECT_GT(CountShaded(both), sphereAlone) << "the torus must add to the shadow";
 }
 
 TEST_F(ShadowPassTest, TheWholeDefaultSceneStaysWithinTheLightLevels) {
     // All seven casters, each face overlapping others: still one darkening per light.
     for (int surface = 0; surface < 5; ++surface) {
-        const LevelCount count = CountLevels(Render(surface), {255, 114, 51});
+        const LevelCount count = CountLevels(Render(surface), {White, OneOfTwoLights, AllLights});
         EXPECT_EQ(count.unmatched, 0) << "surface " << surface;
     }
 }
@@ -194,12 +210,12 @@ TEST_P(SingleTexelTest, SizeOneGivesOneShadeForTheWholeSurface) {
     const TextureImage image = Render(Floor);
     ASSERT_EQ(image.width, 1);
     ASSERT_EQ(image.height, 1);
-    EXPECT_NEAR(image.at(0, 0), GetParam().expected, 2);
+    EXPECT_NEAR(image.at(0, 0), GetParam().expected, ByteTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Floor, SingleTexelTest,
-                         ::testing::Values(SingleTexelCase{"OverTheCentre", {2, 1, 2}, 51},
-                                           SingleTexelCase{"InACorner", {0.5f, 1, 0.5f}, 255}),
+                         ::testing::Values(SingleTexelCase{"OverTheCentre", {2, 1, 2}, AllLights},
+                                           SingleTexelCase{"InACorner", {0.5f, 1, 0.5f}, White}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct VisibilityCase {
@@ -247,12 +263,12 @@ TEST_F(ShadowPassTest, LightOnTheSurfacePlaneCastsNothingThere) {
     ShowOnly({Sphere});
     Place(Sphere, {2, 1.5f, 2});
     SetLights({{2, 0, 2}, {2, 3.5f, 2}});
-    const LevelCount floor = CountLevels(Render(Floor), {255, 114});
+    const LevelCount floor = CountLevels(Render(Floor), {White, OneOfTwoLights});
     EXPECT_EQ(floor.unmatched, 0);
     EXPECT_GT(floor.perLevel[1], 0);
 
     SetLights({{2, 0, 3}, {2, 3.5f, 3}});
-    const LevelCount back = CountLevels(Render(BackWall), {255, 114, 51});
+    const LevelCount back = CountLevels(Render(BackWall), {White, OneOfTwoLights, AllLights});
     EXPECT_EQ(back.unmatched, 0);
     EXPECT_GT(back.perLevel[1] + back.perLevel[2], 0);
 }
@@ -385,14 +401,18 @@ INSTANTIATE_TEST_SUITE_P(RoomSurfaces, SurfaceShadowTest, ::testing::ValuesIn(su
 struct ReturnStateCase {
     const char* name;
     int lights;
+    float darkening;  // the grey of the current colour: 0.2^(1/n), 0 without lights
 };
+
+// The literals carry seven decimals; the stored single-precision values lie within 1e-7.
+constexpr float DarkeningTolerance = 1e-7f;
 
 class ReturnStateTest : public ShadowPassTest,
                         public ::testing::WithParamInterface<ReturnStateCase> {};
 
 TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     const int n = GetParam().lights;
-    SetLights({{1, 2, 3}, {3, 2, 1}});
+    SetLights({{1, 2, 3}, {3, 2, 1}, {2, 3, 2}});
     lightCount = n;
     shadowTextureSize = 64;
     glEnable(GL_LIGHTING);
@@ -416,8 +436,9 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     EXPECT_EQ(clear[2], 1);
     EXPECT_EQ(clear[3], 0);
     glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_FLOAT_EQ(colour[0], DarkeningFactor(n));
-    EXPECT_FLOAT_EQ(colour[3], 1);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(colour[c], GetParam().darkening, DarkeningTolerance) << "component " << c;
+    EXPECT_EQ(colour[3], 1);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -454,8 +475,10 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReturnStateTest,
-                         ::testing::Values(ReturnStateCase{"NoLights", 0},
-                                           ReturnStateCase{"TwoLights", 2}),
+                         ::testing::Values(ReturnStateCase{"NoLights", 0, 0},
+                                           ReturnStateCase{"OneLight", 1, 0.2f},
+                                           ReturnStateCase{"TwoLights", 2, 0.4472136f},
+                                           ReturnStateCase{"ThreeLights", 3, 0.5848035f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- The diagnostic lines -------------------------------------------------------------------

@@ -51,13 +51,42 @@ TEST(FindFreeScreenshotNumber, OtherFilesDoNotCount) {
     EXPECT_EQ(FindFreeScreenshotNumber(), 0);
 }
 
-TEST(FindFreeScreenshotNumber, AnythingUnderTheNameTakesIt) {
+// Whatever stands under screen00.raw takes the name, also what cannot be read or opened; a
+// link is taken by itself, whether or not its target exists. The link's target "target" is
+// a file of its own, and "missing" does not exist.
+struct TakenCase {
+    const char* name;
+    void (*make)(const std::string& name);
+};
+
+class TakenNameTest : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(TakenNameTest, AnythingUnderTheNameTakesIt) {
     testing_support::ScratchDirectory scratch;
-    std::filesystem::create_directory(ScreenshotFileName(0));
-    Touch(ScreenshotFileName(1));
-    std::filesystem::permissions(ScreenshotFileName(1), std::filesystem::perms::none);
-    EXPECT_EQ(FindFreeScreenshotNumber(), 2);
+    std::ofstream("target") << "kept";
+    GetParam().make(ScreenshotFileName(0));
+    EXPECT_EQ(FindFreeScreenshotNumber(), 1);
+    EXPECT_EQ(Content("target"), "kept");
+    EXPECT_FALSE(std::filesystem::exists("missing"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FindFreeScreenshotNumber, TakenNameTest,
+    ::testing::Values(
+        TakenCase{"Directory",
+                  [](const std::string& name) { std::filesystem::create_directory(name); }},
+        TakenCase{"UnreadableFile",
+                  [](const std::string& name) {
+                      Touch(name);
+                      std::filesystem::permissions(name, std::filesystem::perms::none);
+                  }},
+        TakenCase{"LinkToAFile",
+                  [](const std::string& name) { std::filesystem::create_symlink("target", name); }},
+        TakenCase{"DanglingLink",
+                  [](const std::string& name) {
+                      std::filesystem::create_symlink("missing", name);
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindFreeScreenshotNumber, NoneWhenAllNinetyNineAreTaken) {
     testing_support::ScratchDirectory scratch;

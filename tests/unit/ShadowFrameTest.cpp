@@ -147,10 +147,14 @@ TEST(FitShadowFrustum, RefusesALightOnOrAlmostOnThePlane) {
     EXPECT_FLOAT_EQ(f.top, 3.0f / 20);
 }
 
+// 0.2^(1/n) worked out in double and stored as a float: each literal's nearest float is that
+// value, so the comparisons are exact.
 TEST(DarkeningFactor, AllLightsTogetherLeaveOneFifth) {
     EXPECT_EQ(DarkeningFactor(0), 0.0f);
     EXPECT_EQ(DarkeningFactor(1), 0.2f);
-    EXPECT_EQ(DarkeningFactor(2), static_cast<float>(std::sqrt(0.2)));
+    EXPECT_EQ(DarkeningFactor(2), 0.4472136f);
+    EXPECT_EQ(DarkeningFactor(3), 0.5848035f);
+    EXPECT_EQ(DarkeningFactor(10), 0.85133994f);
     for (int n = 1; n <= MaxLights; ++n)
         EXPECT_NEAR(std::pow(DarkeningFactor(n), n), 0.2, 1e-6) << n << " lights";
 }
