@@ -24,14 +24,15 @@ struct SurfaceCase {
     const char* name;
     int index;  // into roomSurfaces
     std::vector<RowExchange> exchanges;
+    Vec3 right, up, forward, centre;  // the frame the texture axes give, as read off the room
 };
 
 const SurfaceCase surfaceCases[] = {
-    {"BackWall", 0, {}},
-    {"RightWall", 1, {{0, 2}}},
-    {"LeftWall", 2, {{0, 2}}},
-    {"Floor", 3, {{1, 2}}},
-    {"Ceiling", 4, {{1, 2}}},
+    {"BackWall", 0, {}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {2, 2, 0}},
+    {"RightWall", 1, {{0, 2}}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {4, 2, 2}},
+    {"LeftWall", 2, {{0, 2}}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, {0, 2, 2}},
+    {"Floor", 3, {{1, 2}}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {2, 0, 2}},
+    {"Ceiling", 4, {{1, 2}}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {2, 4, 2}},
 };
 
 // Inside the room, outside it, behind a wall, and asymmetric in every axis.
@@ -40,12 +41,12 @@ const Vec3 lights[] = {{0.5f, 0.5f, 5}, {1.3f, 2.7f, 0.9f}, {3.9f, 0.2f, 2.2f}, 
 class SurfaceFrameTest : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(SurfaceFrameTest, RightAndUpFollowTheTextureAxes) {
-    const Quad& q = roomSurfaces[GetParam().index];
-    const SurfaceFrame frame = MakeSurfaceFrame(q);
-    ExpectNear(frame.right, Normalized(q.c1 - q.c0));
-    ExpectNear(frame.up, Normalized(q.c2 - q.c1));
-    ExpectNear(frame.forward, -q.normal);
-    ExpectNear(frame.centre, 0.5f * (q.c1 + q.c3));
+    const SurfaceCase& c = GetParam();
+    const SurfaceFrame frame = MakeSurfaceFrame(roomSurfaces[c.index]);
+    ExpectNear(frame.right, c.right);
+    ExpectNear(frame.up, c.up);
+    ExpectNear(frame.forward, c.forward);
+    ExpectNear(frame.centre, c.centre);
     EXPECT_FLOAT_EQ(frame.halfWidth, 2);
     EXPECT_FLOAT_EQ(frame.halfHeight, 2);
 }
@@ -65,13 +66,14 @@ TEST_P(SurfaceFrameTest, EliminationExchangesTheSameRowsForEveryLight) {
 }
 
 TEST_P(SurfaceFrameTest, OffsetsAreTheProjectionsOntoTheFrameAxes) {
-    const SurfaceFrame frame = MakeSurfaceFrame(roomSurfaces[GetParam().index]);
+    const SurfaceCase& c = GetParam();
+    const SurfaceFrame frame = MakeSurfaceFrame(roomSurfaces[c.index]);
     for (const Vec3& light : lights) {
-        const Vec3 fromCentre = light - frame.centre;
+        const Vec3 fromCentre = light - c.centre;
         const LightOffset o = LightInSurfaceFrame(frame, light);
-        EXPECT_NEAR(o.u, Dot(fromCentre, frame.right), 1e-5f);
-        EXPECT_NEAR(o.v, Dot(fromCentre, frame.up), 1e-5f);
-        EXPECT_NEAR(o.w, Dot(fromCentre, frame.forward), 1e-5f);
+        EXPECT_NEAR(o.u, Dot(fromCentre, c.right), 1e-5f);
+        EXPECT_NEAR(o.v, Dot(fromCentre, c.up), 1e-5f);
+        EXPECT_NEAR(o.w, Dot(fromCentre, c.forward), 1e-5f);
     }
 }
 
