@@ -4,11 +4,11 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/Globals.h"
@@ -157,9 +157,23 @@ TEST_F(FaceModelGl, DestructionDeletesTheLayerTextures) {
 
 struct FedVertex {
     float x, y, s, t;
-    bool operator==(const FedVertex&) const = default;
 };
 using Polygon = std::vector<FedVertex>;
+
+std::ostream& operator<<(std::ostream& out, const FedVertex& v) {
+    return out << "(" << v.x << ", " << v.y << "; " << v.s << ", " << v.t << ")";
+}
+
+// Feedback values are computed by the GL in float: window coordinates through the modelview,
+// projection and viewport transforms, texture coordinates through the texture matrix. They
+// may miss the exact value by a few units in the last place (about 1e-5 at 100 pixels); a
+// thousandth of a pixel, or of the texture, allows for that and no real fault hides in it.
+constexpr float FeedbackTolerance = 1e-3f;
+
+bool Near(const FedVertex& a, const FedVertex& b) {
+    return std::fabs(a.x - b.x) <= FeedbackTolerance && std::fabs(a.y - b.y) <= FeedbackTolerance &&
+           std::fabs(a.s - b.s) <= FeedbackTolerance && std::fabs(a.t - b.t) <= FeedbackTolerance;
+}
 
 // Draws in feedback mode under an orthographic projection of model units to pixels x 100,
 // and returns the polygons with window x, y and texture s, t per vertex.
@@ -193,13 +207,22 @@ std::vector<Polygon> Feedback(const FaceModel& model, bool textured) {
     return polygons;
 }
 
-bool SameCorners(Polygon a, Polygon b) {
-    auto less = [](const FedVertex& p, const FedVertex& q) {
-        return std::tie(p.x, p.y, p.s, p.t) < std::tie(q.x, q.y, q.s, q.t);
-    };
-    std::sort(a.begin(), a.end(), less);
-    std::sort(b.begin(), b.end(), less);
-    return a == b;
+// Whether the polygon has the expected corners in any order, each within FeedbackTolerance.
+::testing::AssertionResult SameCorners(const Polygon& actual, const Polygon& expected) {
+    std::vector<bool> used(actual.size(), false);
+    bool same = actual.size() == expected.size();
+    for (const FedVertex& want : expected) {
+        std::size_t i = 0;
+        while (i < actual.size() && (used[i] || !Near(actual[i], want))) ++i;
+        if (i == actual.size()) {
+            same = false;
+            break;
+        }
+        used[i] = true;
+    }
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "corners " << ::testing::PrintToString(actual)
+                                         << ", expected " << ::testing::PrintToString(expected);
 }
 
 TEST_F(FaceModelGl, FaceIsTwoTrianglesSplitAlongC0C2CarryingTheWholeTexture) {
@@ -231,9 +254,13 @@ TEST_F(FaceModelGl, TexturedDrawBindsTheLayerTextureAndLeavesTexturingOn) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), model.layers[0].texture);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    // The face's normal (0, 0, 1), computed by the model and read back as stored.
+    constexpr float NormalTolerance = 1e-6f;
     GLfloat normal[3];
     glGetFloatv(GL_CURRENT_NORMAL, normal);
-    EXPECT_FLOAT_EQ(normal[2], 1.0f);
+    EXPECT_NEAR(normal[0], 0.0f, NormalTolerance);
+    EXPECT_NEAR(normal[1], 0.0f, NormalTolerance);
+    EXPECT_NEAR(normal[2], 1.0f, NormalTolerance);
 
     model.Draw(false);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

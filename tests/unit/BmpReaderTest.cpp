@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ struct TestBitmap {
     std::vector<std::uint32_t> masks;    // after the header when not empty
     std::vector<std::uint32_t> palette;  // 0xRRGGBB; 3 bytes each after a core header, else 4
     Bytes pixels;
+    // The file header's pixel offset; none: right after the tables, where the pixels are put.
+    std::optional<std::uint32_t> pixelOffset;
 
     Bytes Build() const {
         const std::uint32_t entrySize = headerSize == 12 ? 3 : 4;
@@ -84,7 +87,7 @@ struct TestBitmap {
             out = {'B', 'M'};
             Put32(out, offBits + static_cast<std::uint32_t>(pixels.size()));
             Put32(out, 0);
-            Put32(out, offBits);
+            Put32(out, pixelOffset.value_or(offBits));
         }
         Put32(out, headerSize);
         if (headerSize == 12) {
@@ -353,6 +356,8 @@ std::vector<RefusalCase> RefusalCases() {
         {"width 0", with([](TestBitmap& b) { b.width = 0; }), conversion},
         {"negative width", with([](TestBitmap& b) { b.width = -1; }), conversion},
         {"height 0", with([](TestBitmap& b) { b.height = 0; }), conversion},
+        // An RLE stream needs no rows to be whole, so only the height check refuses this one.
+        {"height 0 in RLE8", with([](TestBitmap& b) { b.bitCount = 8; b.compression = 1; b.height = 0; b.colorsUsed = 1; b.palette = {0}; b.pixels = {0, 1}; }), conversion},
         {"bit count 2", with([](TestBitmap& b) { b.bitCount = 2; }), conversion},
         {"bit count 0", with([](TestBitmap& b) { b.bitCount = 0; }), conversion},
         {"JPEG compression", with([](TestBitmap& b) { b.compression = 4; }), conversion},
@@ -379,6 +384,111 @@ TEST_F(BmpReaderFile, RefusedFilesShowOneMessageAndGiveNothing) {
         EXPECT_EQ(d.image, nullptr) << c.name;
         EXPECT_EQ(messages.Lines(), std::vector<std::string>{std::string("Error: ") + c.message}) << c.name;
     }
+}
+
+// --- Regions that end where the file ends ---------------------------------------------------
+
+// A file read whole, or refused with the conversion message, as its case says.
+struct EndCase {
+    const char* name;
+    Bytes bytes;
+    std::optional<Color> topRight;  // the last pixel of the picture; none: the file is refused
+};
+
+Bytes WithoutLastByte(Bytes bytes) {
+    bytes.pop_back();
+    return bytes;
+}
+
+class BmpReaderEnds : public BmpReaderFile {
+protected:
+    void Expect(const std::vector<EndCase>& cases) {
+        for (const EndCase& c : cases) {
+            messages.Clear();
+            Decoded d(Read(c.bytes));
+            if (!c.topRight) {
+                EXPECT_EQ(d.image, nullptr) << c.name;
+                EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Image file conversion error."}) << c.name;
+                continue;
+            }
+            ASSERT_NE(d.image, nullptr) << c.name << ": " << ::testing::PrintToString(messages.Lines());
+            EXPECT_TRUE(messages.Lines().empty()) << c.name;
+            EXPECT_EQ(d.At(d.image->width - 1, d.image->height - 1), *c.topRight) << c.name;
+        }
+    }
+};
+
+// Each region the headers declare may end exactly at the end of the file, and one byte less
+// is refused. The pixels stay whole inside the file in every case (the file header's pixel
+// offset points into the palette or the masks for that), so a short palette is refused by
+// its own check and not by the pixels'; short masks leave the palette after them starting
+// beyond the end.
+TEST_F(BmpReaderEnds, RegionEndingAtTheEndOfTheFileIsReadAndOneByteShortIsRefused) {
+    // 1 x 1 at 8 bits, two palette entries; the pixels start at the palette's first byte, the
+    // blue of entry 0, which is 1: the pixel is entry 1.
+    TestBitmap palette;
+    palette.bitCount = 8;
+    palette.colorsUsed = 2;
+    palette.palette = {0x000001, 0xABCDEF};
+    palette.pixelOffset = 54;
+    // 1 x 1 at 32 bits with bit fields; the pixels start at the red mask: the pixel is pure red.
+    TestBitmap masks;
+    masks.bitCount = 32;
+    masks.compression = 3;
+    masks.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+    masks.pixelOffset = 54;
+    // 1 x 2 at 24 bits: the bottom row with its fill, the top row without.
+    TestBitmap rows;
+    rows.height = 2;
+    rows.pixels = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60};
+    // 1 x 1 at 8 bits, its pixel the last byte of the file.
+    TestBitmap pixel;
+    pixel.bitCount = 8;
+    pixel.colorsUsed = 1;
+    pixel.palette = {0x123456};
+    pixel.pixels = {0};
+    TestBitmap farPixel = pixel;
+    farPixel.pixelOffset = 0x10000;
+
+    Expect({
+        {"palette ends the file", palette.Build(), Color{0xAB, 0xCD, 0xEF}},
+        {"palette one byte short", WithoutLastByte(palette.Build()), std::nullopt},
+        {"masks end the file", masks.Build(), Color{0xFF, 0, 0}},
+        {"masks one byte short", WithoutLastByte(masks.Build()), std::nullopt},
+        {"last row without its fill ends the file", rows.Build(), Color{0x60, 0x50, 0x40}},
+        {"last row one byte short", WithoutLastByte(rows.Build()), std::nullopt},
+        {"pixel offset at the last byte", pixel.Build(), Color{0x12, 0x34, 0x56}},
+        {"pixel offset at the end of the file", WithoutLastByte(pixel.Build()), std::nullopt},
+        {"pixel offset beyond the end of the file", farPixel.Build(), std::nullopt},
+    });
+}
+
+// An RLE stream may stop without an end of bitmap once the last pixel of the top row has
+// been given; one pixel short of it, or with only a lower row given, it is refused.
+TEST_F(BmpReaderEnds, RleStreamEndingAtTheLastPixelIsReadAndOneShortIsRefused) {
+    const auto rle = [](std::uint16_t bitCount, std::int32_t width, Bytes stream) {
+        TestBitmap bmp;
+        bmp.width = width;
+        bmp.height = 2;
+        bmp.bitCount = bitCount;
+        bmp.compression = bitCount == 8 ? 1 : 2;
+        bmp.colorsUsed = 3;
+        bmp.palette = {0x000000, 0x111111, 0x222222};
+        bmp.pixels = std::move(stream);
+        return bmp.Build();
+    };
+    const Color two{0x22, 0x22, 0x22};
+    Expect({
+        // 3 x 2 at 8 bits: the bottom row is a run of 1, then the end of line.
+        {"RLE8 run to the last pixel", rle(8, 3, {3, 1, 0, 0, 3, 2}), two},
+        {"RLE8 run one pixel short", rle(8, 3, {3, 1, 0, 0, 2, 2}), std::nullopt},
+        {"RLE8 literal to the last pixel, its fill byte left out", rle(8, 3, {3, 1, 0, 0, 0, 3, 1, 1, 2}), two},
+        {"RLE8 literal one pixel short", rle(8, 3, {3, 1, 0, 0, 0, 3, 1, 1}), std::nullopt},
+        {"RLE8 bottom row only", rle(8, 3, {3, 1}), std::nullopt},
+        // 5 x 2 at 4 bits: runs of alternating nibbles, the fifth pixel a high nibble.
+        {"RLE4 run to the last pixel", rle(4, 5, {5, 0x12, 0, 0, 5, 0x21}), two},
+        {"RLE4 run one pixel short", rle(4, 5, {5, 0x12, 0, 0, 4, 0x21}), std::nullopt},
+    });
 }
 
 // The highest resident size of this process so far; each test runs in a process of its own.

@@ -303,6 +303,27 @@ TEST_F(FaceModelRead, LongLinesAreReadWhole) {
     }
 }
 
+// The largest float is kept; a value beyond it, even one that would round to it, reads as 0.
+TEST_F(FaceModelRead, ValuesBeyondTheRangeOfFloatReadAsZero) {
+    struct Case {
+        const char* line;
+        float x0;
+    };
+    const std::vector<Case> cases = {
+        {"3.4028234663852886e38", 3.40282347e38f},
+        {"-3.4028234663852886e38", -3.40282347e38f},
+        {"3.4028235e38", 0.0f},
+        {"-1e39", 0.0f},
+    };
+    for (const Case& c : cases) {
+        loadError = 0;
+        const FaceModel model(Write("range.dxf", FileOf(FaceWith("0", c.line))).c_str());
+        EXPECT_EQ(loadError, 0) << c.line;
+        ASSERT_EQ(model.layers[0].faces.size(), 1u) << c.line;
+        EXPECT_FLOAT_EQ(model.layers[0].faces[0].c0.x, c.x0) << c.line;
+    }
+}
+
 TEST_F(FaceModelRead, FirstLineIsReadWholeAsTheHeaderCode) {
     struct Case {
         std::string line;

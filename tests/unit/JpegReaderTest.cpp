@@ -117,10 +117,18 @@ TEST_P(JpegAgainstReference, DecodesToTheReferenceRowsBottomFirst) {
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 
+// Named by the JPEG file without its folder and extension: testorig, testimgint.
+std::string ReferenceName(const ::testing::TestParamInfo<ReferenceCase>& info) {
+    const std::string path = info.param.jpeg;
+    const std::size_t start = path.rfind('/') + 1;
+    return path.substr(start, path.rfind('.') - start);
+}
+
 INSTANTIATE_TEST_SUITE_P(IjgImages, JpegAgainstReference,
                          ::testing::Values(ReferenceCase{"jpeg/testorig.jpg", "jpeg/testorig.ppm"},
                                            ReferenceCase{"jpeg/testimgint.jpg",
-                                                         "jpeg/testimgint.ppm"}));
+                                                         "jpeg/testimgint.ppm"}),
+                         ReferenceName);
 
 TEST(ReadJpeg, GreyscaleHasOneBytePerPixelBottomRowFirst) {
     MessageRecorder messages;
