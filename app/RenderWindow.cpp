@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "app/Globals.h"
 #include "scene/Scene.h"
+#include "state/Globals.h"
 
-platform::WindowHandle windowHandle = nullptr;
 bool deviceContext = false;
 platform::GLContextHandle renderingContext = nullptr;
+Scene* currentScene = nullptr;
 
 namespace {
 

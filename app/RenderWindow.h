@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "state/Globals.h"  // windowHandle, which the scene reads too
 
-extern platform::WindowHandle windowHandle;
+struct Scene;
+
 extern bool deviceContext;  // the window's drawable was obtained
 extern platform::GLContextHandle renderingContext;
+extern Scene* currentScene;  // the running scene, or none; made and destroyed with the window
 
 // true when window, context and scene all exist; on failure the user has been told why and
 // everything made so far is released.

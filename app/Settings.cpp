@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 namespace {
 

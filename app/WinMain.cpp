@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/Globals.h"
 #include "app/RenderWindow.h"
 #include "app/Settings.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
+#include "state/Globals.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <limits>
 
-#include "app/Globals.h"
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
+#include "state/Globals.h"
 
 namespace {
 

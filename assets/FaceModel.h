@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 constexpr int MaxLayers = 150;
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 enum class MeshPrimitive { TriangleStrip, Quads };
 

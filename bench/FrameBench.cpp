@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Globals.h"
+#include "app/RenderWindow.h"
 #include "bench/CasterArrays.h"
 #include "bench/FrameStats.h"
 #include "bench/ReferenceChecks.h"
@@ -30,6 +30,7 @@
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Globals.h"
 #include "bench/CasterArrays.h"
 #include "bench/ReferenceFrames.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 
 namespace bench {
 

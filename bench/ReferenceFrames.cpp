@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/Globals.h"
 #include "bench/CasterArrays.h"
-#include "app/KeyInput.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
+#include "state/Globals.h"
+#include "state/KeyInput.h"
 
 namespace bench {
 

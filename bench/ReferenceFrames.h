@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 struct Scene;
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/Globals.h"
-#include "app/KeyInput.h"
 #include "platform/Platform.h"
+#include "state/Globals.h"
+#include "state/KeyInput.h"
 
 namespace {
 

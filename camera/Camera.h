@@ -6,7 +6,7 @@
 // the cursor and the frame rate alone.
 #pragma once
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 class Camera {
 public:

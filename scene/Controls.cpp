@@ -5,11 +5,11 @@
 
 #include <GL/gl.h>
 
-#include "app/Globals.h"
 #include "platform/WinTypes.h"
-#include "app/KeyInput.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
+#include "state/KeyInput.h"
 
 namespace {
 

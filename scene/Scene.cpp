@@ -10,12 +10,11 @@
 #include <iterator>
 #include <new>
 
-#include "app/Globals.h"
-#include "app/RenderWindow.h"
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
+#include "state/Globals.h"
 
 namespace {
 

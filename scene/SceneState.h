@@ -2,7 +2,7 @@
 // Plain globals outside the Scene record, so that they survive the fullscreen toggle.
 #pragma once
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 constexpr int MaxLights = 10;
 constexpr int ObjectCount = 7;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <new>
 
-#include "app/Globals.h"
 #include "scene/Scene.h"
+#include "state/Globals.h"
 
 std::string ScreenshotFileName(int number) {
     char name[32];

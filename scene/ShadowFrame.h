@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 // The surface seen as a rectangle: right (s) and up (t) in its plane, forward onto it.
 struct SurfaceFrame {

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"

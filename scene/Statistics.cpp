@@ -12,9 +12,9 @@
 #include <cstring>
 #include <limits>
 
-#include "app/Globals.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 
 // --- Frame rate -----------------------------------------------------------------------------
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "app/Globals.h"
 #include "assets/FaceModel.h"
+#include "state/Globals.h"
 
 int LoadTexture(const char*, GLuint&) { return 0; }
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "app/Globals.h"
 #include "app/Settings.h"
+#include "state/Globals.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_support::SilenceMessages();

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Globals.h"
 #include "camera/Camera.h"
 #include "platform/Platform.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

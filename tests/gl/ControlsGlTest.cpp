@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "camera/Camera.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

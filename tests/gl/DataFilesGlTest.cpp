@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/Globals.h"
 #include "app/Settings.h"
 #include "assets/FaceModel.h"
 #include "assets/JpegReader.h"
 #include "assets/TextureLoader.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

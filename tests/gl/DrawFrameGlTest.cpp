@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "assets/FaceModel.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/Meshes.h"
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/Globals.h"
 #include "assets/BitmapFont.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "app/RenderWindow.h"
 #include "app/WinMain.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

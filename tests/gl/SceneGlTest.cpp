@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
-#include "app/RenderWindow.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

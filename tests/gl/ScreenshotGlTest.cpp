@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "scene/Scene.h"
 #include "scene/Screenshot.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

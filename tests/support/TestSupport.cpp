@@ -1,7 +1,7 @@
 #include "tests/support/TestSupport.h"
 
-#include "app/Globals.h"
 #include "scene/SceneState.h"
+#include "state/Globals.h"
 
 #include <unistd.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "assets/FaceModel.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::FixturePath;

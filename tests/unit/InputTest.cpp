@@ -6,9 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Globals.h"
+#include "app/RenderWindow.h"
 #include "app/WinMain.h"
 #include "platform/Platform.h"
+#include "state/Globals.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/Globals.h"
 #include "app/Settings.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

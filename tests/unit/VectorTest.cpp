@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 TEST(Normalize, ZeroVectorStaysZero) {
     Vec3 v{0, 0, 0};

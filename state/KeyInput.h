@@ -1,7 +1,7 @@
 // Reading the key table: held keys act while down, one-shot keys act once and are cleared.
 #pragma once
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 inline bool KeyDown(int key) { return KeyTable[key] != 0; }
 

@@ -1,14 +1,14 @@
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 std::uint8_t KeyTable[256] = {};
+std::uint8_t windowActive = 1;
 
 std::int32_t screenWidth = 800;
 std::int32_t screenHeight = 600;
 std::int32_t colorBits = 16;
 std::uint8_t fullscreen = 1;
 std::int32_t englishText = 1;
-std::uint8_t windowActive = 1;
 
-Scene* currentScene = nullptr;
+platform::WindowHandle windowHandle = nullptr;
 
 int loadError = 0;

@@ -1,4 +1,4 @@
-#include "camera/Vec3.h"
+#include "math/Vec3.h"
 
 void Normalize(Vec3& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

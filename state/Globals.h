@@ -1,0 +1,37 @@
+// The program-wide input and display state: what the application shell writes and the
+// camera, the assets and the scene read. Plain globals, outside any Scene, for the same reason
+// as the scene's program-wide tables: F1 destroys the scene and the window and makes both
+// again, and the settings, the language and the keys held must not be cleared by that
+// re-creation. loadError is the load chain's one report, raised by readers and models that do
+// not know who asked. Grouped by owner; the others only read, except where noted.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Platform.h"
+
+// --- Window procedure (app/WinMain.cpp) ----------------------------------------------------
+
+// 1 while the key (Windows virtual-key code) or mouse button is down; entries 1 and 2 are the
+// left and right buttons. Only the window procedure sets entries; one-shot consumers clear them.
+extern std::uint8_t KeyTable[256];
+
+extern std::uint8_t windowActive;  // frames are drawn only while 1
+
+// --- Display settings (app/Settings.cpp overwrites the defaults) ----------------------------
+
+extern std::int32_t screenWidth;   // 800
+extern std::int32_t screenHeight;  // 600
+extern std::int32_t colorBits;     // 16
+extern std::uint8_t fullscreen;    // 1 fullscreen, 0 window; F1 inverts it
+extern std::int32_t englishText;   // 1 English, 0 Slovak; Ctrl+L in the scene's controls switches it
+
+// --- Render window (app/RenderWindow.cpp) ---------------------------------------------------
+
+// The one window, or none; the scene sizes its first view from its client area.
+extern platform::WindowHandle windowHandle;
+
+// --- Load chain (raised by assets/ and scene/, read by app/) --------------------------------
+
+// Raised by any failure in the scene's load chain; a scene runs only while it is 0.
+extern int loadError;
