@@ -113,7 +113,7 @@ total = sum(self_cost.values())
 if total == 0:
     sys.exit('no instructions collected')
 labels = [
-    (binary, 'project code (varonel_core + benchmark loop)'),
+    (binary, 'project code (the varonel_* libraries + benchmark loop)'),
     ('swrast_dri', 'Mesa driver: GL front end, vbo, gallium, llvmpipe'),
     ('???', 'no object file: llvmpipe JIT code (shaders, rasteriser), GL entry stubs'),
     ('libc.so', 'libc (memcpy/memset/malloc, mostly from the driver)'),

@@ -1,0 +1,32 @@
+# Run at build time by varonel_add_library (cmake -P): fails when a file of one library folder
+# includes a header from a folder of the tree that the library may not use.
+#   FOLDER   the library's folder (scene)
+#   ALLOWED  the folders it may use, comma-separated (camera,assets,timing,math,state,platform)
+#   ROOT     the source tree
+#   STAMP    written when every include is allowed
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" allowed "${ALLOWED}")
+file(GLOB files RELATIVE ${ROOT} ${ROOT}/${FOLDER}/*.h ${ROOT}/${FOLDER}/*.cpp)
+set(wrong "")
+foreach(file IN LISTS files)
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "\"([^\"/]+)/[^\"]*\"")
+      set(used ${CMAKE_MATCH_1})
+      if(IS_DIRECTORY ${ROOT}/${used} AND NOT used STREQUAL FOLDER AND NOT used IN_LIST allowed)
+        string(STRIP "${line}" line)
+        string(APPEND wrong "\n  ${file}: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  if(allowed)
+    string(REPLACE ";" ", " allowed "${allowed}")
+  else()
+    set(allowed "no other folder")
+  endif()
+  message(FATAL_ERROR "${FOLDER}/ may include only ${allowed}, but:${wrong}\n"
+          "A folder uses only the folders below it (see varonel_add_library in CMakeLists.txt).")
+endif()
+file(TOUCH ${STAMP})
