@@ -1,8 +1,14 @@
 """Drives the real varonel binary as a person would: its own Xvfb, a scratch working
 directory with a copy of data/, keys pressed with xdotool, message boxes found by title and
-answered, the window's close button sent through Xlib, screenshots read back."""
+answered, the window's close button sent through Xlib, screenshots read back.
+
+The demos of a DemoTestCase run with scripts/frame_counter.c preloaded, which reports every
+buffer swap on standard error; the harness waits on that count (a key held until frames have
+passed, the program running some frames) instead of on the clock, and leaves those lines out
+of what stderr() returns."""
 
 import argparse
+import atexit
 import ctypes
 import os
 import re
@@ -15,6 +21,9 @@ import time
 import unittest
 
 ARGS = None
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FRAME_LINE = re.compile(r"^frames: (\d+) heap: \d+$", re.M)
+_frame_counter = None
 
 
 def parse_args():
@@ -29,6 +38,20 @@ def parse_args():
 def main():
     argv = parse_args()
     unittest.main(argv=argv, verbosity=2)
+
+
+def frame_counter_library():
+    """scripts/frame_counter.c, built once per test process into a scratch folder of its own
+    with the system C compiler."""
+    global _frame_counter
+    if _frame_counter is None:
+        folder = tempfile.mkdtemp(prefix="varonel-e2e-counter-")
+        atexit.register(shutil.rmtree, folder, True)
+        library = os.path.join(folder, "frame_counter.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", library,
+                        os.path.join(ROOT, "scripts", "frame_counter.c"), "-ldl"], check=True)
+        _frame_counter = library
+    return _frame_counter
 
 
 class Xvfb:
@@ -65,8 +88,10 @@ class Xvfb:
 class Demo:
     """One run of the program in a scratch directory."""
 
-    def __init__(self, xvfb, init_txt=None, data=True, prepare=None):
+    def __init__(self, xvfb, init_txt=None, data=True, prepare=None, count_frames=False):
         self.xvfb = xvfb
+        self.count_frames = count_frames
+        self.frames_seen = 0
         self.dir = tempfile.mkdtemp(prefix="varonel-e2e-")
         if data:
             shutil.copytree(ARGS.data, os.path.join(self.dir, "data"))
@@ -85,15 +110,52 @@ class Demo:
         self.proc = None
 
     def start(self):
+        env = dict(self.xvfb.env)
+        if self.count_frames:
+            env["LD_PRELOAD"] = ":".join(
+                p for p in (frame_counter_library(), env.get("LD_PRELOAD")) if p)
+            env["FRAME_COUNTER_EVERY"] = "1"
+            # A sanitizer build wants its runtime first among the loaded libraries.
+            env["ASAN_OPTIONS"] = ":".join(
+                p for p in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0") if p)
         with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
             self.proc = subprocess.Popen(
-                [os.path.abspath(ARGS.binary)], cwd=self.dir, env=self.xvfb.env,
+                [os.path.abspath(ARGS.binary)], cwd=self.dir, env=env,
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         return self
 
     def stderr(self):
+        """The program's standard error, without the frame counter's lines."""
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
+            text = f.read()
+        if self.count_frames:
+            text = "".join(line for line in text.splitlines(keepends=True)
+                           if not line.startswith("frames: "))
+        return text
+
+    def frames(self):
+        """The frames drawn so far, as last reported by the frame counter."""
+        with open(self.stderr_path, "rb") as f:
+            f.seek(max(0, os.path.getsize(self.stderr_path) - 4096))
+            tail = f.read().decode("utf-8", "replace")
+        found = FRAME_LINE.findall(tail[:tail.rfind("\n") + 1])
+        # A long message after the last report can push it out of the tail read here.
+        self.frames_seen = max(self.frames_seen, int(found[-1]) if found else 0)
+        return self.frames_seen
+
+    def wait_frames(self, count, timeout=20, until=None):
+        """True once count more frames have been drawn, or until() holds; False when the
+        program has ended or the deadline has passed first."""
+        assert self.count_frames, "the frame counter is off in this demo"
+        target = self.frames() + count
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.frames() >= target or (until and until()):
+                return True
+            if self.proc.poll() is not None:
+                return self.frames() >= target
+            time.sleep(0.01)
+        return False
 
     def wait_exit(self, timeout=20):
         try:
@@ -198,33 +260,57 @@ class Demo:
         if wid is None:
             sys.stderr.write(f"no box titled {title!r}; top windows: {self.top_windows()}\n")
             return False
-        time.sleep(0.3)
-        self.x("xdotool", "windowfocus", "--sync", str(wid))
-        self.x("xdotool", "key", key)
-        # Wait for the box to go, so that a following key never lands in it.
-        deadline = time.time() + 5
-        while time.time() < deadline and wid in [w for w, _ in self.top_windows()]:
-            time.sleep(0.1)
-        return True
+        # Wait for the box to go, so that a following key never lands in it; a key that
+        # reached the box before it took the focus is pressed again. The box belongs to a
+        # helper process of its own, which ends with it: the next box may well get the same
+        # window id.
+        helpers = set(self.children())
+
+        def gone():
+            if helpers:
+                return not helpers & set(self.children())
+            return (wid, title) not in self.top_windows()
+
+        for _ in range(3):
+            self.x("xdotool", "windowfocus", "--sync", str(wid))
+            self.x("xdotool", "key", key)
+            if wait_until(gone, timeout=5):
+                return True
+        return False
 
     def focus(self, wid):
         self.x("xdotool", "windowfocus", "--sync", str(wid))
 
-    def hold(self, *keys, seconds=0.2):
-        """Holds the keys down together for a while, then releases them in reverse order."""
+    def hold(self, *keys, frames=3, seconds=0.0, until=None):
+        """Holds the keys down together, then releases them in reverse order. The program reads
+        keys as "down now" once a frame, so with the frame counter on the keys stay down
+        until frames more frames have been drawn (the first of them may have begun before the
+        keys arrived), and for at least seconds for keys whose effect grows with the time they
+        are held (flying, moving an object); until() ends the hold early (a key that stops
+        the frames, like F1's message box). After the release one more frame passes, so that
+        a following press is a new one. Without the counter the hold lasts seconds, or 0.2."""
         for k in keys:
             self.x("xdotool", "keydown", k)
-        time.sleep(seconds)
+        if self.count_frames:
+            release = time.time() + seconds
+            self.wait_frames(frames, timeout=seconds + 20, until=until)
+            if time.time() < release and not (until and until()) and self.proc.poll() is None:
+                time.sleep(release - time.time())  # the distance is the speed times this time
+        else:
+            time.sleep(seconds or 0.2)
         for k in reversed(keys):
             self.x("xdotool", "keyup", k)
-        time.sleep(0.1)
+        if self.count_frames:
+            self.wait_frames(1, timeout=5, until=until)
+        else:
+            time.sleep(0.1)
 
     def press_until_stderr(self, wid, key, text, attempts=3):
         """Presses key in the window until text appears on the program's standard error: a key
         pressed while the window is still taking the focus can be lost."""
         for _ in range(attempts):
             self.focus(wid)
-            self.hold(key)
+            self.hold(key, until=lambda: text in self.stderr())
             if self.wait_stderr(text, timeout=4):
                 return True
         return False
@@ -237,6 +323,20 @@ class Demo:
 
     def files(self, pattern):
         return sorted(f for f in os.listdir(self.dir) if re.fullmatch(pattern, f))
+
+    def wait_new_file(self, pattern, before, size, timeout=10):
+        """The first file matching pattern that is not in before, once it has reached size
+        bytes; None when none has by the deadline."""
+        found = []
+
+        def complete():
+            new = sorted(set(self.files(pattern)) - set(before))
+            if new and os.path.getsize(os.path.join(self.dir, new[0])) >= size:
+                found.append(new[0])
+                return True
+            return False
+
+        return found[0] if wait_until(complete, timeout) else None
 
 
 def send_delete_window(display_name, wid):
@@ -330,6 +430,7 @@ class DemoTestCase(unittest.TestCase):
         return any(test is self for test, _ in result.failures + result.errors)
 
     def demo(self, **kwargs):
+        kwargs.setdefault("count_frames", True)
         d = Demo(self.xvfb, **kwargs)
         self.demos.append(d)
         return d

@@ -137,7 +137,7 @@ class BrokenInputs(DemoTestCase):
             with open(os.path.join(folder, "data", "init.txt"), "wb") as f:
                 f.write(case.init_txt)
 
-        demo = harness.Demo(self.xvfb, prepare=prepare).start()
+        demo = harness.Demo(self.xvfb, prepare=prepare, count_frames=True).start()
         try:
             size = self.answer_until_exit(demo, case)
             code = demo.wait_exit(timeout=10)
@@ -172,8 +172,8 @@ class BrokenInputs(DemoTestCase):
             main = [w for w, t in windows if t == "Varonel"]
             shown = all(m in demo.stderr() for m in case.messages)
             if main and case.starts and shown:
-                time.sleep(1.0)  # the scene loads and draws a few frames
-                if demo.proc.poll() is not None:
+                # The scene has loaded once it draws frames.
+                if not demo.wait_frames(5) or demo.proc.poll() is not None:
                     break
                 size = demo.geometry(main[0])[2:]
                 demo.focus(main[0])

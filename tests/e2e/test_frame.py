@@ -1,8 +1,8 @@
-"""The whole frame as a user sees it: statistics, help, preview, lights, language, hiding an
-object, screenshots, F1 and Escape, read back from the demo's own screenshot files."""
+"""The whole frame as a user sees it: statistics, help, the shadow texture preview with a known
+shadow in it, lights, language, hiding an object, screenshots, F1 and Escape, read back from
+the demo's own screenshot files."""
 
 import os
-import time
 
 import harness
 from harness import DemoTestCase, WINDOWED_800, pixel, read_raw
@@ -27,35 +27,47 @@ def bright_count(pixels, level=200):
     return sum(1 for p in pixels if min(p) >= level)
 
 
+# The preview with one light at the camera's start position (2, 2, 8) and only the sphere
+# (radius 0.4 at (2.5, 3, 2)) shown: the sphere's shadow falls on the back wall around (2.67,
+# 3.33), which is column 100, row 125 from the bottom of the back wall's square (overlay x 200
+# to 349, y 200 to 349; screen rows 399 to 250). Regions are columns x0..x1-1 and screen rows
+# y0..y1-1, at least 3 pixels inside a square's edge, where a clamped texture may blend with
+# its border.
+SHADOW_CORE = (290, 265, 310, 285)   # covered however the sphere's ten sides are turned
+NO_SHADOW = [
+    ("left wall", (53, 253, 197, 397)),
+    ("right wall", (353, 253, 497, 397)),
+    ("floor", (203, 403, 347, 547)),
+    ("ceiling", (203, 103, 347, 247)),
+    ("back wall, left of the shadow", (203, 253, 273, 397)),
+    ("back wall, right of the shadow", (328, 253, 347, 397)),
+    ("back wall, below the shadow", (273, 302, 328, 397)),
+]
+SHADOW_LEVEL = 51   # 0.2 of white: one light, one darkening
+WHITE = 255
+
+
 class Frame(DemoTestCase):
     def start(self):
         demo = self.demo(init_txt=WINDOWED_800).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
         demo.focus(wid)
-        time.sleep(1.0)  # a few hundred frames: the frame rate average has settled
-        self.assertIsNone(demo.proc.poll(), demo.stderr())
+        self.assertTrue(demo.wait_frames(10), demo.stderr())
         return demo, wid
 
     def shot(self, demo, *held):
-        """Holds the keys, presses F while they are down, and returns the new screenshot."""
-        before = set(demo.files(r"screen\d\d\.raw"))
+        """Holds the keys, presses F while they are down, and returns the new screenshot once
+        its file is complete."""
+        before = demo.files(r"screen\d\d\.raw")
         for k in held:
             demo.x("xdotool", "keydown", k)
-        time.sleep(0.2)
-        demo.hold("f")
+        demo.hold("f")  # every frame that sees F down sees the keys pressed before it too
         for k in reversed(held):
             demo.x("xdotool", "keyup", k)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            new = set(demo.files(r"screen\d\d\.raw")) - before
-            if new:
-                name = sorted(new)[0]
-                path = os.path.join(demo.dir, name)
-                time.sleep(0.2)
-                return name, read_raw(path, W, H)
-            time.sleep(0.05)
-        self.fail("no screenshot was written")
+        name = demo.wait_new_file(r"screen\d\d\.raw", before, W * H * 3)
+        self.assertIsNotNone(name, "no screenshot was written")
+        return name, read_raw(os.path.join(demo.dir, name), W, H)
 
     def test_screenshots_statistics_help_preview_and_escape(self):
         demo, wid = self.start()
@@ -91,6 +103,30 @@ class Frame(DemoTestCase):
         self.assertEqual(demo.wait_exit(), 0)
         for f in demo.files(r"screen\d\d\.raw"):
             self.assertEqual(os.path.getsize(os.path.join(demo.dir, f)), W * H * 3)
+
+    def test_preview_shows_the_shadow_of_one_object_from_one_light(self):
+        demo, wid = self.start()
+        # Both start lights off, then one at the camera, which has not moved.
+        for key in ("KP_Subtract", "KP_Subtract", "KP_Add"):
+            demo.hold(key)
+        # Hide the torus (selected at the start), keep the sphere, hide the cross and the
+        # four polyhedra.
+        demo.hold("k")
+        demo.hold("space")
+        for _ in range(5):
+            demo.hold("space")
+            demo.hold("k")
+        demo.hold("t")
+        _, preview = self.shot(demo)
+        core = region(preview, *SHADOW_CORE)
+        self.assertAlmostEqual(mean(core), SHADOW_LEVEL, delta=3,
+                               msg="no shadow of the sphere where it falls on the back wall")
+        self.assertLessEqual(max(max(p) for p in core), SHADOW_LEVEL + 5)
+        for name, box in NO_SHADOW:
+            lit = region(preview, *box)
+            self.assertGreaterEqual(min(min(p) for p in lit), WHITE - 5, f"shade on the {name}")
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
 
     def test_lights_language_and_hiding_an_object(self):
         demo, wid = self.start()
@@ -141,7 +177,7 @@ class Frame(DemoTestCase):
         demo, wid = self.start()
         demo.hold("c")
         demo.hold("KP_Add")
-        demo.hold("d", seconds=0.5)  # move the torus along +x
+        demo.hold("d", frames=20)  # move the torus along +x
         _, before = self.shot(demo)
         self.assertTrue(demo.press_until_stderr(
             wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
@@ -150,7 +186,7 @@ class Frame(DemoTestCase):
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
         demo.focus(wid)
-        time.sleep(1.0)
+        self.assertTrue(demo.wait_frames(10), demo.stderr())
         _, after = self.shot(demo)
         row2 = (0, 32, 100, 48)
         self.assertLess(difference(region(before, *row2), region(after, *row2)), 1)

@@ -3,7 +3,6 @@ the real binary."""
 
 import os
 import subprocess
-import time
 from dataclasses import dataclass
 
 import harness
@@ -40,7 +39,7 @@ class StartUp(DemoTestCase):
         self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
         self.assertNotIn("Start FullScreen?", demo.stderr())
         demo.focus(wid)
-        time.sleep(0.5)
+        self.assertTrue(demo.wait_frames(30), f"the demo stopped drawing frames: {demo.stderr()}")
         self.assertIsNone(demo.proc.poll(), "the demo ended by itself")
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
@@ -88,7 +87,7 @@ class Ending(DemoTestCase):
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        time.sleep(0.5)
+        self.assertTrue(demo.wait_frames(1), demo.stderr())  # the main loop reads its messages
         demo.close_window(wid)
         self.assertEqual(demo.wait_exit(), 0)
 
@@ -188,7 +187,7 @@ class FullscreenToggle(DemoTestCase):
         self.assertIsNotNone(wid, demo.stderr())
         self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
         demo.focus(wid)
-        time.sleep(0.3)
+        self.assertTrue(demo.wait_frames(10), f"no frames after the toggle: {demo.stderr()}")
         self.assertIsNone(demo.proc.poll())
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
