@@ -40,7 +40,7 @@ void DrawCameraView(Scene& scene, const CasterDraw& drawCasters) {
     for (int i = 1; i < OpenGlLights; ++i)
         if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
 
-    if (TakeKey('L')) Invert(scene.lightingOn);
+    if (TakeKey('L')) Toggle(scene.lightingOn);
     if (scene.lightingOn == 1) glEnable(GL_LIGHTING);
 
     drawCasters();
@@ -50,7 +50,7 @@ void DrawCameraView(Scene& scene, const CasterDraw& drawCasters) {
     scene.DrawLightMarkers();
 
     scene.BeginOverlay();
-    if (TakeKey('T')) Invert(scene.texturePreviewOn);
+    if (TakeKey('T')) Toggle(scene.texturePreviewOn);
     if (scene.texturePreviewOn == 1) scene.DrawTexturePreview();
 
     scene.font->Begin();

@@ -35,9 +35,9 @@ constexpr int OpenGlLights = 8;
 void Scene::HandleControls() {
     const float f = KeyDown(VK_SHIFT) ? 2 * fps : fps;
 
-    if (KeyDown(VK_CONTROL) && TakeKey('L')) Invert(englishText);
+    if (KeyDown(VK_CONTROL) && TakeKey('L')) Toggle(englishText);
 
-    if (TakeKey('C')) Invert(spinEnabled);
+    if (TakeKey('C')) Toggle(spinEnabled);
 
     if (spinEnabled == 1) {
         if (KeyDown('Y')) spinSpeedX -= 30 / f;
@@ -69,7 +69,7 @@ void Scene::HandleControls() {
     if (KeyDown('X')) object.z += step;
     if (KeyDown('E')) object.z -= step;
 
-    if (TakeKey('P')) Invert(wireframeOn);
+    if (TakeKey('P')) Toggle(wireframeOn);
     glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
 
     // Keys 1 to 9 give 2^1 to 2^9, and 0 gives 2^0 only when no other digit is down.
@@ -130,7 +130,7 @@ void Scene::DrawFrame() {
     for (int i = 1; i < OpenGlLights; ++i)
         if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
 
-    if (TakeKey('L')) Invert(lightingOn);
+    if (TakeKey('L')) Toggle(lightingOn);
     if (lightingOn == 1) glEnable(GL_LIGHTING);
 
     DrawShadowCasters();
@@ -140,7 +140,7 @@ void Scene::DrawFrame() {
     DrawLightMarkers();
 
     BeginOverlay();
-    if (TakeKey('T')) Invert(texturePreviewOn);
+    if (TakeKey('T')) Toggle(texturePreviewOn);
     if (texturePreviewOn == 1) DrawTexturePreview();
 
     font->Begin();

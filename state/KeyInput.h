@@ -12,7 +12,8 @@ inline bool TakeKey(int key) {
     return true;
 }
 
+// A 0/1 flag switched to the other value.
 template <typename Flag>
-void Invert(Flag& flag) {
+void Toggle(Flag& flag) {
     flag = flag == 0 ? 1 : 0;
 }
