@@ -72,8 +72,8 @@ int ReadSettings() {
             }
         } else if (std::strcmp(key, "language") == 0) {
             const int language = ReadInteger(value);
-            if (language == 0) englishText = 1;
-            else if (language == 1) englishText = 0;
+            if (language == 0) englishText = TextLanguage::English;
+            else if (language == 1) englishText = TextLanguage::Slovak;
         }
     }
     // A file that opens but gives nothing but a read error (a directory) cannot be read, which

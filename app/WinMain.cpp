@@ -62,7 +62,7 @@ LRESULT WindowProc(const Message& message) {
 int WinMain() {
     platform::CatchTerminationSignals();
     if (ReadSettings() == 1) {
-        const bool english = englishText == 1;
+        const bool english = englishText == TextLanguage::English;
         const platform::MessageAnswer answer = platform::ShowMessage(
             english ? "Would You Like To Run In Fullscreen Mode?" : "Cela obrazovka?",
             english ? "Start FullScreen?" : "Nastavenie obrazovky (pocas behu pomocou F1)",

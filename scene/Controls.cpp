@@ -35,7 +35,7 @@ constexpr int OpenGlLights = 8;
 void Scene::HandleControls() {
     const float f = KeyDown(VK_SHIFT) ? 2 * fps : fps;
 
-    if (KeyDown(VK_CONTROL) && TakeKey('L')) Toggle(englishText);
+    if (KeyDown(VK_CONTROL) && TakeKey('L')) englishText = OtherLanguage(englishText);
 
     if (TakeKey('C')) Toggle(spinEnabled);
 

@@ -130,7 +130,7 @@ void Scene::DrawStatistics() {
     font->Print(0, 2, hudText, 0);
 
     if (currentObject >= 0 && currentObject < ObjectCount)
-        font->Print(15, 0, objectNames[currentObject][englishText == 1 ? 0 : 1], 0);
+        font->Print(15, 0, objectNames[currentObject][englishText == TextLanguage::English ? 0 : 1], 0);
 }
 
 // --- Help panel -----------------------------------------------------------------------------
@@ -199,7 +199,7 @@ void Scene::DrawHelp() {
 
     for (const HelpLine& line : helpLines) {
         if (line.row == CreditRow) glColor3f(0.9f, 0.9f, 1);
-        font->Print(line.column, line.row, englishText == 1 ? line.english : line.slovak,
+        font->Print(line.column, line.row, englishText == TextLanguage::English ? line.english : line.slovak,
                     line.set);
         if (line.row == CreditRow) glColor3f(1, 1, 1);
     }

@@ -7,7 +7,7 @@ std::int32_t screenWidth = 800;
 std::int32_t screenHeight = 600;
 std::int32_t colorBits = 16;
 std::uint8_t fullscreen = 1;
-std::int32_t englishText = 1;
+TextLanguage englishText = TextLanguage::English;
 
 platform::WindowHandle windowHandle = nullptr;
 

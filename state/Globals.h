@@ -24,7 +24,13 @@ extern std::int32_t screenWidth;   // 800
 extern std::int32_t screenHeight;  // 600
 extern std::int32_t colorBits;     // 16
 extern std::uint8_t fullscreen;    // 1 fullscreen, 0 window; F1 inverts it
-extern std::int32_t englishText;   // 1 English, 0 Slovak; Ctrl+L in the scene's controls switches it
+// The language of every text. Stored as the number the settings file's "language" line
+// names the other way round: English is 1, Slovak 0.
+enum class TextLanguage : std::int32_t { Slovak = 0, English = 1 };
+constexpr TextLanguage OtherLanguage(TextLanguage language) {
+    return language == TextLanguage::English ? TextLanguage::Slovak : TextLanguage::English;
+}
+extern TextLanguage englishText;  // English; Ctrl+L in the scene's controls switches it
 
 // --- Render window (app/RenderWindow.cpp) ---------------------------------------------------
 

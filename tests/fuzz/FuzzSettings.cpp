@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screenHeight = 600;
     colorBits = 16;
     fullscreen = 0;
-    englishText = 1;
+    englishText = TextLanguage::English;
     const int ask = ReadSettings();
     if (ask != 0 && ask != 1) std::abort();
     if (screenWidth == 0 || screenHeight == 0 || colorBits == 0) std::abort();

@@ -56,7 +56,7 @@ protected:
         platform::SetCursorSource({[](int& x, int& y) { x = y = 0; }, [](int, int) {}});
         ResetSceneState();
         std::memset(KeyTable, 0, sizeof KeyTable);
-        englishText = 1;
+        englishText = TextLanguage::English;
         scene_.camera = new Camera();
         scene_.fps = 100;
         ApplyLightStateFor(lightCount);
@@ -66,7 +66,7 @@ protected:
         delete scene_.camera;
         scene_.camera = nullptr;
         std::memset(KeyTable, 0, sizeof KeyTable);
-        englishText = 1;
+        englishText = TextLanguage::English;
         ResetSceneState();
         platform::SetCursorSource({});
         GlTest::TearDown();
@@ -100,15 +100,15 @@ ObjectPlacement& Torus() { return objectPlacements[6]; }
 const KeyCase keyCases[] = {
     {"CtrlLSwitchesTheLanguageAndConsumesL", nullptr, {VK_CONTROL, 'L'},
      [](const Scene&) {
-         EXPECT_EQ(englishText, 0);
+         EXPECT_EQ(englishText, TextLanguage::Slovak);
          EXPECT_EQ(KeyTable['L'], 0);
          EXPECT_EQ(KeyTable[VK_CONTROL], 1);
      }},
-    {"CtrlLSwitchesBackToEnglish", [](Scene&) { englishText = 0; }, {VK_CONTROL, 'L'},
-     [](const Scene&) { EXPECT_EQ(englishText, 1); }},
+    {"CtrlLSwitchesBackToEnglish", [](Scene&) { englishText = TextLanguage::Slovak; }, {VK_CONTROL, 'L'},
+     [](const Scene&) { EXPECT_EQ(englishText, TextLanguage::English); }},
     {"LAloneIsLeftForTheLightingSwitch", nullptr, {'L'},
      [](const Scene& scene) {
-         EXPECT_EQ(englishText, 1);
+         EXPECT_EQ(englishText, TextLanguage::English);
          EXPECT_EQ(KeyTable['L'], 1);
          EXPECT_EQ(scene.lightingOn, 1);
      }},

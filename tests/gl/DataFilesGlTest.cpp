@@ -52,13 +52,13 @@ TEST(DataSettings, OpenAnEnglishWindowOf800x600WithoutAsking) {
     scratch.CopyData();
     screenWidth = screenHeight = colorBits = 1;
     fullscreen = 1;
-    englishText = 0;
+    englishText = TextLanguage::Slovak;
     EXPECT_EQ(ReadSettings(), 0);
     EXPECT_EQ(screenWidth, 800);
     EXPECT_EQ(screenHeight, 600);
     EXPECT_EQ(colorBits, 32);
     EXPECT_EQ(fullscreen, 0);
-    EXPECT_EQ(englishText, 1);
+    EXPECT_EQ(englishText, TextLanguage::English);
     std::tie(screenWidth, screenHeight, colorBits, fullscreen, englishText) = saved;
 }
 

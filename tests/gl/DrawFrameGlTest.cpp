@@ -104,15 +104,15 @@ TEST_F(DrawFrameTest, KeypadPlusAndMinusChangeTheLightCount) {
 
 TEST_F(DrawFrameTest, LSwitchesTheLightingButCtrlLOnlyTheLanguage) {
     Frame({VK_CONTROL, 'L'});
-    EXPECT_EQ(englishText, 0);
+    EXPECT_EQ(englishText, TextLanguage::Slovak);
     EXPECT_EQ(scene.lightingOn, 1);
 
     KeyTable[VK_CONTROL] = 0;
     Frame({'L'});
-    EXPECT_EQ(englishText, 0);
+    EXPECT_EQ(englishText, TextLanguage::Slovak);
     EXPECT_EQ(scene.lightingOn, 0);
     EXPECT_EQ(KeyTable['L'], 0);
-    englishText = 1;
+    englishText = TextLanguage::English;
 }
 
 TEST_F(DrawFrameTest, FSavesTheFinishedFrameOnce) {

@@ -130,7 +130,7 @@ TEST_F(OverlayTextTest, ObjectNameStandsBesideTheRateInTheCurrentLanguage) {
     for (int object = 0; object < ObjectCount; ++object) {
         currentObject = object;
         for (const int english : {1, 0}) {
-            englishText = english;
+            englishText = english ? TextLanguage::English : TextLanguage::Slovak;
             DrawStatistics();
             EXPECT_EQ(TextAt(15, 0, 0), english ? names[object].english : names[object].slovak)
                 << "object " << object << (english ? ", English" : ", Slovak");
@@ -179,7 +179,7 @@ constexpr HelpRow kHelpRows[] = {
 
 TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) {
     for (const int english : {1, 0}) {
-        englishText = english;
+        englishText = english ? TextLanguage::English : TextLanguage::Slovak;
         DrawHelp();
         const char* language = english ? "English" : "Slovak";
         for (const HelpRow& line : kHelpRows) {
@@ -197,7 +197,7 @@ TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) 
 
 TEST_F(OverlayTextTest, CreditRowIsPrintedInItsOwnTintBetweenWhiteRows) {
     for (const int english : {1, 0}) {
-        englishText = english;
+        englishText = english ? TextLanguage::English : TextLanguage::Slovak;
         DrawHelp();
         EXPECT_EQ(TextAt(8, 4, 0, {0.9f, 0.9f, 1}),
                   english ? "Author: the Varonel team" : "Autor: tim Varonel");

@@ -77,7 +77,7 @@ void SceneTest::SetUp() {
     screenWidth = 800;
     screenHeight = 600;
     fullscreen = 1;
-    englishText = 1;
+    englishText = TextLanguage::English;
     loadError = 0;
     platform::SetCursorSource({[](int& x, int& y) {
                                    x = screenWidth / 2;

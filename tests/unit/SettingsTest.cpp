@@ -23,7 +23,7 @@ void ResetDisplaySettings() {
     screenHeight = 600;
     colorBits = 16;
     fullscreen = 1;
-    englishText = 1;
+    englishText = TextLanguage::English;
 }
 
 Settings ReadFrom(const std::string* content) {
@@ -34,7 +34,7 @@ Settings ReadFrom(const std::string* content) {
     }
     ResetDisplaySettings();
     const int ask = ReadSettings();
-    return {screenWidth, screenHeight, colorBits, fullscreen, englishText, ask};
+    return {screenWidth, screenHeight, colorBits, fullscreen, static_cast<int>(englishText), ask};
 }
 
 struct SettingsCase {
@@ -116,7 +116,7 @@ Settings ReadAfter(const std::function<void()>& make) {
     make();
     ResetDisplaySettings();
     const int ask = ReadSettings();
-    return {screenWidth, screenHeight, colorBits, fullscreen, englishText, ask};
+    return {screenWidth, screenHeight, colorBits, fullscreen, static_cast<int>(englishText), ask};
 }
 
 void ExpectAskedWithDefaults(const Settings& s) {
