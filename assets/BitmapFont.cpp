@@ -10,31 +10,31 @@
 
 namespace {
 
-constexpr GLsizei kGlyphCount = 256;
-constexpr float kCellSize = 0.0625f;  // one cell of the 16 x 16 grid in texture coordinates
-constexpr GLint kGlyphSide = 16;
-constexpr float kAdvance = 11.0f;
-constexpr float kTopRowY = 584.0f;
-constexpr float kRowHeight = 16.0f;
-constexpr GLint kSetSize = 128;
+constexpr GLsizei GlyphCount = 256;
+constexpr float CellSize = 0.0625f;  // one cell of the 16 x 16 grid in texture coordinates
+constexpr GLint GlyphSide = 16;
+constexpr float Advance = 11.0f;
+constexpr float TopRowY = 584.0f;
+constexpr float RowHeight = 16.0f;
+constexpr GLint SetSize = 128;
 
 void CompileGlyph(GLuint list, int cell) {
-    const float s0 = static_cast<float>(cell % 16) * kCellSize;
-    const float s1 = s0 + kCellSize;
-    const float top = 1.0f - static_cast<float>(cell / 16) * kCellSize;
-    const float bottom = top - kCellSize;
+    const float s0 = static_cast<float>(cell % 16) * CellSize;
+    const float s1 = s0 + CellSize;
+    const float top = 1.0f - static_cast<float>(cell / 16) * CellSize;
+    const float bottom = top - CellSize;
     glNewList(list, GL_COMPILE);
     glBegin(GL_QUADS);
     glTexCoord2f(s0, bottom);
     glVertex2i(0, 0);
     glTexCoord2f(s1, bottom);
-    glVertex2i(kGlyphSide, 0);
+    glVertex2i(GlyphSide, 0);
     glTexCoord2f(s1, top);
-    glVertex2i(kGlyphSide, kGlyphSide);
+    glVertex2i(GlyphSide, GlyphSide);
     glTexCoord2f(s0, top);
-    glVertex2i(0, kGlyphSide);
+    glVertex2i(0, GlyphSide);
     glEnd();
-    glTranslatef(kAdvance, 0.0f, 0.0f);
+    glTranslatef(Advance, 0.0f, 0.0f);
     glEndList();
 }
 
@@ -45,13 +45,13 @@ BitmapFont::BitmapFont(const char* path, int& failed) {
     failed = loaded ? 0 : 1;
     if (!loaded) return;
 
-    listBase = glGenLists(kGlyphCount);
+    listBase = glGenLists(GlyphCount);
     glBindTexture(GL_TEXTURE_2D, texture);
-    for (int i = 0; i < kGlyphCount; ++i) CompileGlyph(listBase + i, i);
+    for (int i = 0; i < GlyphCount; ++i) CompileGlyph(listBase + i, i);
 }
 
 BitmapFont::~BitmapFont() {
-    if (listBase != 0) glDeleteLists(listBase, kGlyphCount);
+    if (listBase != 0) glDeleteLists(listBase, GlyphCount);
     if (texture != 0) glDeleteTextures(1, &texture);
 }
 
@@ -70,12 +70,12 @@ void BitmapFont::Begin() {
 
 void BitmapFont::Print(int column, int row, const char* text, int set) {
     glLoadIdentity();
-    glTranslatef(kAdvance * static_cast<float>(column),
-                 kTopRowY - kRowHeight * static_cast<float>(row), 0.0f);
+    glTranslatef(Advance * static_cast<float>(column),
+                 TopRowY - RowHeight * static_cast<float>(row), 0.0f);
     // Set 0 is the upper half of the grid, set 1 the lower; anything above counts as 1, and
     // nothing below 0 reaches outside the font's own lists.
     const GLint glyphSet = std::clamp(set, 0, 1);
-    glListBase(kSetSize * glyphSet + listBase - 32);
+    glListBase(SetSize * glyphSet + listBase - 32);
     if (text) glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_BYTE, text);
 }
 

@@ -21,25 +21,25 @@
 
 namespace {
 
-constexpr const char* kImageReadError = "Chyba na\xe8\xedtania obr\xe1zka.";
+constexpr const char* ImageReadError = "Chyba na\xe8\xedtania obr\xe1zka.";
 
 // The extension search looks at no more than this many characters of a name.
-constexpr std::size_t kExtensionSearchLength = 256;
-constexpr std::size_t kMaxExtensionLength = 5;
-constexpr const char kDataFolder[] = "data/";
+constexpr std::size_t ExtensionSearchLength = 256;
+constexpr std::size_t MaxExtensionLength = 5;
+constexpr const char DataFolder[] = "data/";
 // A name that reaches a loader has its '.' within the searched characters and at most a
 // four-letter extension ("jpeg") after it, so its path fits here.
-constexpr std::size_t kMaxPathLength = sizeof(kDataFolder) + kExtensionSearchLength + 4;
+constexpr std::size_t MaxPathLength = sizeof(DataFolder) + ExtensionSearchLength + 4;
 
 // The driver keeps an RGB8 texel in 4 bytes.
-constexpr std::uint64_t kDriverTexelBytes = 4;
-constexpr std::uint64_t kMipmapTexelBytes = 3;  // GLU's buffers hold GL_RGB bytes
+constexpr std::uint64_t DriverTexelBytes = 4;
+constexpr std::uint64_t MipmapTexelBytes = 3;  // GLU's buffers hold GL_RGB bytes
 
-constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > kNoLimit - b ? kNoLimit : a + b; }
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > NoLimit - b ? NoLimit : a + b; }
 std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
-    return b != 0 && a > kNoLimit / b ? kNoLimit : a * b;
+    return b != 0 && a > NoLimit / b ? NoLimit : a * b;
 }
 
 // GLU's nearestPower: 2^k for values from 2^k up to 1.5 x 2^k, 2^(k+1) from there on
@@ -61,7 +61,7 @@ std::uint64_t TextureSide(std::uint64_t side, std::int64_t maxTextureSide) {
 std::uint64_t Halved(std::uint64_t side) { return side > 1 ? side / 2 : 1; }
 
 void ReportUnreadable(const char* path) {
-    platform::ShowMessage(kImageReadError, path, platform::MessageButtons::Ok,
+    platform::ShowMessage(ImageReadError, path, platform::MessageButtons::Ok,
                           platform::MessageIcon::Error);
 }
 
@@ -149,10 +149,10 @@ int LoadBmpWith(TextureMaker make, const char* path, GLuint& texture) {
 int LoadTexture(const char* name, GLuint& texture) {
     if (!name) return 0;
     std::size_t dot = 0;
-    while (dot < kExtensionSearchLength && name[dot] != '\0' && name[dot] != '.') ++dot;
-    char extension[kMaxExtensionLength + 1] = {};
-    if (dot < kExtensionSearchLength && name[dot] == '.') {
-        for (std::size_t i = 0; i < kMaxExtensionLength && name[dot + 1 + i] != '\0'; ++i) {
+    while (dot < ExtensionSearchLength && name[dot] != '\0' && name[dot] != '.') ++dot;
+    char extension[MaxExtensionLength + 1] = {};
+    if (dot < ExtensionSearchLength && name[dot] == '.') {
+        for (std::size_t i = 0; i < MaxExtensionLength && name[dot + 1 + i] != '\0'; ++i) {
             const char c = name[dot + 1 + i];
             extension[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         }
@@ -163,8 +163,8 @@ int LoadTexture(const char* name, GLuint& texture) {
     const bool jpeg = kind == "jpg" || kind == "jpeg";
     if (!bmp && !jpeg) return 0;
 
-    char path[kMaxPathLength];
-    std::snprintf(path, sizeof(path), "%s%s", kDataFolder, name);
+    char path[MaxPathLength];
+    std::snprintf(path, sizeof(path), "%s%s", DataFolder, name);
     return bmp ? LoadBmpTexture(path, texture) : LoadJpegTexture(path, texture);
 }
 
@@ -207,9 +207,9 @@ std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,
     const std::uint64_t picture = Times(Times(width, height), components);
     const std::uint64_t levelWidth = TextureSide(width, maxTextureSide);
     const std::uint64_t levelHeight = TextureSide(height, maxTextureSide);
-    const std::uint64_t scaled = Times(Times(levelWidth, levelHeight), kMipmapTexelBytes);
+    const std::uint64_t scaled = Times(Times(levelWidth, levelHeight), MipmapTexelBytes);
     const std::uint64_t below =
-        Times(Times(Halved(levelWidth), Halved(levelHeight)), kMipmapTexelBytes);
+        Times(Times(Halved(levelWidth), Halved(levelHeight)), MipmapTexelBytes);
     const bool asGiven = levelWidth == width && levelHeight == height;
     const std::uint64_t mipmapBuffers = Plus(asGiven ? below : scaled, below);
 
@@ -218,5 +218,5 @@ std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,
         texels = Plus(texels, Times(w, h));
         if (w == 1 && h == 1) break;
     }
-    return Plus(Plus(Plus(readerBytes, picture), mipmapBuffers), Times(texels, kDriverTexelBytes));
+    return Plus(Plus(Plus(readerBytes, picture), mipmapBuffers), Times(texels, DriverTexelBytes));
 }

@@ -17,7 +17,7 @@ using testing_support::MessageRecorder;
 
 // cells.bmp fills the cell in grid column c and grid row r (from the top) with
 // (16c + 8, 16r + 8, 128), so a drawn pixel names the cell it came from.
-constexpr int kNoCell = -1;
+constexpr int NoCell = -1;
 
 class BitmapFontTest : public testing_support::GlTest {
 protected:
@@ -37,14 +37,14 @@ protected:
         return {rgb[0], rgb[1], rgb[2]};
     }
 
-    // The atlas cell whose colour the pixel holds, or kNoCell.
+    // The atlas cell whose colour the pixel holds, or NoCell.
     static int CellAt(int x, int y) {
         const std::array<int, 3> p = PixelAt(x, y);
         const int column = p[0] / 16;
         const int row = p[1] / 16;
         const bool exact = std::abs(p[0] - (16 * column + 8)) <= 2 &&
                            std::abs(p[1] - (16 * row + 8)) <= 2 && std::abs(p[2] - 128) <= 2;
-        return exact && column < 16 && row < 16 ? 16 * row + column : kNoCell;
+        return exact && column < 16 && row < 16 ? 16 * row + column : NoCell;
     }
 
     static bool IsBlack(int x, int y) { return PixelAt(x, y) == std::array<int, 3>{0, 0, 0}; }

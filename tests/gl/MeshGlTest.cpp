@@ -23,25 +23,25 @@ using Polygon = std::vector<FeedbackVertex>;
 // Positions come back through the window transform (80 pixels a unit, depth over 10 units),
 // texture coordinates as the generators computed them in single precision: a few ulps of
 // either may differ between drivers, nothing more.
-constexpr float kPositionTolerance = 1e-4f;
-constexpr float kTexCoordTolerance = 1e-6f;
+constexpr float PositionTolerance = 1e-4f;
+constexpr float TexCoordTolerance = 1e-6f;
 
 bool Same(const FeedbackVertex& a, const FeedbackVertex& b) {
-    return Length(a.position - b.position) < kPositionTolerance &&
-           std::fabs(a.s - b.s) < kTexCoordTolerance && std::fabs(a.t - b.t) < kTexCoordTolerance;
+    return Length(a.position - b.position) < PositionTolerance &&
+           std::fabs(a.s - b.s) < TexCoordTolerance && std::fabs(a.t - b.t) < TexCoordTolerance;
 }
 
 void ExpectVertex(const FeedbackVertex& v, Vec3 position, float s, float t) {
-    EXPECT_NEAR(v.position.x, position.x, kPositionTolerance);
-    EXPECT_NEAR(v.position.y, position.y, kPositionTolerance);
-    EXPECT_NEAR(v.position.z, position.z, kPositionTolerance);
-    EXPECT_NEAR(v.s, s, kTexCoordTolerance);
-    EXPECT_NEAR(v.t, t, kTexCoordTolerance);
+    EXPECT_NEAR(v.position.x, position.x, PositionTolerance);
+    EXPECT_NEAR(v.position.y, position.y, PositionTolerance);
+    EXPECT_NEAR(v.position.z, position.z, PositionTolerance);
+    EXPECT_NEAR(v.s, s, TexCoordTolerance);
+    EXPECT_NEAR(v.t, t, TexCoordTolerance);
 }
 
 void ExpectTexCoord(std::pair<float, float> st, float s, float t) {
-    EXPECT_NEAR(st.first, s, kTexCoordTolerance);
-    EXPECT_NEAR(st.second, t, kTexCoordTolerance);
+    EXPECT_NEAR(st.first, s, TexCoordTolerance);
+    EXPECT_NEAR(st.second, t, TexCoordTolerance);
 }
 
 Vec3 TorusPoint(int ring, int rings, int point, int points) {
@@ -173,9 +173,9 @@ TEST_F(MeshGl, SceneSphereArrivesAsTenStripsOfTwentyTwoVertices) {
     ExpectVertex(strips[4][2 * 5 + 1], {0, 0, -0.4f}, 0.5f, 0.5f);
     ExpectVertex(strips[5][2 * 5], {0, 0, -0.4f}, 0.5f, 0.5f);
     for (const Polygon& strip : strips) {
-        EXPECT_NEAR(strip[0].s, 0, kTexCoordTolerance);
-        EXPECT_NEAR(strip[20].s, 1, kTexCoordTolerance);
-        EXPECT_LT(Length(strip[20].position - strip[0].position), kPositionTolerance);
+        EXPECT_NEAR(strip[0].s, 0, TexCoordTolerance);
+        EXPECT_NEAR(strip[20].s, 1, TexCoordTolerance);
+        EXPECT_LT(Length(strip[20].position - strip[0].position), PositionTolerance);
     }
 
     // The last vertex sent is the top pole on the seam.
@@ -217,11 +217,11 @@ TEST_F(MeshGl, SceneTorusArrivesAsTwoHundredQuads) {
     for (int strip = 0; strip < 10; ++strip) {
         const Polygon& opening = quads[strip * 20];
         const Polygon& closing = quads[strip * 20 + 19];
-        EXPECT_NEAR(opening[2].s, 1, kTexCoordTolerance);
-        EXPECT_NEAR(opening[3].s, 1, kTexCoordTolerance);
-        EXPECT_NEAR(closing[0].s, 0, kTexCoordTolerance);
-        EXPECT_NEAR(closing[1].s, 0, kTexCoordTolerance);
-        EXPECT_LT(Length(closing[0].position - opening[3].position), kPositionTolerance);
+        EXPECT_NEAR(opening[2].s, 1, TexCoordTolerance);
+        EXPECT_NEAR(opening[3].s, 1, TexCoordTolerance);
+        EXPECT_NEAR(closing[0].s, 0, TexCoordTolerance);
+        EXPECT_NEAR(closing[1].s, 0, TexCoordTolerance);
+        EXPECT_LT(Length(closing[0].position - opening[3].position), PositionTolerance);
     }
 
     // The last vertex sent is ring 9, point 19: an inner ring, whose normal is the mean of

@@ -170,7 +170,7 @@ struct FailureCase {
     std::string line;  // on standard error
 };
 
-const FailureCase failureCases[] = {
+const FailureCase FailureCases[] = {
     {"WorkingDirectoryRemoved",
      [](const std::string& scratch) -> std::function<void()> {
          const std::string gone = scratch + "/gone";
@@ -218,7 +218,7 @@ TEST_P(ScreenshotFailureTest, SaysSoInOneLineAndLeavesNoFile) {
     EXPECT_EQ(Entries(scratch_.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, ScreenshotFailureTest, ::testing::ValuesIn(failureCases),
+INSTANTIATE_TEST_SUITE_P(Failures, ScreenshotFailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,9 +16,9 @@ using testing_support::FixturePath;
 using testing_support::MessageRecorder;
 using testing_support::ScratchDirectory;
 
-constexpr GLuint kUntouched = 777;
-const std::string kReadError = ": Chyba načítania obrázka.";
-const std::string kJpegOpenError = "Error: Unable to load JPG File!";
+constexpr GLuint Untouched = 777;
+const std::string ReadError = ": Chyba načítania obrázka.";
+const std::string JpegOpenError = "Error: Unable to load JPG File!";
 
 GLint TexParameter(GLenum name) {
     GLint value = 0;
@@ -70,15 +70,15 @@ TEST_P(LoadTextureDispatch, ChoosesTheLoaderByTheTextAfterTheFirstDot) {
     const DispatchCase& c = GetParam();
     if (c.fixture) Place(c.name, c.fixture);
 
-    GLuint texture = kUntouched;
+    GLuint texture = Untouched;
     EXPECT_EQ(LoadTexture(c.name.c_str(), texture), c.result);
     EXPECT_EQ(messages_.Lines(), c.messages);
     if (c.result) {
-        EXPECT_NE(texture, kUntouched);
+        EXPECT_NE(texture, Untouched);
         EXPECT_EQ(BoundTexture(), static_cast<GLint>(texture));
         EXPECT_GT(LevelWidth(0), 0);
     } else {
-        EXPECT_EQ(texture, kUntouched);
+        EXPECT_EQ(texture, Untouched);
         EXPECT_EQ(BoundTexture(), 0);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -97,12 +97,12 @@ std::vector<DispatchCase> DispatchCases() {
         {"Png", "x.png", "jpeg/testorig.jpg", 0, {}},
         {"OnlyTheFirstDotCounts", "a.b.jpg", "jpeg/testorig.jpg", 0, {}},
         {"NoDot", "0", "jpeg/testorig.jpg", 0, {}},
-        {"MissingJpeg", "x.jpg", nullptr, 0, {kJpegOpenError, "data/x.jpg" + kReadError}},
-        {"MissingBmp", "x.bmp", nullptr, 0, {"data/x.bmp" + kReadError}},
+        {"MissingJpeg", "x.jpg", nullptr, 0, {JpegOpenError, "data/x.jpg" + ReadError}},
+        {"MissingBmp", "x.bmp", nullptr, 0, {"data/x.bmp" + ReadError}},
         {"GreyscaleJpegIsRefused", "grey.jpg", "jpeg/grey.jpg", 0,
-         {"data/grey.jpg" + kReadError}},
+         {"data/grey.jpg" + ReadError}},
         {"DotAtTheLastSearchedCharacter", longestSearched, nullptr, 0,
-         {kJpegOpenError, "data/" + longestSearched + kReadError}},
+         {JpegOpenError, "data/" + longestSearched + ReadError}},
         {"DotBeyondTheSearch", beyondSearch, nullptr, 0, {}},
     };
 }
@@ -131,7 +131,7 @@ class TextureParameters : public TextureLoading,
 
 TEST_P(TextureParameters, FiltersWrapModesAndLevelsAreTheLoaders) {
     const ParameterCase& c = GetParam();
-    GLuint texture = kUntouched;
+    GLuint texture = Untouched;
     ASSERT_EQ(c.load(FixturePath(c.fixture).c_str(), texture), 1);
     EXPECT_EQ(BoundTexture(), static_cast<GLint>(texture));
     EXPECT_EQ(TexParameter(GL_TEXTURE_MIN_FILTER), c.minFilter);
@@ -171,7 +171,7 @@ class OddWidthUpload : public TextureLoading,
 TEST_P(OddWidthUpload, ReadsPackedRowsAndRestoresTheAlignment) {
     const OddWidthCase& c = GetParam();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-    GLuint texture = kUntouched;
+    GLuint texture = Untouched;
     ASSERT_EQ(c.load(FixturePath(c.fixture).c_str(), texture), 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GLint alignment = 0;
@@ -221,14 +221,14 @@ class LoadBudget : public TextureLoading, public ::testing::WithParamInterface<B
 TEST_P(LoadBudget, RefusesWhatExceedsTheBudgetAndLoadsPicturesOfUsualSizes) {
     const BudgetCase& c = GetParam();
     std::filesystem::copy_file(FixturePath(c.fixture), c.path);
-    GLuint texture = kUntouched;
+    GLuint texture = Untouched;
     EXPECT_EQ(c.load(c.path.c_str(), texture), c.result);
     EXPECT_EQ(messages_.Lines(), c.messages);
     if (c.result) {
         EXPECT_EQ(LevelWidth(0), c.levelWidth);
         glDeleteTextures(1, &texture);
     } else {
-        EXPECT_EQ(texture, kUntouched);
+        EXPECT_EQ(texture, Untouched);
         EXPECT_EQ(BoundTexture(), 0);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -242,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoadBudget,
     ::testing::Values(
         BudgetCase{"HugeRleBmpByName", LoadByName, "data/huge.bmp", "textures/declared18000.bmp",
-                   0, {"Error: Out of memory.", "data/huge.bmp" + kReadError}, 0},
+                   0, {"Error: Out of memory.", "data/huge.bmp" + ReadError}, 0},
         BudgetCase{"HugeRleBmp", LoadBmpTexture, "data/huge.bmp", "textures/declared18000.bmp",
-                   0, {"Error: Out of memory.", "data/huge.bmp" + kReadError}, 0},
+                   0, {"Error: Out of memory.", "data/huge.bmp" + ReadError}, 0},
         BudgetCase{"HugeRleBmpClamped", LoadTextureClamped, "data/huge.bmp",
                    "textures/declared18000.bmp", 0,
-                   {"Error: Out of memory.", "data/huge.bmp" + kReadError}, 0},
+                   {"Error: Out of memory.", "data/huge.bmp" + ReadError}, 0},
         BudgetCase{"HugeJpegByName", LoadByName, "data/huge.jpg", "textures/declared18000.jpg",
-                   0, {"Error: Insufficient memory (case 0)", "data/huge.jpg" + kReadError}, 0},
+                   0, {"Error: Insufficient memory (case 0)", "data/huge.jpg" + ReadError}, 0},
         BudgetCase{"LargeRleBmp", LoadByName, "data/large.bmp", "textures/declared4000x3000.bmp",
                    1, {}, 4096},
         BudgetCase{"LargeJpeg", LoadByName, "data/large.jpg", "textures/declared4000x3000.jpg",
