@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int KeyR = 0x52;
 constexpr float RadiansPerPixel = 0.005f;
 
 void CentreCursor() { platform::SetCursorPos(screenWidth / 2, screenHeight / 2); }
@@ -94,7 +93,7 @@ void Camera::ApplyView() const {
 void Camera::Update(float fps, int mode) {
     const float step = (KeyDown(VK_SHIFT) ? 1.0f : 5.0f) / fps;
 
-    if (TakeKey(KeyR)) Reset();
+    if (TakeKey('R')) Reset();
 
     if (KeyDown(VK_UP) || KeyDown(VK_LBUTTON)) Move(0, 0, step);
     if (KeyDown(VK_DOWN) || KeyDown(VK_RBUTTON)) Move(0, 0, -step);
@@ -120,7 +119,7 @@ void Camera::Update(float fps, int mode) {
     else if (KeyDown(VK_LEFT))
         yaw -= turn;
 
-    if (mode == 0 || mode == 1)
+    if (SteeringOf(mode) == Steering::Level)
         RotateLevel(yaw, -down, 0);
     else
         RotateFree(yaw, -down, 0);

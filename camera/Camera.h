@@ -8,6 +8,16 @@
 
 #include "math/Vec3.h"
 
+// How Camera::Update turns the view: level keeps the horizon level and stops at the poles
+// (RotateLevel), free turns about the camera's own axes (RotateFree).
+enum class Steering { Level, Free };
+
+// The steering a Camera::Update mode number selects: 0 and 1 are level, any other value free.
+// The scene always passes 0.
+constexpr Steering SteeringOf(int mode) {
+    return mode == 0 || mode == 1 ? Steering::Level : Steering::Free;
+}
+
 class Camera {
 public:
     // Start pose, and the cursor moved to the middle of the configured screen.
@@ -23,7 +33,8 @@ public:
     void RotateFree(float yaw, float pitch, float roll);
     // Replaces the current matrix by the look-at transform of the pose.
     void ApplyView() const;
-    // fps > 0; mode 0 or 1 steers level, any other value free.
+    // One frame of flying: keys and mouse move and turn the camera, then the view is applied.
+    // fps > 0; mode selects the steering (SteeringOf).
     void Update(float fps, int mode);
 
     Vec3 position;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int KeyR = 0x52;
 constexpr int CentreX = 400, CentreY = 300;
 
 struct Matrix {
@@ -155,8 +154,8 @@ std::vector<UpdateCase> UpdateCases() {
         {"LevelDiagonalInModeOne", {}, 100, 100, 50, 1, start, levelDiagonal},
         {"FreeDiagonalInModeTwo", {}, 100, 100, 50, 2, start, freeDiagonal},
         {"FreeDiagonalInModeMinusOne", {}, 100, 100, 50, -1, start, freeDiagonal},
-        {"ResetBeforeMoving", {KeyR, VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}, {0, 0, -1}, true},
-        {"ResetThenMouse", {KeyR}, 100, 0, 50, 0, start, Yawed(0.5f), true},
+        {"ResetBeforeMoving", {'R', VK_UP}, 0, 0, 50, 0, {2, 2, 7.9f}, {0, 0, -1}, true},
+        {"ResetThenMouse", {'R'}, 100, 0, 50, 0, start, Yawed(0.5f), true},
     };
 }
 
@@ -202,10 +201,10 @@ TEST_F(CameraUpdate, LevelSteeringKeepsRightHorizontalAndFreeSteeringTiltsIt) {
 TEST_F(CameraUpdate, RResetsOncePerKeyDown) {
     Camera camera;
     camera.Move(1, 0, 0);
-    KeyTable[KeyR] = 1;
+    KeyTable['R'] = 1;
     camera.Update(50, 0);
     ExpectVec(camera.position, {2, 2, 8}, 0);
-    EXPECT_EQ(KeyTable[KeyR], 0) << "the key-down is used up";
+    EXPECT_EQ(KeyTable['R'], 0) << "the key-down is used up";
 
     // Still physically held, but no new key-down arrived: no second reset.
     camera.Move(1, 0, 0);
