@@ -126,9 +126,8 @@ void FaceModel::Load(const char* path) {
         if (lineBuffer == "EOF") break;
         if (lineBuffer == "3DFACE") {
             ReadFace();
-            if (loadError) {
+            if (loadError) {  // no textures are loaded for a model that failed in a face
                 CloseFile();
-                ClearTextureFlags();
                 return;
             }
         }
@@ -230,11 +229,11 @@ void FaceModel::ReadFace() {
 
 ModelLayer* FaceModel::NamedSlot(const std::string& name) {
     for (ModelLayer& layer : layers)
-        if (layer.hasTexture && layer.name == name) return &layer;
+        if (layer.named && layer.name == name) return &layer;
     for (ModelLayer& layer : layers) {
         if (layer.faceCount == 0) {
             layer.name = name;
-            layer.hasTexture = 1;
+            layer.named = true;
             return &layer;
         }
     }
@@ -243,7 +242,7 @@ ModelLayer* FaceModel::NamedSlot(const std::string& name) {
 
 ModelLayer* FaceModel::UnnamedSlot() {
     for (ModelLayer& layer : layers)
-        if (!layer.hasTexture) return &layer;
+        if (!layer.named) return &layer;
     return nullptr;
 }
 
@@ -265,15 +264,11 @@ void FaceModel::CloseFile() {
 
 void FaceModel::LoadLayerTextures() {
     for (ModelLayer& layer : layers) {
-        if (!layer.hasTexture) continue;
+        if (!layer.named) continue;
         std::replace(layer.name.begin(), layer.name.end(), '_', '.');
-        if (!StaysInDataFolder(layer.name) || !LoadTexture(layer.name.c_str(), layer.texture))
-            layer.hasTexture = 0;
+        if (StaysInDataFolder(layer.name) && LoadTexture(layer.name.c_str(), layer.texture))
+            layer.hasTexture = 1;
     }
-}
-
-void FaceModel::ClearTextureFlags() {
-    for (ModelLayer& layer : layers) layer.hasTexture = 0;
 }
 
 void FaceModel::Draw(bool textured) const {

@@ -23,10 +23,14 @@ struct ModelLayer {
     std::vector<Quad> faces;
     std::uint32_t faceCount = 0;
     std::string name;  // as read, spaces removed; after loading every '_' reads '.'
-    GLuint texture = 0;
+    GLuint texture = 0;  // valid only while hasTexture is set
     float color[4] = {0, 0, 0, 0};
-    // While reading: the slot carries a layer name. After loading: the texture was made.
+    // The layer owns texture, made from its name after reading; Draw uses it when textured,
+    // destruction deletes it.
     std::uint8_t hasTexture = 0;
+    // The slot was given a name by a face's layer group (8); faces without one share the
+    // first slot that has none. Set while reading; only named layers look for a texture.
+    bool named = false;
 };
 
 class FaceModel {
@@ -62,7 +66,6 @@ private:
     void ReportEarlyEnd();
     void CloseFile();
     void LoadLayerTextures();
-    void ClearTextureFlags();
 
     std::string filePath;  // named on standard error when the file cannot be opened or read
     int readError = 0;     // errno of a failed read, 0 while reads succeed
