@@ -2,10 +2,11 @@
 
 #include <new>
 
+#include "platform/GlWindow.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
 
-bool deviceContext = false;
+platform::DeviceContextHandle deviceContext = nullptr;
 platform::GLContextHandle renderingContext = nullptr;
 Scene* currentScene = nullptr;
 
@@ -37,6 +38,31 @@ const char* DisplayChangeText(platform::DisplayChange result) {
             return "The graphics mode is not supported.";
         default:
             return nullptr;
+    }
+}
+
+// The message for a step of opening the window and its GL context.
+const char* OpenFailureText(platform::GlWindowStep step) {
+    using platform::GlWindowStep;
+    switch (step) {
+        case GlWindowStep::GetDeviceContext: return "Nejde vytvorit GL Device Context.";
+        case GlWindowStep::ChoosePixelFormat: return "Nejde n\xe1jst PixelFormat.";
+        case GlWindowStep::SetPixelFormat: return "Nejde nastavit PixelFormat.";
+        case GlWindowStep::CreateContext: return "Nejde vytvorit GL Rendering Context.";
+        case GlWindowStep::MakeCurrent: return "Nejde aktivovat GL Rendering Context.";
+        case GlWindowStep::CreateWindow:
+        default: return "Chyba pri tvorbe okna.";
+    }
+}
+
+// The message for a step of closing them.
+const char* CloseFailureText(platform::GlWindowStep step) {
+    using platform::GlWindowStep;
+    switch (step) {
+        case GlWindowStep::ReleaseCurrent: return "DC a RC chyba.";
+        case GlWindowStep::DeleteContext: return "Chyba: Delete Rendering Context.";
+        case GlWindowStep::DestroyWindow:
+        default: return "Chyba: hWnd.";
     }
 }
 
@@ -80,39 +106,15 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
         pixelFormatFilled = true;
     }
 
-    windowHandle = platform::CreateWindow(title, width, height, fullscreen == 1, pixelFormat);
-    if (windowHandle == nullptr) {
+    platform::GlWindow gl;
+    const platform::GlWindowStep failed =
+        platform::OpenGlWindow(gl, title, width, height, fullscreen == 1, pixelFormat);
+    windowHandle = gl.window;
+    deviceContext = gl.deviceContext;
+    renderingContext = gl.context;
+    if (failed != platform::GlWindowStep::None) {
         DestroyRenderWindow();
-        Error("Chyba pri tvorbe okna.");
-        return false;
-    }
-
-    deviceContext = platform::GetDeviceContext(windowHandle);
-    if (!deviceContext) {
-        DestroyRenderWindow();
-        Error("Nejde vytvorit GL Device Context.");
-        return false;
-    }
-    const int format = platform::ChoosePixelFormat(windowHandle, pixelFormat);
-    if (format == 0) {
-        DestroyRenderWindow();
-        Error("Nejde n\xe1jst PixelFormat.");
-        return false;
-    }
-    if (!platform::SetPixelFormat(windowHandle, format, pixelFormat)) {
-        DestroyRenderWindow();
-        Error("Nejde nastavit PixelFormat.");
-        return false;
-    }
-    renderingContext = platform::CreateContext(windowHandle);
-    if (renderingContext == nullptr) {
-        DestroyRenderWindow();
-        Error("Nejde vytvorit GL Rendering Context.");
-        return false;
-    }
-    if (!platform::MakeCurrent(windowHandle, renderingContext)) {
-        DestroyRenderWindow();
-        Error("Nejde aktivovat GL Rendering Context.");
+        Error(OpenFailureText(failed));
         return false;
     }
 
@@ -142,25 +144,18 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
 }
 
 void DestroyRenderWindow() {
-    using platform::MessageIcon;
-    const auto info = [](const char* text) {
-        platform::ShowMessage(text, "ERROR", platform::MessageButtons::Ok,
-                              MessageIcon::Information);
-    };
-
     platform::ShowCursor(true);
     if (fullscreen == 1) platform::RestoreDisplayMode();
-    if (renderingContext) {
-        if (!platform::MakeCurrent(windowHandle, nullptr)) info("DC a RC chyba.");
-        if (!platform::DeleteContext(renderingContext)) info("Chyba: Delete Rendering Context.");
-        renderingContext = nullptr;
-    }
-    // The drawable goes with the window; releasing it cannot fail on its own.
-    deviceContext = false;
-    if (windowHandle) {
-        if (!platform::DestroyWindow(windowHandle)) info("Chyba: hWnd.");
-        windowHandle = nullptr;
-    }
+    // The context is released and deleted, the device context goes with the window, and the
+    // window is destroyed; each failure is told as it happens.
+    platform::GlWindow gl{windowHandle, deviceContext, renderingContext};
+    platform::CloseGlWindow(gl, [](platform::GlWindowStep step) {
+        platform::ShowMessage(CloseFailureText(step), "ERROR", platform::MessageButtons::Ok,
+                              MessageIcon::Information);
+    });
+    windowHandle = gl.window;
+    deviceContext = gl.deviceContext;
+    renderingContext = gl.context;
     // The video subsystem stays up until the program ends (see EndVideo): bringing it down and
     // up again between two windows leaves SDL's display records unusable for message boxes.
 }

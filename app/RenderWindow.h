@@ -9,7 +9,9 @@
 
 struct Scene;
 
-extern bool deviceContext;  // the window's drawable was obtained
+// The window's device context and its GL rendering context, made and released with
+// windowHandle (platform/GlWindow.h); none outside a render window's life.
+extern platform::DeviceContextHandle deviceContext;
 extern platform::GLContextHandle renderingContext;
 extern Scene* currentScene;  // the running scene, or none; made and destroyed with the window
 

@@ -27,6 +27,7 @@
 #include "bench/FrameStats.h"
 #include "bench/ReferenceChecks.h"
 #include "bench/ReferenceFrames.h"
+#include "platform/GlWindow.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -113,26 +114,24 @@ public:
         if (!platform::VideoInit()) return false;
         platform::PixelFormat format;
         format.colorBits = 24;
-        window_ = platform::CreateWindow("Varonel benchmark", 800, 600, false, format);
-        if (window_ == nullptr) return false;
-        context_ = platform::CreateContext(window_);
-        if (context_ == nullptr || !platform::MakeCurrent(window_, context_)) return false;
-        platform::ShowWindow(window_);
+        const platform::GlWindowStep failed =
+            platform::OpenGlWindow(gl_, "Varonel benchmark", 800, 600, false, format);
+        if (failed != platform::GlWindowStep::None) {
+            std::fprintf(stderr, "opening the GL window failed at %s\n",
+                         platform::GlWindowStepName(failed));
+            return false;
+        }
+        platform::ShowWindow(gl_.window);
         return true;
     }
     ~BenchWindow() {
-        if (context_ != nullptr) {
-            platform::MakeCurrent(nullptr, nullptr);
-            platform::DeleteContext(context_);
-        }
-        if (window_ != nullptr) platform::DestroyWindow(window_);
+        platform::CloseGlWindow(gl_);
         platform::VideoQuit();
     }
-    void Swap() const { platform::SwapWindow(window_); }
+    void Swap() const { platform::SwapWindow(gl_.window); }
 
 private:
-    platform::WindowHandle window_ = nullptr;
-    platform::GLContextHandle context_ = nullptr;
+    platform::GlWindow gl_;
 };
 
 // The events are taken and dropped, so no key reaches the key table.

@@ -55,6 +55,9 @@ struct PixelFormat {
 };
 
 using WindowHandle = void*;
+// The window's drawing surface, through which the GL context reaches it. Over SDL the surface
+// is kept with the window, so the handle is the window's own; it is valid while the window is.
+using DeviceContextHandle = void*;
 using GLContextHandle = void*;
 
 // A window at the screen origin whose client area is exactly width x height, not shown yet.
@@ -65,11 +68,14 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
                           const PixelFormat& format);
 bool DestroyWindow(WindowHandle window);
 // The stages of attaching a GL context, each its own step so that each can fail alone.
-bool GetDeviceContext(WindowHandle window);
-int ChoosePixelFormat(WindowHandle window, const PixelFormat& format);  // 0 on failure
-bool SetPixelFormat(WindowHandle window, int index, const PixelFormat& format);
-GLContextHandle CreateContext(WindowHandle window);
-bool MakeCurrent(WindowHandle window, GLContextHandle context);  // null, null releases
+// GlWindow.h runs them in order. The device context needs no release of its own: it goes
+// with its window.
+DeviceContextHandle GetDeviceContext(WindowHandle window);  // null on failure
+int ChoosePixelFormat(DeviceContextHandle deviceContext, const PixelFormat& format);  // 0 on failure
+bool SetPixelFormat(DeviceContextHandle deviceContext, int index, const PixelFormat& format);
+GLContextHandle CreateContext(DeviceContextHandle deviceContext);
+// Makes the context current on the device context; null, null releases the current one.
+bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context);
 bool DeleteContext(GLContextHandle context);
 // Shows, raises and gives the keyboard focus. A fullscreen window switches the display mode
 // here; false when the display did not take it.

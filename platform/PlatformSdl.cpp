@@ -271,27 +271,27 @@ bool DestroyWindow(WindowHandle window) {
     return true;
 }
 
-bool GetDeviceContext(WindowHandle window) {
+DeviceContextHandle GetDeviceContext(WindowHandle window) {
     // SDL keeps the drawable with the window; there is nothing separate to obtain.
-    return window != nullptr;
+    return window;
 }
 
-int ChoosePixelFormat(WindowHandle window, const PixelFormat&) {
+int ChoosePixelFormat(DeviceContextHandle deviceContext, const PixelFormat&) {
     // The attributes were fixed when the window was created; index 1 stands for them.
-    return window ? 1 : 0;
+    return deviceContext ? 1 : 0;
 }
 
-bool SetPixelFormat(WindowHandle window, int index, const PixelFormat&) {
-    return window != nullptr && index > 0;
+bool SetPixelFormat(DeviceContextHandle deviceContext, int index, const PixelFormat&) {
+    return deviceContext != nullptr && index > 0;
 }
 
-GLContextHandle CreateContext(WindowHandle window) {
-    if (!window) return nullptr;
-    return SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+GLContextHandle CreateContext(DeviceContextHandle deviceContext) {
+    if (!deviceContext) return nullptr;
+    return SDL_GL_CreateContext(static_cast<SDL_Window*>(deviceContext));
 }
 
-bool MakeCurrent(WindowHandle window, GLContextHandle context) {
-    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window),
+bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context) {
+    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(deviceContext),
                               static_cast<SDL_GLContext>(context)) == 0;
 }
 

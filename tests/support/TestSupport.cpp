@@ -52,19 +52,14 @@ void GlTest::SetUp() {
     ASSERT_TRUE(platform::VideoInit()) << "no display: GL tests need an X server (xvfb-run)";
     platform::PixelFormat format;
     format.colorBits = 24;
-    window_ = platform::CreateWindow("Varonel test", width_, height_, false, format);
-    ASSERT_NE(window_, nullptr);
-    context_ = platform::CreateContext(window_);
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(platform::MakeCurrent(window_, context_));
+    const platform::GlWindowStep failed =
+        platform::OpenGlWindow(gl_, "Varonel test", width_, height_, false, format);
+    ASSERT_EQ(failed, platform::GlWindowStep::None)
+        << "no GL window: " << platform::GlWindowStepName(failed) << " failed";
 }
 
 void GlTest::TearDown() {
-    if (context_) {
-        platform::MakeCurrent(nullptr, nullptr);
-        platform::DeleteContext(context_);
-    }
-    if (window_) platform::DestroyWindow(window_);
+    platform::CloseGlWindow(gl_);
     platform::VideoQuit();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GlWindow.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 
@@ -46,8 +47,8 @@ protected:
 
     int width_;
     int height_;
-    platform::WindowHandle window_ = nullptr;
-    platform::GLContextHandle context_ = nullptr;
+    platform::GlWindow gl_;                         // the window with its current GL context
+    platform::WindowHandle& window_ = gl_.window;  // the window alone, for tests that hand it on
 };
 
 // The working directory is changed to a fresh scratch folder for the object's lifetime.
