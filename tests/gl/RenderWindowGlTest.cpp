@@ -1,6 +1,6 @@
-// CreateRenderWindow and DestroyRenderWindow against the real platform layer on an X display.
-// The display offers only its own screen size, so a fullscreen request for 640 x 480 is
-// refused there.
+// CreateRenderWindow and DestroyRenderWindow against the real platform layer on an X display,
+// and the window-with-context sequence under them (platform/GlWindow.h). The display offers
+// only its own screen size, so a fullscreen request for 640 x 480 is refused there.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -12,6 +12,7 @@
 
 #include "app/RenderWindow.h"
 #include "app/WinMain.h"
+#include "platform/GlWindow.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -144,6 +145,40 @@ TEST_F(RenderWindowTest, DestroyTwiceAndRecreate) {
     EXPECT_EQ(windowHandle, nullptr);
     ASSERT_TRUE(CreateRenderWindow("Varonel", 320, 240, 24, 0));
     EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST(GlWindow, OpensWithItsContextCurrentAndClosesToAnEmptyRecord) {
+    ASSERT_TRUE(platform::VideoInit());
+    platform::PixelFormat format;
+    format.colorBits = 24;
+    platform::GlWindow gl;
+    ASSERT_EQ(platform::OpenGlWindow(gl, "Varonel test", 320, 240, false, format),
+              platform::GlWindowStep::None);
+    EXPECT_NE(gl.window, nullptr);
+    EXPECT_NE(gl.deviceContext, nullptr);
+    EXPECT_NE(gl.context, nullptr);
+    EXPECT_NE(glGetString(GL_VERSION), nullptr) << "the context is current";
+
+    std::vector<platform::GlWindowStep> failures;
+    const auto record = [&failures](platform::GlWindowStep step) { failures.push_back(step); };
+    platform::CloseGlWindow(gl, record);
+    platform::CloseGlWindow(gl, record);  // an empty record: nothing to release
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(gl.window, nullptr);
+    EXPECT_EQ(gl.deviceContext, nullptr);
+    EXPECT_EQ(gl.context, nullptr);
+    platform::VideoQuit();
+}
+
+TEST(GlWindow, WithoutTheVideoSubsystemTheWindowIsTheStepThatFails) {
+    platform::VideoQuit();
+    platform::GlWindow gl;
+    EXPECT_EQ(platform::OpenGlWindow(gl, "Varonel test", 320, 240, false, {}),
+              platform::GlWindowStep::CreateWindow);
+    EXPECT_EQ(gl.window, nullptr);
+    EXPECT_EQ(gl.context, nullptr);
+    EXPECT_STREQ(platform::GlWindowStepName(platform::GlWindowStep::CreateWindow),
+                 "CreateWindow");
 }
 
 }  // namespace

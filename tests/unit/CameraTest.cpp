@@ -201,4 +201,11 @@ TEST_F(CameraSteering, FreeSteeringTurnsOverThePoleAndTiltsTheHorizon) {
     EXPECT_NEAR(Dot(diagonal.up, diagonal.direction), 0, 1e-6f);
 }
 
+TEST(CameraSteeringMode, ModesZeroAndOneSteerLevelAndEveryOtherFree) {
+    const std::pair<int, Steering> cases[] = {
+        {0, Steering::Level}, {1, Steering::Level}, {2, Steering::Free}, {-1, Steering::Free}};
+    for (const auto& [mode, steering] : cases)
+        EXPECT_EQ(SteeringOf(mode), steering) << "mode " << mode;
+}
+
 }  // namespace
