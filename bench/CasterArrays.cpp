@@ -2,8 +2,8 @@
 
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
+#include "scene/Casters.h"
 #include "scene/Scene.h"
-#include "scene/SceneState.h"
 
 namespace bench {
 
@@ -51,23 +51,6 @@ ArrayModel CaptureModel(const FaceModel* model) {
     return captured;
 }
 
-bool IsVisible(const ObjectPlacement& object) { return object.visible > 0.1f; }
-
-void PlaceAndSpin(const ObjectPlacement& object) {
-    glTranslatef(object.x, object.y, object.z);
-    glRotatef(spinAngleX, 1, 0, 0);
-    glRotatef(spinAngleY, 0, 1, 0);
-}
-
-void DrawModelAt(const ObjectPlacement& object, const ArrayModel& model, float scale,
-                 bool textured) {
-    glPushMatrix();
-    PlaceAndSpin(object);
-    if (scale != 1) glScalef(scale, scale, scale);
-    if (IsVisible(object)) model.Draw(textured);
-    glPopMatrix();
-}
-
 }  // namespace
 
 void ArrayMesh::Draw() const {
@@ -99,40 +82,30 @@ void ArrayModel::Draw(bool textured) const {
 
 CasterArrays::CasterArrays(const Scene& scene) {
     RecordingSink sphereSink{sphere_};
-    EmitSphere(0.4f, 5, 10, sphereSink);
+    EmitSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps,
+               sphereSink);
     RecordingSink torusSink{torus_};
-    EmitTorus(10, 20, torusSink);
+    EmitTorus(CasterTorus.ringCount, CasterTorus.segmentCount, torusSink);
     cross_ = CaptureModel(scene.crossModel);
     for (int i = 0; i < 4; ++i) polyhedra_[i] = CaptureModel(scene.polyhedronModels[i]);
 }
 
+const ArrayModel& CasterArrays::Model(const Caster& caster) const {
+    return caster.shape == CasterShape::Cross ? cross_ : polyhedra_[caster.polyhedron];
+}
+
 void CasterArrays::Draw(const Scene& scene) const {
-    GLboolean textured = GL_FALSE;
-    glGetBooleanv(GL_TEXTURE_2D, &textured);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-
-    const ObjectPlacement& sphere = objectPlacements[0];
-    glPushMatrix();
-    glTranslatef(sphere.x, sphere.y, sphere.z);
-    glRotatef(spinAngleY, 0, 1, 0);
-    glBindTexture(GL_TEXTURE_2D, scene.earthTexture);
-    if (IsVisible(sphere)) sphere_.Draw();
-    glPopMatrix();
-
-    for (int i = 2; i <= 5; ++i)
-        DrawModelAt(objectPlacements[i], polyhedra_[i - 2], 0.3f, textured != GL_FALSE);
-    DrawModelAt(objectPlacements[1], cross_, 1, textured != GL_FALSE);
-
-    const ObjectPlacement& torus = objectPlacements[6];
-    glPushMatrix();
-    PlaceAndSpin(torus);
-    glScalef(0.15f, 0.15f, 0.15f);
-    glBindTexture(GL_TEXTURE_2D, scene.ceilingTexture);
-    if (IsVisible(torus)) torus_.Draw();
-    glPopMatrix();
-
+    PlaceCasters(scene, [this](const Caster& caster, bool textured) {
+        switch (caster.shape) {
+        case CasterShape::Sphere: sphere_.Draw(); break;
+        case CasterShape::Torus: torus_.Draw(); break;
+        case CasterShape::Cross:
+        case CasterShape::Polyhedron: Model(caster).Draw(textured); break;
+        }
+    });
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -1,9 +1,10 @@
 // The benchmark's reference casters: the exact vertices that DrawSphere, DrawTorus and
 // FaceModel::Draw send, captured once into client-side vertex arrays and replayed with
-// glDrawArrays / glMultiDrawArrays. Draw() mirrors Scene::DrawShadowCasters call for call
-// (matrices, bindings, per-layer texture state, visibility) except that the geometry comes
-// from memory instead of being generated and sent one vertex at a time. The program itself
-// never uses this; it only tells the benchmark what the per-vertex work costs.
+// glDrawArrays / glMultiDrawArrays. Draw() walks the scene's caster layout (PlaceCasters,
+// scene/Casters.h) as Scene::DrawShadowCasters does, so the matrices, bindings and visibility
+// are the scene's own; only the geometry comes from memory instead of being generated and sent
+// one vertex at a time. The program itself never uses this; it only tells the benchmark what
+// the per-vertex work costs.
 //
 // Owns its arrays; the textures it binds belong to the scene and its models.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+struct Caster;
 struct Scene;
 class FaceModel;
 
@@ -49,7 +51,7 @@ struct ArrayModel {
 
 class CasterArrays {
 public:
-    // Captures the sphere and torus as the scene draws them and the scene's five models.
+    // Captures the sphere and torus with the layout's parameters and the scene's five models.
     explicit CasterArrays(const Scene& scene);
 
     // The seven objects, as Scene::DrawShadowCasters places, binds and shows them.
@@ -58,6 +60,8 @@ public:
     std::size_t VertexCount() const;
 
 private:
+    const ArrayModel& Model(const Caster& caster) const;
+
     ArrayMesh sphere_;
     ArrayMesh torus_;
     ArrayModel cross_;

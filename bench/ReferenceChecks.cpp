@@ -34,7 +34,7 @@ Difference Compare(const std::vector<T>& a, const std::vector<T>& b) {
     return d;
 }
 
-std::vector<float> Feedback(const CasterDraw& draw, bool textured, bool lit) {
+std::vector<float> Feedback(const CasterDrawing& draw, bool textured, bool lit) {
     std::vector<float> buffer(1 << 20);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -53,7 +53,8 @@ std::vector<float> Feedback(const CasterDraw& draw, bool textured, bool lit) {
 }
 
 // An empty stream (nothing drawn, or the buffer overflowed) proves nothing and fails.
-Difference CompareFeedback(const CasterDraw& a, const CasterDraw& b, bool textured, bool lit) {
+Difference CompareFeedback(const CasterDrawing& a, const CasterDrawing& b, bool textured,
+                           bool lit) {
     const std::vector<float> first = Feedback(a, textured, lit);
     const std::vector<float> second = Feedback(b, textured, lit);
     Difference d = Compare(first, second);
@@ -100,8 +101,8 @@ CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
     scene.BeginPerspective();
     scene.camera->ApplyView();
     glColor4f(1, 1, 1, 1);
-    const CasterDraw immediate = [&scene] { scene.DrawShadowCasters(); };
-    const CasterDraw arrays = [&scene, &casters] { casters.Draw(scene); };
+    const CasterDrawing immediate = [&scene] { scene.DrawShadowCasters(); };
+    const CasterDrawing arrays = [&scene, &casters] { casters.Draw(scene); };
     result.feedbackLit = CompareFeedback(immediate, arrays, true, true);
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     result.feedbackPlain = CompareFeedback(immediate, arrays, false, false);

@@ -1,9 +1,11 @@
-// One frame of the scene: the key handling that changes the program-wide scene state, the
-// light handlers that keep OpenGL's eight lights in step with the light table, and the frame
-// sequence that orders every drawing step. The keys are KeyTable entries; one-shot keys are
-// cleared here after they act, held keys act in every frame.
+// The controls at the head of every frame: the key handling that changes the program-wide
+// scene state, and the light handlers that keep OpenGL's eight lights in step with the light
+// table. The keys are KeyTable entries; one-shot keys are cleared here after they act, held
+// keys act in every frame.
 
 #include <GL/gl.h>
+
+#include <algorithm>
 
 #include "platform/WinTypes.h"
 #include "scene/Scene.h"
@@ -25,10 +27,8 @@ void AdvanceAngle(float& angle, float speed, float fps) {
 void SetDiffuseForLightCount(int count) {
     const float share = 1.0f / count;
     const GLfloat diffuse[4] = {share, share, share, 1};
-    for (int i = 0; i < 8; ++i) glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
+    for (int i = 0; i < OpenGlLights; ++i) glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
 }
-
-constexpr int OpenGlLights = 8;
 
 }  // namespace
 
@@ -85,6 +85,14 @@ void Scene::HandleControls() {
     if (TakeKey(VK_SUBTRACT)) RemoveLight();
 }
 
+void SetUpOpenGlLights(int count) {
+    const int m = std::clamp(count, 1, OpenGlLights);
+    SetDiffuseForLightCount(m);
+    const GLfloat position[4] = {10, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    for (int i = 0; i < m; ++i) glEnable(GL_LIGHT0 + i);
+}
+
 // Entries beyond the eighth cast shadows and show markers but do not light: OpenGL has eight
 // lights. GL_LIGHT0 is never switched off, so the scene stays lit even with no light left.
 void Scene::AddLight() {
@@ -103,52 +111,4 @@ void Scene::RemoveLight() {
     if (lightCount >= 2 && lightCount <= OpenGlLights) glDisable(GL_LIGHT0 + lightCount - 1);
     if (lightCount > 0) lightCount -= 1;
     if (lightCount >= 1 && lightCount < OpenGlLights) SetDiffuseForLightCount(lightCount);
-}
-
-void Scene::DrawFrame() {
-    HandleControls();
-
-    // Shadow textures are numbered back, left, right, floor, ceiling; the surfaces back,
-    // right, left, floor, ceiling.
-    RenderShadowTexture(roomSurfaces[0], lightPositions, lightCount, shadowTextures[0]);
-    RenderShadowTexture(roomSurfaces[2], lightPositions, lightCount, shadowTextures[1]);
-    RenderShadowTexture(roomSurfaces[1], lightPositions, lightCount, shadowTextures[2]);
-    RenderShadowTexture(roomSurfaces[3], lightPositions, lightCount, shadowTextures[3]);
-    RenderShadowTexture(roomSurfaces[4], lightPositions, lightCount, shadowTextures[4]);
-
-    glViewport(0, 0, screenWidth, screenHeight);
-    glColor4f(1, 1, 1, 1);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-
-    BeginPerspective();
-    camera->Update(fps, 0);
-
-    // Under the camera view, so that OpenGL keeps the positions fixed in the room.
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
-    for (int i = 1; i < OpenGlLights; ++i)
-        if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
-
-    if (TakeKey('L')) Toggle(lightingOn);
-    if (lightingOn == 1) glEnable(GL_LIGHTING);
-
-    DrawShadowCasters();
-    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    DrawRoom();
-    DrawRoomShadows();
-    DrawLightMarkers();
-
-    BeginOverlay();
-    if (TakeKey('T')) Toggle(texturePreviewOn);
-    if (texturePreviewOn == 1) DrawTexturePreview();
-
-    font->Begin();
-    UpdateFrameRate();
-    DrawStatistics();
-    if (KeyDown('H')) DrawHelp();
-    font->End();
-
-    // The back buffer now holds the finished frame, text included, not yet swapped.
-    if (TakeKey('F')) SaveScreenshot();
 }

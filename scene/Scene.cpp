@@ -123,14 +123,7 @@ void Scene::InitGL() {
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 
-    // The lights in use share full intensity; entries beyond the eighth light nothing.
-    const int m = std::clamp(lightCount, 1, 8);
-    const GLfloat share = 1.0f / static_cast<GLfloat>(m);
-    const GLfloat diffuse[4] = {share, share, share, 1};
-    for (int i = 0; i < 8; ++i) glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
-    const GLfloat position[4] = {10, 0, 0, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    for (int i = 0; i < m; ++i) glEnable(GL_LIGHT0 + i);
+    SetUpOpenGlLights(lightCount);
 
     const GLfloat white[4] = {1, 1, 1, 1};
     const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};

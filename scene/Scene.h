@@ -4,10 +4,25 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
 #include "timing/FrameTimer.h"
+
+// How a frame draws the seven casters: twice per light in each of the five shadow passes, and
+// once in the camera view. The program draws the scene's own (DrawShadowCasters); the frame
+// benchmark hands in a replay of the same vertices from arrays.
+using CasterDrawing = std::function<void()>;
+
+// Which parts of a frame run: all of them, or the camera view alone, which then shows the
+// shadow textures that an earlier frame left (the benchmark's measure of what the passes cost).
+enum class FramePasses { All, CameraViewOnly };
+
+// OpenGL has eight lights; entries of the light table beyond the eighth cast shadows and show
+// markers but light nothing.
+constexpr int OpenGlLights = 8;
 
 struct Scene {
     BitmapFont* font = nullptr;
@@ -46,7 +61,16 @@ struct Scene {
     void BeginPerspective();
     void BeginOverlay();
 
+    // The program's frame: the scene's own casters, every part.
     void DrawFrame();
+    void DrawFrame(const CasterDrawing& drawCasters, FramePasses passes);
+    // The parts of the frame after the controls, in their order (Frame.cpp).
+    void RenderShadowTextures(const CasterDrawing& drawCasters);
+    void SkipShadowPasses();
+    void BeginCameraView();
+    void DrawCameraView(const CasterDrawing& drawCasters);
+    void DrawOverlay();
+
     void HandleControls();
     void AddLight();
     void RemoveLight();
@@ -66,6 +90,11 @@ struct Scene {
 };
 
 void SetOrthoProjection(int width, int height);
+// OpenGL's lights as a new scene sets them up for count lights: the first m (count limited to
+// 1 to 8) enabled, all eight with the diffuse colour 1/m so that the lights in use add up to
+// white, and GL_LIGHT0 at (10, 0, 0) until the first frame places it. Lights m and above are
+// left as they are.
+void SetUpOpenGlLights(int count);
 // Four significant digits, fixed for decimal exponents -1 to 3, else d.ddde+NNN.
 // Writes at most FormatNumberSize characters, the zero byte included ("-1.234e-308");
 // infinities and NaN come out as "inf", "-inf" and "nan".

@@ -4,29 +4,11 @@
 #include <GL/gl.h>
 
 #include "assets/Meshes.h"
+#include "scene/Casters.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 
 namespace {
-
-bool IsVisible(const ObjectPlacement& object) { return object.visible > 0.1f; }
-
-// Every object but the sphere: placed, then turned about x, then about y.
-void PlaceAndSpin(const ObjectPlacement& object) {
-    glTranslatef(object.x, object.y, object.z);
-    glRotatef(spinAngleX, 1, 0, 0);
-    glRotatef(spinAngleY, 0, 1, 0);
-}
-
-// A scale of 1 (the cross) issues no glScalef at all.
-void DrawModelAt(const ObjectPlacement& object, const FaceModel* model, float scale,
-                 bool textured) {
-    glPushMatrix();
-    PlaceAndSpin(object);
-    if (scale != 1) glScalef(scale, scale, scale);
-    if (IsVisible(object) && model != nullptr) model->Draw(textured);
-    glPopMatrix();
-}
 
 void Vertex(Vec3 p) { glVertex3f(p.x, p.y, p.z); }
 
@@ -44,35 +26,26 @@ void DrawSurface(const Quad& surface) {
     glEnd();
 }
 
-enum Surface { BackWall = 0, RightWall = 1, LeftWall = 2, Floor = 3, Ceiling = 4 };
-
 }  // namespace
 
 // Textured in the camera view; plain silhouettes in the shadow pass, which disables
-// texturing first. The matrices and bindings are issued for hidden objects too.
+// texturing first.
 void Scene::DrawShadowCasters() {
-    GLboolean textured = GL_FALSE;
-    glGetBooleanv(GL_TEXTURE_2D, &textured);
-
-    const ObjectPlacement& sphere = objectPlacements[0];
-    glPushMatrix();
-    glTranslatef(sphere.x, sphere.y, sphere.z);
-    glRotatef(spinAngleY, 0, 1, 0);
-    glBindTexture(GL_TEXTURE_2D, earthTexture);
-    if (IsVisible(sphere)) DrawSphere(0.4f, 5, 10);
-    glPopMatrix();
-
-    for (int i = 2; i <= 5; ++i)
-        DrawModelAt(objectPlacements[i], polyhedronModels[i - 2], 0.3f, textured != GL_FALSE);
-    DrawModelAt(objectPlacements[1], crossModel, 1, textured != GL_FALSE);
-
-    const ObjectPlacement& torus = objectPlacements[6];
-    glPushMatrix();
-    PlaceAndSpin(torus);
-    glScalef(0.15f, 0.15f, 0.15f);
-    glBindTexture(GL_TEXTURE_2D, ceilingTexture);
-    if (IsVisible(torus)) DrawTorus(10, 20);
-    glPopMatrix();
+    PlaceCasters(*this, [this](const Caster& caster, bool textured) {
+        switch (caster.shape) {
+        case CasterShape::Sphere:
+            DrawSphere(CasterSphere.radius, CasterSphere.hemisphereBands,
+                       CasterSphere.longitudeSteps);
+            break;
+        case CasterShape::Torus:
+            DrawTorus(CasterTorus.ringCount, CasterTorus.segmentCount);
+            break;
+        case CasterShape::Cross:
+        case CasterShape::Polyhedron:
+            if (const FaceModel* model = CasterModel(*this, caster)) model->Draw(textured);
+            break;
+        }
+    });
 }
 
 void Scene::DrawRoom() {
@@ -87,19 +60,14 @@ void Scene::DrawRoom() {
 }
 
 // The same vertices again, so exactly the visible room pixels pass GL_LEQUAL and are
-// multiplied by their shadow texel. The shadow textures are numbered back, left, right,
-// floor, ceiling; the surfaces back, right, left, floor, ceiling.
+// multiplied by their shadow texel.
 void Scene::DrawRoomShadows() {
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     glEnable(GL_BLEND);
-    const struct {
-        Surface surface;
-        int shadow;
-    } order[] = {{BackWall, 0}, {LeftWall, 1}, {RightWall, 2}, {Floor, 3}, {Ceiling, 4}};
-    for (const auto& entry : order) {
-        glBindTexture(GL_TEXTURE_2D, shadowTextures[entry.shadow]);
-        DrawSurface(roomSurfaces[entry.surface]);
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
+        glBindTexture(GL_TEXTURE_2D, shadowTextures[shadowed.shadowTexture]);
+        DrawSurface(roomSurfaces[shadowed.surface]);
     }
 }
 
@@ -134,13 +102,11 @@ void Scene::DrawLightMarkers() {
 
 // The shadow textures as an unfolded box: back wall in the middle, the others on its sides.
 void Scene::DrawTexturePreview() {
-    const struct {
-        int x, y;
-    } places[5] = {{200, 200}, {50, 200}, {350, 200}, {200, 50}, {200, 350}};
-    for (int i = 0; i < 5; ++i) {
-        glBindTexture(GL_TEXTURE_2D, shadowTextures[i]);
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
+        glBindTexture(GL_TEXTURE_2D, shadowTextures[shadowed.shadowTexture]);
         glLoadIdentity();
-        glTranslatef(static_cast<GLfloat>(places[i].x), static_cast<GLfloat>(places[i].y), 0);
+        glTranslatef(static_cast<GLfloat>(shadowed.previewX),
+                     static_cast<GLfloat>(shadowed.previewY), 0);
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);
         glVertex2i(0, 0);

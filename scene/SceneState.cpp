@@ -42,7 +42,7 @@ int currentObject;
 
 namespace {
 
-constexpr ObjectPlacement startPlacements[ObjectCount] = {
+constexpr ObjectPlacement StartPlacements[ObjectCount] = {
     {2.5f, 3, 2, 1},     // sphere
     {1.5f, 1, 3, 1},     // cross
     {3.5f, 0.5f, 4, 1},  // tetrahedron
@@ -54,7 +54,7 @@ constexpr ObjectPlacement startPlacements[ObjectCount] = {
 
 // Two lights 0.03 apart in front of the open side, near its lower left edge; the spare
 // entries are overwritten by the camera position when a light is added.
-constexpr float startLights[MaxLights][4] = {
+constexpr float StartLights[MaxLights][4] = {
     {0.5f, 0.5f, 5, 1},  {0.47f, 0.5f, 5, 1}, {0.25f, 0, 5, 1}, {0.25f, 0, 5, 1},
     {0.25f, 0, 5, 1},    {0.25f, 0, 5, 1},    {0.25f, 0, 5, 1}, {0.25f, 0, 5, 1},
     {0.25f, 0, 5, 1},    {0.25f, 0, 5, 1},
@@ -63,9 +63,9 @@ constexpr float startLights[MaxLights][4] = {
 }  // namespace
 
 void ResetSceneState() {
-    std::copy(std::begin(startPlacements), std::end(startPlacements), objectPlacements);
+    std::copy(std::begin(StartPlacements), std::end(StartPlacements), objectPlacements);
     for (int i = 0; i < MaxLights; ++i)
-        std::copy(std::begin(startLights[i]), std::end(startLights[i]), lightPositions[i]);
+        std::copy(std::begin(StartLights[i]), std::end(StartLights[i]), lightPositions[i]);
     lightCount = 2;
     spinAngleX = 0;
     spinAngleY = 0;

@@ -14,6 +14,28 @@ struct ObjectPlacement {
 
 // back (z = 0), right (x = 4), left (x = 0), floor (y = 0), ceiling (y = 4)
 extern const Quad roomSurfaces[5];
+
+// The surfaces by their index in roomSurfaces; right and left as seen from the camera's start.
+enum RoomSurface { BackWall = 0, RightWall = 1, LeftWall = 2, Floor = 3, Ceiling = 4 };
+
+// A room surface that receives a shadow texture, and where that texture shows in the preview.
+struct ShadowedSurface {
+    RoomSurface surface;
+    int shadowTexture;       // index into Scene::shadowTextures
+    int previewX, previewY;  // lower left corner of its 150 x 150 square in the preview, pixels
+};
+
+// In the order of the shadow textures, which are numbered back, left, right, floor, ceiling
+// (the surfaces back, right, left, floor, ceiling): the frame renders them in this order, the
+// room shadows and the preview draw them in it. The preview unfolds the box around the back
+// wall.
+constexpr ShadowedSurface ShadowedSurfaces[5] = {
+    {BackWall, 0, 200, 200},
+    {LeftWall, 1, 50, 200},
+    {RightWall, 2, 350, 200},
+    {Floor, 3, 200, 50},
+    {Ceiling, 4, 200, 350},
+};
 extern ObjectPlacement objectPlacements[ObjectCount];
 extern const char* const objectNames[ObjectCount][2];  // [index][0] English, [1] Slovak
 extern float lightPositions[MaxLights][4];             // x, y, z, w

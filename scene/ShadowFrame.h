@@ -1,7 +1,7 @@
 // The geometry of the shadow pass, without OpenGL: a room surface's own frame, a light
 // expressed in that frame (by Gauss-Jordan elimination on the frame's columns), the frustum
 // that fits the surface exactly as seen from the light, and the per-light darkening factor.
-// Plain values in, plain values out; the pass in ShadowPass.cpp turns them into GL calls.
+// Plain values in, plain values out; RenderShadowPass (ShadowPass.h) turns them into GL calls.
 #pragma once
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // The shadow texture of one room surface: the casters are rendered from every light through
 // a frustum fitted to the surface, into the lower left S x S square of the back buffer, each
 // light darkening what it shades exactly once; the square is then copied into the texture.
-// The pass takes the drawing of the casters as an argument: the scene hands in its own
-// immediate-mode casters, the frame benchmark a replay of the same vertices from arrays.
+// The pass takes the drawing of the casters as an argument, as the frame does (Scene.h): the
+// program's frame hands in the scene's immediate-mode casters, the frame benchmark's a replay
+// of the same vertices from arrays.
 //
 // S is the chosen shadowTextureSize, or the largest power of two that fits the scene's
 // drawable when the chosen size does not: the square is never rendered or copied outside

@@ -1,7 +1,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -18,18 +17,12 @@
 
 namespace {
 
-// The OpenGL light state that the scene keeps for a light count: the first m = count limited
-// to 1..8 lights enabled, all eight with the diffuse colour 1/m.
+// The OpenGL light state that a new scene sets up for a light count, whatever the lights were
+// before: the first m = count limited to 1..8 lights enabled, all eight with the diffuse
+// colour 1/m.
 void ApplyLightStateFor(int count) {
-    const int m = std::clamp(count, 1, 8);
-    const GLfloat diffuse[4] = {1.0f / m, 1.0f / m, 1.0f / m, 1};
-    for (int i = 0; i < 8; ++i) {
-        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
-        if (i < m)
-            glEnable(GL_LIGHT0 + i);
-        else
-            glDisable(GL_LIGHT0 + i);
-    }
+    for (int i = 1; i < OpenGlLights; ++i) glDisable(GL_LIGHT0 + i);
+    SetUpOpenGlLights(count);
 }
 
 struct LightState {

@@ -194,23 +194,11 @@ protected:
     // The frame's camera view up to the room, lit as the frame lights it, but without
     // DrawRoomShadows. Keeps the view's matrices for Project.
     Picture UnshadowedPicture() {
-        glViewport(0, 0, screenWidth, screenHeight);
-        glColor4f(1, 1, 1, 1);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-        glDepthFunc(GL_LEQUAL);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        scene.BeginPerspective();
-        scene.camera->ApplyView();
+        scene.SkipShadowPasses();
+        scene.BeginCameraView();
         glGetDoublev(GL_MODELVIEW_MATRIX, model_);
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
         glGetIntegerv(GL_VIEWPORT, viewport_);
-        glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
-        for (int i = 1; i < 8; ++i)
-            if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
         glEnable(GL_LIGHTING);
         scene.DrawShadowCasters();
         scene.DrawRoom();

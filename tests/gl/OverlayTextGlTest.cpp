@@ -18,7 +18,7 @@ namespace {
 
 using testing_support::FixturePath;
 
-constexpr int kNoCell = -1;
+constexpr int NoCell = -1;
 
 struct Tint {
     float r = 1, g = 1, b = 1;
@@ -71,7 +71,7 @@ protected:
         const int row = static_cast<int>(g / 16);
         const bool exact = std::fabs(r - (16 * column + 8)) <= 2 &&
                            std::fabs(g - (16 * row + 8)) <= 2 && std::fabs(b - 128) <= 2;
-        return exact && column < 16 && row < 16 ? 16 * row + column : kNoCell;
+        return exact && column < 16 && row < 16 ? 16 * row + column : NoCell;
     }
 
     // The characters printed from (column, row) in the given glyph set, up to the first place
@@ -80,7 +80,7 @@ protected:
         std::string text;
         for (int i = 0; column + i < 73; ++i) {
             const int cell = CellAt(11 * (column + i) + 8, 584 - 16 * row + 8, tint);
-            if (cell == kNoCell || cell / 128 != set) break;
+            if (cell == NoCell || cell / 128 != set) break;
             text += static_cast<char>(cell % 128 + 32);
         }
         return text;
@@ -146,7 +146,7 @@ struct HelpRow {
     const char* slovak;
 };
 
-constexpr HelpRow kHelpRows[] = {
+constexpr HelpRow HelpRows[] = {
     {3, 15, 0, "Program: Varonel", "Program: Varonel"},
     {5, 10, 0, "Controls:", "Pouzivane klavesy:"},
     {6, 15, 1, "+ on numeric. - add next light", "+ na numer. - prida dalsi zdroj svetla"},
@@ -182,7 +182,7 @@ TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) 
         englishText = english ? TextLanguage::English : TextLanguage::Slovak;
         DrawHelp();
         const char* language = english ? "English" : "Slovak";
-        for (const HelpRow& line : kHelpRows) {
+        for (const HelpRow& line : HelpRows) {
             EXPECT_EQ(TextAt(line.column, line.row, line.set), english ? line.english : line.slovak)
                 << language << ", row " << line.row;
             EXPECT_EQ(TextAt(line.column - 1, line.row, line.set), "")

@@ -33,17 +33,6 @@ protected:
                 scene.earthTexture, scene.lightTexture};
     }
 
-    // The camera view of the frame, without controls and overlay.
-    void BeginCameraView() {
-        glViewport(0, 0, screenWidth, screenHeight);
-        glColor4f(1, 1, 1, 1);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        scene.BeginPerspective();
-        scene.camera->ApplyView();
-    }
-
     MessageRecorder messages_;
 };
 
@@ -99,9 +88,7 @@ TEST_F(SceneLifecycleTest, CreateBuildsEverythingAndDestroyReleasesIt) {
     EXPECT_EQ(scene.texturePreviewOn, 0);
 
     // Give the shadow textures images so that they are textures GL can forget.
-    for (int i = 0; i < 5; ++i)
-        scene.RenderShadowTexture(roomSurfaces[i], lightPositions, lightCount,
-                                   scene.shadowTextures[i]);
+    scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
     std::vector<GLuint> names = BaseTextures();
     names.insert(names.end(), std::begin(scene.shadowTextures), std::end(scene.shadowTextures));
     for (GLuint name : names) EXPECT_TRUE(glIsTexture(name));
@@ -355,7 +342,7 @@ TEST_F(SceneLifecycleTest, EachShadowTextureDarkensItsOwnSurface) {
         for (int i = 0; i < 5; ++i)
             FillTexture(scene.shadowTextures[i], i == blackShadow ? Rgb{0, 0, 0}
                                                                     : Rgb{255, 255, 255});
-        BeginCameraView();
+        scene.BeginCameraView();
         glEnable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);  // left on by the previous round's shadows
         scene.DrawRoom();
@@ -423,7 +410,7 @@ TEST_P(LightMarkerTest, OneMarkerPerLightAndAtLeastOne) {
         lightPositions[i][1] = 1.0f + 0.2f * i;
         lightPositions[i][2] = 3;
     }
-    BeginCameraView();
+    scene.BeginCameraView();
     glEnable(GL_BLEND);
     std::vector<GLfloat> buffer(4096);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
@@ -494,19 +481,9 @@ TEST_F(SceneLifecycleTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
 // With VARONEL_SCENE_PICTURE set, the picture is written there as raw RGB, top row first.
 TEST_F(SceneLifecycleTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
     CreateScene();
-    const int order[5][2] = {{0, 0}, {2, 1}, {1, 2}, {3, 3}, {4, 4}};  // surface, texture
-    for (const auto& pass : order)
-        scene.RenderShadowTexture(roomSurfaces[pass[0]], lightPositions, lightCount,
-                                   scene.shadowTextures[pass[1]]);
-    BeginCameraView();
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
-    for (int i = 1; i < 8; ++i)
-        if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
-    glEnable(GL_LIGHTING);
-    scene.DrawShadowCasters();
-    scene.DrawRoom();
-    scene.DrawRoomShadows();
-    scene.DrawLightMarkers();
+    const CasterDrawing casters = [this] { scene.DrawShadowCasters(); };
+    scene.RenderShadowTextures(casters);
+    scene.DrawCameraView(casters);
     glFinish();
 
     if (const char* path = std::getenv("VARONEL_SCENE_PICTURE")) {

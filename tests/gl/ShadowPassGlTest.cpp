@@ -22,7 +22,6 @@ using testing_support::MessageRecorder;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchDirectory;
 
-enum { BackWall = 0, RightWall = 1, LeftWall = 2, Floor = 3, Ceiling = 4 };
 constexpr int Sphere = 0, Torus = 6;
 
 // The red channel of level 0 (the textures are grey), bottom row first.

@@ -1,0 +1,88 @@
+// The frame sequence, the backbone that orders every drawing step: the controls, the five
+// shadow passes, the camera view, the overlay with the statistics and the help, and the
+// screenshot. The program, the GL tests and the frame benchmark all run it; they differ only in
+// how the casters are drawn and whether the passes run.
+#include <GL/gl.h>
+
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "scene/ShadowPass.h"
+#include "state/Globals.h"
+#include "state/KeyInput.h"
+
+void Scene::DrawFrame() {
+    DrawFrame([this] { DrawShadowCasters(); }, FramePasses::All);
+}
+
+void Scene::DrawFrame(const CasterDrawing& drawCasters, FramePasses passes) {
+    HandleControls();
+    if (passes == FramePasses::All)
+        RenderShadowTextures(drawCasters);
+    else
+        SkipShadowPasses();
+    DrawCameraView(drawCasters);
+    DrawOverlay();
+
+    // The back buffer now holds the finished frame, text included, not yet swapped.
+    if (TakeKey('F')) SaveScreenshot();
+}
+
+void Scene::RenderShadowTextures(const CasterDrawing& drawCasters) {
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+        RenderShadowPass(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                         shadowTextures[shadowed.shadowTexture], drawCasters);
+}
+
+// What the passes leave behind and the camera view builds on, for a frame without them.
+void Scene::SkipShadowPasses() {
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The cleared screen under the camera's view, lights placed. The passes and the end of the
+// previous frame both leave the modelview matrix current.
+void Scene::BeginCameraView() {
+    glViewport(0, 0, screenWidth, screenHeight);
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    BeginPerspective();
+    camera->Update(fps, 0);
+
+    // Under the camera view, so that OpenGL keeps the positions fixed in the room.
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
+    for (int i = 1; i < OpenGlLights; ++i)
+        if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
+}
+
+// The casters stay in wireframe when it is on, the room and the markers are filled. The room
+// is lit when lighting is on; the shadow multiplication and the markers are not.
+void Scene::DrawCameraView(const CasterDrawing& drawCasters) {
+    BeginCameraView();
+
+    if (TakeKey('L')) Toggle(lightingOn);
+    if (lightingOn == 1) glEnable(GL_LIGHTING);
+
+    drawCasters();
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    DrawRoom();
+    DrawRoomShadows();
+    DrawLightMarkers();
+}
+
+void Scene::DrawOverlay() {
+    BeginOverlay();
+    if (TakeKey('T')) Toggle(texturePreviewOn);
+    if (texturePreviewOn == 1) DrawTexturePreview();
+
+    font->Begin();
+    UpdateFrameRate();
+    DrawStatistics();
+    if (KeyDown('H')) DrawHelp();
+    font->End();
+}
