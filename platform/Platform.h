@@ -1,9 +1,11 @@
 // Platform layer: everything the program needs from the operating system, said in the
 // program's own terms. The subsystems call these functions and never see SDL; one file
 // (PlatformSdl.cpp) implements them over SDL2, and a native Windows file could sit beside it.
+// GlWindow.h runs the window and GL context steps below as one sequence for its callers.
 //
-// Owns: the one window, its GL context, the fullscreen display mode, the event queue, the
-// cursor and the clocks. Callers own nothing here but the handles they are given back.
+// Owns: the fullscreen display mode, the event queue, the cursor and the clocks. A window,
+// its device context and its GL context belong to whoever made them, as the handles returned
+// here, and are released through this layer.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,9 @@ namespace platform {
 // other time the signal comes out of PeekMessage as WM_CLOSE, the close button's path.
 void CatchTerminationSignals();
 
-// --- Video subsystem (the window class of the original design) ----------------------------
+// --- Video subsystem (what registering the window class is on Windows) ---------------------
 
-bool VideoInit();  // false when no display can be opened
+bool VideoInit();  // false when no display can be opened; true at once when it is up
 void VideoQuit();
 
 // --- Display mode --------------------------------------------------------------------------

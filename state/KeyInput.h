@@ -1,4 +1,5 @@
-// Reading the key table: held keys act while down, one-shot keys act once and are cleared.
+// Reading the key table: held keys act while down, one-shot keys act once and are cleared;
+// and Toggle, which the one-shot keys use to flip their 0/1 flags.
 #pragma once
 
 #include "state/Globals.h"

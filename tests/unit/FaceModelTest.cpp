@@ -231,6 +231,16 @@ TEST_F(FaceModelRead, HundredFiftyLayersFitAndTheNextFails) {
     for (const ModelLayer& layer : model.layers) EXPECT_EQ(layer.hasTexture, 0);
 }
 
+TEST_F(FaceModelRead, SlotsGivenALayerNameAreNamedAndTheSharedUnnamedOneIsNot) {
+    FaceModel model(FixturePath("dxf/no_layer.dxf").c_str());
+    ASSERT_EQ(loadError, 0);
+    EXPECT_TRUE(model.layers[0].named) << "layer 0";
+    EXPECT_FALSE(model.layers[1].named) << "the faces without a layer";
+    EXPECT_TRUE(model.layers[2].named) << "layer x";
+    EXPECT_FALSE(model.layers[3].named) << "an empty slot";
+    for (const ModelLayer& layer : model.layers) EXPECT_EQ(layer.hasTexture, 0);
+}
+
 TEST_F(FaceModelRead, FaceWithoutLayerFailsWhenEverySlotIsNamed) {
     std::string entities;
     for (int i = 0; i < MaxLayers; ++i) entities += Face(LayerName(i));
