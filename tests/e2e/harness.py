@@ -5,7 +5,12 @@ answered, the window's close button sent through Xlib, screenshots read back.
 The demos of a DemoTestCase run with scripts/frame_counter.c preloaded, which reports every
 buffer swap on standard error; the harness waits on that count (a key held until frames have
 passed, the program running some frames) instead of on the clock, and leaves those lines out
-of what stderr() returns."""
+of what stderr() returns.
+
+The soak and memcheck scripts use the same classes on a build of their own: a Demo takes the
+binary, the data folder, a prebuilt frame counter, extra environment variables and a command
+to run the binary under (valgrind) as arguments; without them it runs what the test run was
+given (--binary, --data)."""
 
 import argparse
 import atexit
@@ -23,6 +28,7 @@ import unittest
 ARGS = None
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FRAME_LINE = re.compile(r"^frames: (\d+) heap: \d+$", re.M)
+COUNTER_LINE = re.compile(r"^frames: (\d+) heap: (\d+)$", re.M)
 _frame_counter = None
 
 
@@ -86,15 +92,28 @@ class Xvfb:
 
 
 class Demo:
-    """One run of the program in a scratch directory."""
+    """One run of the program in a scratch directory.
 
-    def __init__(self, xvfb, init_txt=None, data=True, prepare=None, count_frames=False):
+    binary: the program (default: --binary); data_dir: the folder copied to data/ when data
+    is true (default: --data); env: variables set over those of the X server and the frame
+    counter; launcher: the command the program runs under, e.g. valgrind and its options.
+    frame_counter: a built scripts/frame_counter.c to preload; with count_frames and none
+    given, one is built for this process. count_frames makes the harness wait on frames (see
+    hold()); a preloaded counter's lines are left out of stderr() either way."""
+
+    def __init__(self, xvfb, init_txt=None, data=True, prepare=None, count_frames=False,
+                 binary=None, data_dir=None, env=None, launcher=(), frame_counter=None):
         self.xvfb = xvfb
         self.count_frames = count_frames
+        self.binary = os.path.abspath(binary if binary is not None else ARGS.binary)
+        self.launcher = list(launcher)
+        self.extra_env = dict(env or {})
+        self.frame_counter = frame_counter
         self.frames_seen = 0
         self.dir = tempfile.mkdtemp(prefix="varonel-e2e-")
         if data:
-            shutil.copytree(ARGS.data, os.path.join(self.dir, "data"))
+            shutil.copytree(data_dir if data_dir is not None else ARGS.data,
+                            os.path.join(self.dir, "data"))
         if init_txt is not None:
             os.makedirs(os.path.join(self.dir, "data"), exist_ok=True)
             with open(os.path.join(self.dir, "data", "init.txt"), "w") as f:
@@ -111,16 +130,19 @@ class Demo:
 
     def start(self):
         env = dict(self.xvfb.env)
-        if self.count_frames:
+        if self.count_frames and self.frame_counter is None:
+            self.frame_counter = frame_counter_library()
+        if self.frame_counter is not None:
             env["LD_PRELOAD"] = ":".join(
-                p for p in (frame_counter_library(), env.get("LD_PRELOAD")) if p)
+                p for p in (self.frame_counter, env.get("LD_PRELOAD")) if p)
             env["FRAME_COUNTER_EVERY"] = "1"
             # A sanitizer build wants its runtime first among the loaded libraries.
             env["ASAN_OPTIONS"] = ":".join(
                 p for p in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0") if p)
+        env.update(self.extra_env)
         with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
             self.proc = subprocess.Popen(
-                [os.path.abspath(ARGS.binary)], cwd=self.dir, env=env,
+                self.launcher + [self.binary], cwd=self.dir, env=env,
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         return self
 
@@ -128,20 +150,33 @@ class Demo:
         """The program's standard error, without the frame counter's lines."""
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        if self.count_frames:
+        if self.count_frames or self.frame_counter is not None:
             text = "".join(line for line in text.splitlines(keepends=True)
                            if not line.startswith("frames: "))
         return text
 
     def frames(self):
         """The frames drawn so far, as last reported by the frame counter."""
-        with open(self.stderr_path, "rb") as f:
-            f.seek(max(0, os.path.getsize(self.stderr_path) - 4096))
-            tail = f.read().decode("utf-8", "replace")
-        found = FRAME_LINE.findall(tail[:tail.rfind("\n") + 1])
+        found = FRAME_LINE.findall(self._stderr_tail())
         # A long message after the last report can push it out of the tail read here.
         self.frames_seen = max(self.frames_seen, int(found[-1]) if found else 0)
         return self.frames_seen
+
+    def counters(self):
+        """(frames, bytes held from malloc) at the frame counter's last report; (0, 0) before
+        the first one."""
+        found = COUNTER_LINE.findall(self._stderr_tail())
+        if not found:
+            with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+                found = COUNTER_LINE.findall(f.read())
+        return (int(found[-1][0]), int(found[-1][1])) if found else (0, 0)
+
+    def _stderr_tail(self):
+        """The last 4 KiB of standard error, up to its last complete line."""
+        with open(self.stderr_path, "rb") as f:
+            f.seek(max(0, os.path.getsize(self.stderr_path) - 4096))
+            tail = f.read().decode("utf-8", "replace")
+        return tail[:tail.rfind("\n") + 1]
 
     def wait_frames(self, count, timeout=20, until=None):
         """True once count more frames have been drawn, or until() holds; False when the
