@@ -1,7 +1,7 @@
 // The controls at the head of every frame: the key handling that changes the program-wide
 // scene state, and the light handlers that keep OpenGL's eight lights in step with the light
-// table. The keys are KeyTable entries; one-shot keys are cleared here after they act, held
-// keys act in every frame.
+// table, from the set-up a new scene starts with on. The keys are KeyTable entries; one-shot
+// keys are cleared here after they act, held keys act in every frame.
 
 #include <GL/gl.h>
 

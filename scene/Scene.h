@@ -61,15 +61,16 @@ struct Scene {
     void BeginPerspective();
     void BeginOverlay();
 
-    // The program's frame: the scene's own casters, every part.
+    // The program's frame: the scene's own casters, all parts.
     void DrawFrame();
+    // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
     void DrawFrame(const CasterDrawing& drawCasters, FramePasses passes);
-    // The parts of the frame after the controls, in their order (Frame.cpp).
-    void RenderShadowTextures(const CasterDrawing& drawCasters);
-    void SkipShadowPasses();
-    void BeginCameraView();
+    void RenderShadowTextures(const CasterDrawing& drawCasters);  // the five passes
+    void SkipShadowPasses();  // in their place: the GL state they would leave behind
+    void BeginCameraView();   // the cleared screen under the camera's view, lights placed
+    // BeginCameraView, then the casters, the room, its shadows and the light markers.
     void DrawCameraView(const CasterDrawing& drawCasters);
-    void DrawOverlay();
+    void DrawOverlay();  // the preview, the statistics and the help
 
     void HandleControls();
     void AddLight();
