@@ -145,7 +145,7 @@ struct HelpLine {
     const char* slovak;
 };
 
-constexpr HelpLine helpLines[] = {
+constexpr HelpLine HelpLines[] = {
     {3, 15, 0, "Program: Varonel", "Program: Varonel"},
     {4, 8, 0, "Author: the Varonel team", "Autor: tim Varonel"},
     {5, 10, 0, "Controls:", "Pouzivane klavesy:"},
@@ -197,7 +197,7 @@ void Scene::DrawHelp() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
     glEnable(GL_TEXTURE_2D);
 
-    for (const HelpLine& line : helpLines) {
+    for (const HelpLine& line : HelpLines) {
         if (line.row == CreditRow) glColor3f(0.9f, 0.9f, 1);
         font->Print(line.column, line.row, englishText == TextLanguage::English ? line.english : line.slovak,
                     line.set);
