@@ -271,17 +271,21 @@ void FaceModel::LoadLayerTextures() {
     }
 }
 
+void ApplyLayerLook(const ModelLayer& layer, bool textured) {
+    if (layer.hasTexture && textured) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, layer.texture);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        if (layer.color[0] + layer.color[1] + layer.color[2] != 0) glColor4fv(layer.color);
+    }
+}
+
 void FaceModel::Draw(bool textured) const {
     // Every face carries the whole texture: c0 (0, 0), c1 (1, 0), c2 (1, 1), c3 (0, 1).
     for (const ModelLayer& layer : layers) {
         if (layer.faceCount == 0) continue;
-        if (layer.hasTexture && textured) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, layer.texture);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-            if (layer.color[0] + layer.color[1] + layer.color[2] != 0) glColor4fv(layer.color);
-        }
+        ApplyLayerLook(layer, textured);
         for (const Quad& f : layer.faces) {
             glBegin(GL_TRIANGLE_STRIP);
             glNormal3f(f.normal.x, f.normal.y, f.normal.z);

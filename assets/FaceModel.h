@@ -33,6 +33,10 @@ struct ModelLayer {
     bool named = false;
 };
 
+// What a layer's faces are drawn with: its texture when it has one and texturing is asked
+// for, otherwise texturing off and the layer's colour (a black colour leaves the current one).
+void ApplyLayerLook(const ModelLayer& layer, bool textured);
+
 class FaceModel {
 public:
     // Loads path (used unchanged); success or failure shows only in loadError.

@@ -36,9 +36,7 @@ ArrayModel CaptureModel(const FaceModel* model) {
     for (const ModelLayer& layer : model->layers) {
         if (layer.faceCount == 0) continue;
         ArrayLayer& out = captured.layers.emplace_back();
-        out.hasTexture = layer.hasTexture != 0;
-        out.texture = layer.texture;
-        for (int i = 0; i < 4; ++i) out.color[i] = layer.color[i];
+        out.source = &layer;
         for (const Quad& f : layer.faces) {
             out.faces.firsts.push_back(static_cast<GLint>(out.faces.vertices.size()));
             out.faces.counts.push_back(4);
@@ -68,13 +66,7 @@ void ArrayMesh::Draw() const {
 
 void ArrayModel::Draw(bool textured) const {
     for (const ArrayLayer& layer : layers) {
-        if (layer.hasTexture && textured) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, layer.texture);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-            if (layer.color[0] + layer.color[1] + layer.color[2] != 0) glColor4fv(layer.color);
-        }
+        ApplyLayerLook(*layer.source, textured);
         layer.faces.Draw();
     }
     if (textured) glEnable(GL_TEXTURE_2D);

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+struct ModelLayer;
+
 struct Caster;
 struct Scene;
 class FaceModel;
@@ -36,11 +38,9 @@ struct ArrayMesh {
     void Draw() const;
 };
 
-// A model layer with the state FaceModel::Draw sets for it.
+// A model layer's faces, drawn with the look FaceModel::Draw gives that layer.
 struct ArrayLayer {
-    bool hasTexture = false;
-    GLuint texture = 0;
-    float color[4] = {};
+    const ModelLayer* source = nullptr;  // owned by the scene's model
     ArrayMesh faces;
 };
 

@@ -195,25 +195,6 @@ struct Pixel {
 // what the shadow textures do to each pixel can be seen.
 class RoomEdgeTest : public DrawFrameTest {
 protected:
-    static void ShowOnly(std::initializer_list<int> objects) {
-        for (ObjectPlacement& object : objectPlacements) object.visible = 0;
-        for (int i : objects) objectPlacements[i].visible = 1;
-    }
-    static void Place(int object, Vec3 p) {
-        objectPlacements[object].x = p.x;
-        objectPlacements[object].y = p.y;
-        objectPlacements[object].z = p.z;
-    }
-    static void SetLights(std::initializer_list<Vec3> lights) {
-        lightCount = 0;
-        for (Vec3 p : lights) {
-            lightPositions[lightCount][0] = p.x;
-            lightPositions[lightCount][1] = p.y;
-            lightPositions[lightCount][2] = p.z;
-            ++lightCount;
-        }
-    }
-
     Picture FramePicture() {
         Frame();
         return ReadPicture();

@@ -93,25 +93,6 @@ protected:
         CreateScene();
     }
 
-    static void ShowOnly(std::initializer_list<int> objects) {
-        for (ObjectPlacement& object : objectPlacements) object.visible = 0;
-        for (int i : objects) objectPlacements[i].visible = 1;
-    }
-    static void Place(int object, Vec3 p) {
-        objectPlacements[object].x = p.x;
-        objectPlacements[object].y = p.y;
-        objectPlacements[object].z = p.z;
-    }
-    static void SetLights(const std::vector<Vec3>& lights) {
-        lightCount = 0;
-        for (Vec3 p : lights) {
-            lightPositions[lightCount][0] = p.x;
-            lightPositions[lightCount][1] = p.y;
-            lightPositions[lightCount][2] = p.z;
-            ++lightCount;
-        }
-    }
-
     TextureImage Render(int surface) {
         scene.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
                                    scene.shadowTextures[0]);

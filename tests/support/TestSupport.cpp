@@ -90,6 +90,27 @@ void SceneTest::TearDown() {
     GlTest::TearDown();
 }
 
+void SceneTest::ShowOnly(std::initializer_list<int> objects) {
+    for (ObjectPlacement& object : objectPlacements) object.visible = 0;
+    for (int i : objects) objectPlacements[i].visible = 1;
+}
+
+void SceneTest::Place(int object, Vec3 position) {
+    objectPlacements[object].x = position.x;
+    objectPlacements[object].y = position.y;
+    objectPlacements[object].z = position.z;
+}
+
+void SceneTest::SetLights(const std::vector<Vec3>& lights) {
+    lightCount = 0;
+    for (Vec3 p : lights) {
+        lightPositions[lightCount][0] = p.x;
+        lightPositions[lightCount][1] = p.y;
+        lightPositions[lightCount][2] = p.z;
+        ++lightCount;
+    }
+}
+
 void SceneTest::CreateScene() {
     scene.Create();
     ASSERT_EQ(loadError, 0) << "the scene needs the data files";

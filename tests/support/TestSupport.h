@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "math/Vec3.h"
 #include "platform/GlWindow.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
+#include "scene/SceneState.h"
 
 namespace testing_support {
 
@@ -71,6 +74,12 @@ private:
 // `scene` is destroyed after the test whether or not it was built.
 class SceneTest : public GlTest {
 protected:
+    // Only the listed objects (indexes into objectPlacements) are shown.
+    static void ShowOnly(std::initializer_list<int> objects);
+    static void Place(int object, Vec3 position);
+    // The light table holds exactly these lights, in order.
+    static void SetLights(const std::vector<Vec3>& lights);
+
     void SetUp() override;
     void TearDown() override;
     void CreateScene();
