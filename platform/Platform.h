@@ -1,6 +1,7 @@
 // Platform layer: everything the program needs from the operating system, said in the
-// program's own terms. The subsystems call these functions and never see SDL; one file
-// (PlatformSdl.cpp) implements them over SDL2, and a native Windows file could sit beside it.
+// program's own terms. The subsystems call these functions and never see SDL or Win32; one
+// file implements them for each system: PlatformSdl.cpp over SDL2 (Linux), PlatformWin32.cpp
+// over Win32 and WGL (the native Windows program). The build picks one.
 // GlWindow.h runs the window and GL context steps below as one sequence for its callers.
 //
 // Owns: the fullscreen display mode, the event queue, the cursor and the clocks. A window,

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Cross-builds the native Windows program on Debian: build-windows/varonel.exe and
+# build-windows/varonel-windows.zip (the program and data/).
+#
+# Installs what is missing (through sudo when not root): mingw-w64 (posix threads), Wine to run
+# what the build runs, dpkg-dev for apt-get source, zip. Once, into build-windows/sysroot:
+# libjpeg-turbo built static from Debian's own source package, and GoogleTest from
+# /usr/src/googletest. Safe to run again; only the program is rebuilt.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build-windows
+sysroot=$out/sysroot
+work=$out/deps
+jobs=$(nproc)
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+
+# --- Packages --------------------------------------------------------------------------------
+packages=(cmake make python3 dpkg-dev zip libgtest-dev
+          g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+mkdir -p "$sysroot" "$work"
+
+# --- libjpeg-turbo from Debian's source package ------------------------------------------------
+if [ ! -f "$sysroot/lib/libjpeg.a" ]; then
+  apt_dir=$work/apt
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir/lists/partial"
+  # The machine's own sources, each deb line (one-line or deb822 form) as a deb-src line.
+  python3 - "$apt_dir/sources.list" <<'PY'
+import glob, re, sys
+lines = []
+def add(options, uri, suite, components):
+    opts = f" [{options}]" if options else ""
+    lines.append(f"deb-src{opts} {uri} {suite} {' '.join(components)}".rstrip())
+files = ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list"))
+for path in files:
+    try:
+        text = open(path).read()
+    except OSError:
+        continue
+    for line in text.splitlines():
+        line = line.split("#", 1)[0].strip()
+        m = re.match(r"deb\s+(\[[^\]]*\]\s+)?(\S+)\s+(\S+)\s*(.*)", line)
+        if m:
+            add((m.group(1) or "").strip()[1:-1].strip(), m.group(2), m.group(3), m.group(4).split())
+for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    try:
+        text = open(path).read()
+    except OSError:
+        continue
+    for stanza in re.split(r"\n\s*\n", text):
+        fields = {}
+        key = None
+        for raw in stanza.splitlines():
+            if raw.lstrip().startswith("#"):
+                continue
+            if raw[:1] in " \t" and key:
+                fields[key] += " " + raw.strip()
+            elif ":" in raw:
+                key, value = raw.split(":", 1)
+                key = key.strip().lower()
+                fields[key] = value.strip()
+        if "deb" not in fields.get("types", "").split() or fields.get("enabled", "yes") == "no":
+            continue
+        options = []
+        if "signed-by" in fields and not fields["signed-by"].startswith("-----"):
+            options.append("signed-by=" + fields["signed-by"])
+        for uri in fields.get("uris", "").split():
+            for suite in fields.get("suites", "").split():
+                add(" ".join(options), uri, suite, fields.get("components", "").split())
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
+               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::pkgcache="
+               -o "Dir::Cache::srcpkgcache=")
+  echo "Fetching the libjpeg-turbo source package"
+  "${sudo[@]}" apt-get "${apt_options[@]}" update -qq
+  src=$work/src
+  rm -rf "$src"
+  mkdir -p "$src"
+  (cd "$src" && apt-get "${apt_options[@]}" source -qq libjpeg-turbo)
+  [ -n "${sudo[*]}" ] && "${sudo[@]}" chown -R "$(id -u):$(id -g)" "$apt_dir" 2>/dev/null || true
+  jpeg_source=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
+  [ -n "$jpeg_source" ] || { echo "No libjpeg-turbo source was unpacked" >&2; exit 1; }
+  cmake -S "$jpeg_source" -B "$work/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sysroot" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF >/dev/null
+  cmake --build "$work/jpeg-build" -j"$jobs" >/dev/null
+  cmake --install "$work/jpeg-build" >/dev/null
+  # The static library goes by the name CMake's FindJPEG looks for first.
+  [ -f "$sysroot/lib/libjpeg.a" ] || cp "$sysroot"/lib*/libjpeg.a "$sysroot/lib/" 2>/dev/null || true
+fi
+
+# --- GoogleTest ---------------------------------------------------------------------------------
+if [ ! -f "$sysroot/lib/libgtest.a" ] && [ -d /usr/src/googletest ]; then
+  cmake -S /usr/src/googletest -B "$work/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sysroot" -DBUILD_GMOCK=OFF \
+        -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$work/gtest-build" -j"$jobs" >/dev/null
+  cmake --install "$work/gtest-build" >/dev/null
+fi
+
+# --- The program --------------------------------------------------------------------------------
+cmake -S "$root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DVARONEL_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
+      -DVARONEL_BUILD_TESTS=OFF -DVARONEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out/program" -j"$jobs" --target varonel
+cp "$out/program/varonel.exe" "$out/varonel.exe"
+
+rm -rf "$out/package" "$out/varonel-windows.zip"
+mkdir -p "$out/package/varonel"
+cp "$out/varonel.exe" "$out/package/varonel/"
+cp -r "$root/data" "$out/package/varonel/"
+(cd "$out/package" && zip -qr "$out/varonel-windows.zip" varonel)
+echo "$out/varonel.exe"
+echo "$out/varonel-windows.zip"
