@@ -14,6 +14,12 @@
 #include <memory>
 #include <new>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 #include "scene/Scene.h"
 #include "state/Globals.h"
 
@@ -34,11 +40,31 @@ int FindFreeScreenshotNumber() {
     return -1;
 }
 
+namespace {
+
+// Creates the file for writing only when nothing exists under the name (errno EEXIST then).
+// msvcrt, the C runtime the Windows program links, predates fopen's "x" mode; its _open
+// takes the same exclusive flag.
+std::FILE* OpenNewFile(const std::string& name) {
+#ifdef _WIN32
+    const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) _close(fd);
+    return file;
+#else
+    return std::fopen(name.c_str(), "wbx");
+#endif
+}
+
+}  // namespace
+
 std::FILE* CreateScreenshotFile(int first, std::string& name) {
     for (int number = first < 0 ? 0 : first; number < ScreenshotNameCount; ++number) {
         name = ScreenshotFileName(number);
         errno = 0;
-        if (std::FILE* file = std::fopen(name.c_str(), "wbx")) return file;
+        if (std::FILE* file = OpenNewFile(name)) return file;
         if (errno != EEXIST) return nullptr;
     }
     name.clear();
