@@ -19,6 +19,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 # --- Packages --------------------------------------------------------------------------------
 packages=(cmake make python3 dpkg-dev zip libgtest-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          mingw-w64-x86-64-dev
           wine wine64)
 missing=()
 for p in "${packages[@]}"; do
