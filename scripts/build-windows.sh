@@ -6,7 +6,17 @@
 # what the build runs, dpkg-dev for apt-get source, zip. Once, into build-windows/sysroot:
 # libjpeg-turbo built static from Debian's own source package, and GoogleTest from
 # /usr/src/googletest. Safe to run again; only the program is rebuilt.
+#
+# --tests also builds the unit and GL tests for Windows (build-windows/tests) and runs them with
+# ctest under Wine, the GL tests in an Xvfb display (xvfb-run).
 set -euo pipefail
+tests=0
+for arg in "$@"; do
+  case $arg in
+    --tests) tests=1 ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  esac
+done
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-windows
 sysroot=$out/sysroot
@@ -21,6 +31,7 @@ packages=(cmake make python3 dpkg-dev zip libgtest-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev
           wine wine64)
+if [ "$tests" -eq 1 ]; then packages+=(xvfb xauth); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -116,6 +127,32 @@ if [ ! -f "$sysroot/lib/libgtest.a" ] && [ -d /usr/src/googletest ]; then
         -Dgtest_disable_pthreads=OFF >/dev/null
   cmake --build "$work/gtest-build" -j"$jobs" >/dev/null
   cmake --install "$work/gtest-build" >/dev/null
+fi
+
+# --- The tests, under Wine --------------------------------------------------------------------
+if [ "$tests" -eq 1 ]; then
+  cmake -S "$root" -B "$out/tests" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DVARONEL_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
+        -DVARONEL_BUILD_TESTS=ON -DVARONEL_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$out/tests" -j"$jobs" --target varonel_unit_tests varonel_gl_tests
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  # One display and one Wine server for every test: the server stays up (-p) and is started
+  # by a first program, since a bare `wineserver -p` leaves the tests waiting on it.
+  status=0
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    wineserver -p
+    wine cmd /c exit >/dev/null 2>&1 || true
+    cd "$1"
+    status=0
+    ctest -L unit --output-on-failure -j"$2" || status=1
+    ctest -L gl --output-on-failure || status=1
+    wineserver -k || true
+    exit $status' bash "$out/tests" "$jobs" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "Windows tests failed" >&2
+    exit "$status"
+  fi
 fi
 
 # --- The program --------------------------------------------------------------------------------

@@ -77,6 +77,10 @@ TEST_P(FaceModelTextures, LoadsTheTexturesItsLayersName) {
     for (const Placed& file : c.files) {
         const fs::path folder = fs::path(file.path).parent_path();
         if (!folder.empty()) fs::create_directories(folder);
+#ifdef _WIN32
+        // `\` separates folders here too: data/sub\x.bmp is data/sub/x.bmp, copied already.
+        if (fs::exists(file.path)) continue;
+#endif
         fs::copy_file(Dxf(file.fixture), file.path);
     }
     FaceModel model(Dxf(c.dxf).c_str());

@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -142,6 +144,9 @@ TEST_F(ScreenshotTest, AllNamesTakenSaysSoAndChangesNothing) {
 // Links under the first names take them, a dangling one too: the shot goes to the next free
 // name, and neither link nor the file one of them points to is touched.
 TEST_F(ScreenshotTest, LinksUnderScreenshotNamesStayAsTheyWere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     std::ofstream("target") << "kept";
     std::filesystem::create_symlink("target", ScreenshotFileName(0));
     std::filesystem::create_symlink("missing", ScreenshotFileName(1));
@@ -186,6 +191,9 @@ const FailureCase FailureCases[] = {
     {"DiskFullPartWay",
      [](const std::string&) -> std::function<void()> {
          std::ofstream(ScreenshotFileName(0)) << "shot 0";
+#ifdef _WIN32
+         return [] {};
+#else
          std::filesystem::create_symlink("missing", ScreenshotFileName(1));
          rlimit previous{};
          getrlimit(RLIMIT_FSIZE, &previous);
@@ -197,6 +205,7 @@ const FailureCase FailureCases[] = {
              setrlimit(RLIMIT_FSIZE, &previous);
              std::signal(SIGXFSZ, handler);
          };
+#endif
      },
      std::string("Screenshot not saved: cannot write screen02.raw: ") + std::strerror(EFBIG) +
          "\n"},
@@ -206,6 +215,10 @@ class ScreenshotFailureTest : public ScreenshotTest,
                               public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ScreenshotFailureTest, SaysSoInOneLineAndLeavesNoFile) {
+#ifdef _WIN32
+    // The working directory cannot be removed while in use, and there is no file size limit.
+    GTEST_SKIP() << "neither failure can be brought about this way on Windows";
+#endif
     const std::function<void()> undo = GetParam().fail(scratch_.path());
     const std::map<std::string, std::string> before = Entries(scratch_.path());
 

@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
+#include "scene/ShadowPass.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,10 +3,14 @@
 #include "scene/SceneState.h"
 #include "state/Globals.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 #ifndef VARONEL_SOURCE_DIR
@@ -119,9 +123,24 @@ void SceneTest::CreateScene() {
 ScratchDirectory::ScratchDirectory() {
     namespace fs = std::filesystem;
     previous_ = fs::current_path().string();
+#ifndef _WIN32
     std::string pattern = (fs::temp_directory_path() / "varonel-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : pattern;
+#else
+    // No mkdtemp in msvcrt: a random name, taken only if create_directory made it new.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("varonel-test-" + std::to_string(random() % 1000000000));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            path_ = candidate.string();
+            break;
+        }
+    }
+#endif
     fs::current_path(path_);
 }
 
@@ -134,8 +153,20 @@ ScratchDirectory::~ScratchDirectory() {
 
 void ScratchDirectory::CopyData() {
     namespace fs = std::filesystem;
-    fs::copy(std::string(VARONEL_SOURCE_DIR) + "/data", fs::path(path_) / "data",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // File by file, each one in place of what was there: the Windows libstdc++'s recursive
+    // fs::copy refuses a folder that exists already, overwrite_existing or not.
+    const fs::path from = std::string(VARONEL_SOURCE_DIR) + "/data";
+    const fs::path to = fs::path(path_) / "data";
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / entry.path().lexically_relative(from);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::remove(target);
+            fs::copy_file(entry.path(), target);
+        }
+    }
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
@@ -143,17 +174,21 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name
         hadValue_ = true;
         previous_ = previous;
     }
+    Set(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { Set(name_.c_str(), hadValue_ ? previous_.c_str() : nullptr); }
+
+void ScopedEnvironment::Set(const char* name, const char* value) {
+#ifndef _WIN32
     if (value != nullptr)
         setenv(name, value, 1);
     else
         unsetenv(name);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (hadValue_)
-        setenv(name_.c_str(), previous_.c_str(), 1);
-    else
-        unsetenv(name_.c_str());
+#else
+    // An empty value removes the variable in msvcrt.
+    _putenv_s(name, value != nullptr ? value : "");
+#endif
 }
 
 }  // namespace testing_support

@@ -98,6 +98,7 @@ public:
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
+    static void Set(const char* name, const char* value);
     std::string name_;
     std::string previous_;
     bool hadValue_ = false;

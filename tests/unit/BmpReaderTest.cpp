@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "assets/BmpReader.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -492,11 +491,7 @@ TEST_F(BmpReaderEnds, RleStreamEndingAtTheLastPixelIsReadAndOneShortIsRefused) {
 }
 
 // The highest resident size of this process so far; each test runs in a process of its own.
-std::uint64_t PeakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-}
+using testing_support::PeakResidentBytes;
 
 // Pictures the file cannot hold, or the budget cannot, are refused before their pixels
 // take any memory: the 18000-square ones would need 972 MB, the 4000-square ones 48 MB.

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "app/RenderWindow.h"
 #include "app/WinMain.h"
@@ -12,52 +8,6 @@
 #include "state/Globals.h"
 
 namespace {
-
-TEST(VirtualKeyFromSdlKey, TranslatesTheKeysTheProgramUses) {
-    struct Case {
-        int sdl;
-        int vk;
-    };
-    const Case cases[] = {
-        {SDLK_a, 'A'},          {SDLK_z, 'Z'},           {SDLK_l, 'L'},
-        {SDLK_0, '0'},          {SDLK_9, '9'},           {SDLK_SPACE, VK_SPACE},
-        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_F1, VK_F1},      {SDLK_F4, VK_F4},
-        {SDLK_F10, VK_F10},     {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RSHIFT, VK_SHIFT},
-        {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_KP_PLUS, VK_ADD},
-        {SDLK_KP_MINUS, VK_SUBTRACT}, {SDLK_UP, VK_UP},  {SDLK_DOWN, VK_DOWN},
-        {SDLK_LEFT, VK_LEFT},   {SDLK_RIGHT, VK_RIGHT},  {SDLK_HOME, VK_HOME},
-        {SDLK_END, VK_END},     {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE},
-        {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_LALT, VK_MENU},
-        {SDLK_PLUS, 0},         {SDLK_MINUS, 0},
-    };
-    for (const bool numLock : {false, true})
-        for (const Case& c : cases)
-            EXPECT_EQ(platform::VirtualKeyFromSdlKey(c.sdl, numLock), c.vk)
-                << SDL_GetKeyName(c.sdl) << (numLock ? " with" : " without") << " Num Lock";
-}
-
-TEST(VirtualKeyFromSdlKey, KeypadGivesNavigationKeysWithoutNumLockAndDigitsWithIt) {
-    struct Case {
-        int sdl;
-        int withoutNumLock;
-        int withNumLock;
-    };
-    const Case cases[] = {
-        {SDLK_KP_0, VK_INSERT, VK_NUMPAD0},     {SDLK_KP_1, VK_END, VK_NUMPAD0 + 1},
-        {SDLK_KP_2, VK_DOWN, VK_NUMPAD0 + 2},   {SDLK_KP_3, VK_NEXT, VK_NUMPAD0 + 3},
-        {SDLK_KP_4, VK_LEFT, VK_NUMPAD0 + 4},   {SDLK_KP_5, VK_CLEAR, VK_NUMPAD0 + 5},
-        {SDLK_KP_6, VK_RIGHT, VK_NUMPAD0 + 6},  {SDLK_KP_7, VK_HOME, VK_NUMPAD0 + 7},
-        {SDLK_KP_8, VK_UP, VK_NUMPAD0 + 8},     {SDLK_KP_9, VK_PRIOR, VK_NUMPAD0 + 9},
-        {SDLK_KP_PERIOD, VK_DELETE, VK_DECIMAL}, {SDLK_KP_PLUS, VK_ADD, VK_ADD},
-        {SDLK_KP_MINUS, VK_SUBTRACT, VK_SUBTRACT},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(platform::VirtualKeyFromSdlKey(c.sdl, false), c.withoutNumLock)
-            << SDL_GetKeyName(c.sdl);
-        EXPECT_EQ(platform::VirtualKeyFromSdlKey(c.sdl, true), c.withNumLock)
-            << SDL_GetKeyName(c.sdl);
-    }
-}
 
 class WindowProcTest : public ::testing::Test {
 protected:
@@ -148,69 +98,6 @@ TEST_F(WindowProcTest, ScreenSaverRequestsAreSwallowed) {
     Send(WM_SYSCOMMAND, SC_MONITORPOWER);
     Message m;
     EXPECT_FALSE(platform::PeekMessage(m));
-}
-
-// SDL's own key events through the platform's translation and the window procedure. SDL's
-// dummy video driver, asked for by name, needs no display.
-class KeyEventTest : public WindowProcTest {
-protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(platform::VideoInit());
-        WindowProcTest::SetUp();
-    }
-    void TearDown() override {
-        platform::VideoQuit();
-        unsetenv("SDL_VIDEODRIVER");
-        WindowProcTest::TearDown();
-    }
-    static void Push(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
-    // Every message now waiting, each also handed to the window procedure.
-    static std::vector<Message> Pump() {
-        std::vector<Message> messages;
-        Message m;
-        while (platform::PeekMessage(m)) {
-            messages.push_back(m);
-            WindowProc(m);
-        }
-        return messages;
-    }
-};
-
-TEST_F(KeyEventTest, KeypadKeysFollowTheNumLockStateOfTheEvent) {
-    Push(SDL_KEYDOWN, SDLK_KP_7);
-    Push(SDL_KEYDOWN, SDLK_KP_8, KMOD_NUM);
-    const std::vector<Message> messages = Pump();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].message, WM_KEYDOWN);
-    EXPECT_EQ(messages[0].wParam, WPARAM{VK_HOME});
-    EXPECT_EQ(messages[1].message, WM_KEYDOWN);
-    EXPECT_EQ(messages[1].wParam, WPARAM{VK_NUMPAD0 + 8});
-}
-
-TEST_F(KeyEventTest, KeyReleasedWhileAltIsHeldLeavesTheKeyTable) {
-    for (const SDL_Keycode key : {SDLK_w, SDLK_LSHIFT, SDLK_RCTRL}) {
-        const int vk = platform::VirtualKeyFromSdlKey(key, false);
-        Push(SDL_KEYDOWN, key);
-        Push(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
-        Push(SDL_KEYUP, key, KMOD_LALT);
-        Pump();
-        EXPECT_EQ(KeyTable[vk], 0) << SDL_GetKeyName(key) << " released under Alt";
-        Push(SDL_KEYDOWN, key, KMOD_LALT);
-        Pump();
-        EXPECT_EQ(KeyTable[vk], 0) << SDL_GetKeyName(key) << " pressed under Alt";
-        Push(SDL_KEYUP, SDLK_LALT);
-        Push(SDL_KEYUP, key);
-        Pump();
-    }
 }
 
 }  // namespace

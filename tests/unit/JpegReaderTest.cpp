@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "assets/JpegReader.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -56,11 +55,7 @@ std::string Declaring(std::uint16_t width, std::uint16_t height, std::size_t kee
 }
 
 // The highest resident size of this process so far; each test runs in a process of its own.
-std::uint64_t PeakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-}
+using testing_support::PeakResidentBytes;
 
 const std::string OutOfMemory = "Error: Insufficient memory (case 0)";
 

@@ -62,6 +62,10 @@ struct TakenCase {
 class TakenNameTest : public ::testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenNameTest, AnythingUnderTheNameTakesIt) {
+#ifdef _WIN32
+    if (std::string(GetParam().name).find("Link") != std::string::npos)
+        GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     testing_support::ScratchDirectory scratch;
     std::ofstream("target") << "kept";
     GetParam().make(ScreenshotFileName(0));
@@ -105,6 +109,10 @@ struct TakenMeanwhileCase {
 class CreateScreenshotFileTest : public ::testing::TestWithParam<TakenMeanwhileCase> {};
 
 TEST_P(CreateScreenshotFileTest, SkipsANameTakenSinceTheSearch) {
+#ifdef _WIN32
+    if (std::string(GetParam().name).find("Link") != std::string::npos)
+        GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     testing_support::ScratchDirectory scratch;
     std::ofstream("target") << "kept";
     GetParam().appear(ScreenshotFileName(0));

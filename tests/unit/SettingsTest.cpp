@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -133,7 +135,12 @@ TEST(ReadSettings, DirectoryInPlaceOfTheFileAsksAsAMissingFileDoes) {
 }
 
 TEST(ReadSettings, FileWithoutReadPermissionAsksAsAMissingFileDoes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no permission bits: std::filesystem::permissions only sets the "
+                    "read-only attribute, which does not stop reading";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
+#endif
     ExpectAskedWithDefaults(ReadAfter([] {
         std::ofstream("data/init.txt") << "fullscreen = n\nwidth = 640\n";
         std::filesystem::permissions("data/init.txt", std::filesystem::perms::none);
