@@ -54,6 +54,16 @@ TEST(FindFreeScreenshotNumber, OtherFilesDoNotCount) {
 // Whatever stands under screen00.raw takes the name, also what cannot be read or opened; a
 // link is taken by itself, whether or not its target exists. The link's target "target" is
 // a file of its own, and "missing" does not exist.
+// The link cases cannot run where making a symbolic link needs a privilege (Windows).
+bool NeedsLinksWithoutThem(const char* caseName) {
+#ifdef _WIN32
+    return std::string(caseName).find("Link") != std::string::npos;
+#else
+    (void)caseName;
+    return false;
+#endif
+}
+
 struct TakenCase {
     const char* name;
     void (*make)(const std::string& name);
@@ -62,10 +72,8 @@ struct TakenCase {
 class TakenNameTest : public ::testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenNameTest, AnythingUnderTheNameTakesIt) {
-#ifdef _WIN32
-    if (std::string(GetParam().name).find("Link") != std::string::npos)
+    if (NeedsLinksWithoutThem(GetParam().name))
         GTEST_SKIP() << "symbolic links need a privilege on Windows";
-#endif
     testing_support::ScratchDirectory scratch;
     std::ofstream("target") << "kept";
     GetParam().make(ScreenshotFileName(0));
@@ -109,10 +117,8 @@ struct TakenMeanwhileCase {
 class CreateScreenshotFileTest : public ::testing::TestWithParam<TakenMeanwhileCase> {};
 
 TEST_P(CreateScreenshotFileTest, SkipsANameTakenSinceTheSearch) {
-#ifdef _WIN32
-    if (std::string(GetParam().name).find("Link") != std::string::npos)
+    if (NeedsLinksWithoutThem(GetParam().name))
         GTEST_SKIP() << "symbolic links need a privilege on Windows";
-#endif
     testing_support::ScratchDirectory scratch;
     std::ofstream("target") << "kept";
     GetParam().appear(ScreenshotFileName(0));
