@@ -45,6 +45,38 @@ inline void ReportElimination(const Elimination& elimination) {
     if (!elimination.solved) std::printf("\nSustava rovnic nema prave jedno riesenie.");
 }
 
+// Multiplies by the current colour every pixel of the viewport whose depth is nearer than the
+// cleared far value: one filled square at exactly that value (depth range 1..1), kept only
+// where it lies behind what is there. The matrices, polygon mode and face culling are left as
+// they were, so wireframe drawing still darkens whole pixels here; afterwards the depth test
+// is GL_LEQUAL over 0..1 with writes on, and the blend function the darkening one.
+inline void DarkenCoveredPixels() {
+    glPushAttrib(GL_POLYGON_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glDepthRange(1, 1);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_CULL_FACE);
+    glRectf(-1, -1, 1, 1);
+    glDepthRange(0, 1);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
 template <typename DrawCasters>
 void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
                       GLuint texture, DrawCasters&& drawCasters) {
@@ -83,14 +115,13 @@ void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4
         gluLookAt(L.x, L.y, L.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y,
                   frame.up.z);
 
-        // First the nearest depth of every covered pixel, colour untouched; then only those
-        // nearest fragments multiply the pixel by g, once however many faces overlap.
+        // The casters only mark what they cover, in the depth buffer, colour untouched; then
+        // one square at the far value multiplies every marked pixel by g. What is darkened
+        // depends on coverage alone: once per light however many faces, edges or lines
+        // overlap there.
         glBlendFunc(GL_ZERO, GL_ONE);
         drawCasters();
-        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-        glDepthFunc(GL_EQUAL);
-        drawCasters();
-        glDepthFunc(GL_LEQUAL);
+        DarkenCoveredPixels();
     }
 
     glDisable(GL_BLEND);

@@ -57,12 +57,14 @@ constexpr int ByteTolerance = 1;
 struct LevelCount {
     std::vector<int> perLevel;
     int unmatched = 0;
+    std::string firstUnmatched;  // "value at (i, j)" for the first few, for the failure message
 };
 
 LevelCount CountLevels(const TextureImage& image, const std::vector<int>& levels) {
     LevelCount count;
     count.perLevel.assign(levels.size(), 0);
-    for (unsigned char value : image.red) {
+    for (size_t t = 0; t < image.red.size(); ++t) {
+        const int value = image.red[t];
         bool matched = false;
         for (size_t l = 0; l < levels.size() && !matched; ++l) {
             if (std::abs(value - levels[l]) <= ByteTolerance) {
@@ -70,7 +72,12 @@ LevelCount CountLevels(const TextureImage& image, const std::vector<int>& levels
                 matched = true;
             }
         }
-        if (!matched) ++count.unmatched;
+        if (matched) continue;
+        if (++count.unmatched <= 4) {
+            count.firstUnmatched += std::to_string(value) + " at (" +
+                                    std::to_string(t % image.width) + ", " +
+                                    std::to_string(t / image.width) + ") ";
+        }
     }
     return count;
 }
@@ -169,7 +176,7 @@ TEST_F(ShadowPassTest, TheWholeDefaultSceneStaysWithinTheLightLevels) {
     // All seven casters, each face overlapping others: still one darkening per light.
     for (int surface = 0; surface < 5; ++surface) {
         const LevelCount count = CountLevels(Render(surface), {White, OneOfTwoLights, AllLights});
-        EXPECT_EQ(count.unmatched, 0) << "surface " << surface;
+        EXPECT_EQ(count.unmatched, 0) << "surface " << surface << ": " << count.firstUnmatched;
     }
 }
 
@@ -223,19 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
                       VisibilityCase{"One", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Edges shared by two faces lie at the same depth and may darken twice, so only the amount
-// of shadow is compared: a large, close sphere's outlines cover a fraction of its disc.
-TEST_F(ShadowPassTest, WireframeCastsOutlines) {
+// A large, close sphere's outlines cover a fraction of its disc. Where lines cross or meet at
+// a vertex, at the same depth, the texel is still darkened only once.
+TEST_F(ShadowPassTest, WireframeCastsOutlinesDarkenedOnce) {
     shadowTextureSize = 512;
     ShowOnly({Sphere});
     Place(Sphere, {2, 2.5f, 2});
     SetLights({{2, 3.5f, 2}});
     const int filled = CountShaded(Render(Floor));
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const int lined = CountShaded(Render(Floor));
+    const TextureImage lined = Render(Floor);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    EXPECT_GT(lined, 0);
-    EXPECT_LT(lined, filled / 3);
+    EXPECT_GT(CountShaded(lined), 0);
+    EXPECT_LT(CountShaded(lined), filled / 3);
+    const LevelCount count = CountLevels(lined, {White, AllLights});
+    EXPECT_EQ(count.unmatched, 0) << count.firstUnmatched;
 }
 
 // A light on the floor's plane shades nothing on the floor, but the pass completes and the
