@@ -377,7 +377,12 @@ TEST_F(FaceModelRead, FileThatCannotBeOpenedOrReadIsNamedOnStandardError) {
     const std::string folder = scratch.path() + "/folder.dxf";
     const std::vector<Case> cases = {
         {missing, missing + ": cannot open the model file (" + std::strerror(ENOENT) + ")\n", {}},
+#ifdef _WIN32
+        // Windows will not open a folder as a file at all.
+        {folder, folder + ": cannot open the model file (" + std::strerror(EACCES) + ")\n", {}},
+#else
         {folder, folder + ": cannot read the model file (" + std::strerror(EISDIR) + ")\n", {EarlyEnd}},
+#endif
     };
     for (const Case& c : cases) {
         loadError = 0;

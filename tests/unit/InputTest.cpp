@@ -57,12 +57,11 @@ TEST_F(WindowProcTest, KeyReleasedWhileAltIsHeldIsUp) {
     }
 }
 
-TEST_F(WindowProcTest, AltF4BecomesACloseAndTheCloseAQuit) {
-    Send(WM_SYSKEYDOWN, VK_F4);
+// How Alt+F4 becomes a close is the backend's default handling (tested with each backend and
+// end to end); the close itself always becomes a quit with 0.
+TEST_F(WindowProcTest, CloseBecomesAQuitWithZero) {
+    Send(WM_CLOSE);
     Message m;
-    ASSERT_TRUE(platform::PeekMessage(m));
-    EXPECT_EQ(m.message, WM_CLOSE);
-    WindowProc(m);
     ASSERT_TRUE(platform::PeekMessage(m));
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 0u);

@@ -128,4 +128,16 @@ TEST_F(KeyEventTest, KeyReleasedWhileAltIsHeldLeavesTheKeyTable) {
     }
 }
 
+// Alt+F4 is a system key; its default handling here is a close, which becomes the quit.
+TEST_F(KeyEventTest, AltF4BecomesACloseAndTheCloseAQuit) {
+    Push(SDL_KEYDOWN, SDLK_F4, KMOD_LALT);
+    const std::vector<Message> messages = Pump();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(messages[0].wParam, WPARAM{VK_F4});
+    EXPECT_EQ(messages[1].message, WM_CLOSE);
+    EXPECT_EQ(messages[2].message, WM_QUIT);
+    EXPECT_EQ(messages[2].wParam, 0u);
+}
+
 }  // namespace
