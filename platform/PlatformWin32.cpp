@@ -29,6 +29,7 @@
 #undef HIWORD
 #undef MAKELONG
 
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -248,6 +249,16 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
     if (!classRegistered) return nullptr;
     const DWORD style = StyleFor(fullscreen);
     const DWORD extendedStyle = ExtendedStyleFor(fullscreen);
+    // The frame's own size, from an empty client area, so that a client size near the top of
+    // the int range is refused here instead of wrapping around inside Windows' arithmetic.
+    RECT border{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&border, style, FALSE, extendedStyle);
+    const long long frameWidth = static_cast<long long>(width) + (border.right - border.left);
+    const long long frameHeight = static_cast<long long>(height) + (border.bottom - border.top);
+    if (frameWidth > INT_MAX || frameHeight > INT_MAX) {
+        std::fprintf(stderr, "No window: %d x %d is too large for a window\n", width, height);
+        return nullptr;
+    }
     RECT frame{0, 0, width, height};
     ::AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     HWND window = ::CreateWindowExA(extendedStyle, ClassName, title, style, 0, 0,

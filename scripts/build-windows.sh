@@ -7,8 +7,9 @@
 # libjpeg-turbo built static from Debian's own source package, and GoogleTest from
 # /usr/src/googletest. Safe to run again; only the program is rebuilt.
 #
-# --tests also builds the unit and GL tests for Windows (build-windows/tests) and runs them with
-# ctest under Wine, the GL tests in an Xvfb display (xvfb-run).
+# --tests also builds the unit and GL tests and the program for Windows (build-windows/tests)
+# and runs them with ctest under Wine: the GL tests in an Xvfb display (xvfb-run), the end-to-end
+# tests each on an Xvfb of their own, driven from Linux as the Linux build's are.
 set -euo pipefail
 tests=0
 for arg in "$@"; do
@@ -31,7 +32,7 @@ packages=(cmake make python3 dpkg-dev zip libgtest-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev
           wine wine64)
-if [ "$tests" -eq 1 ]; then packages+=(xvfb xauth); fi
+if [ "$tests" -eq 1 ]; then packages+=(xvfb xauth xdotool x11-utils gcc libc6-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -131,10 +132,15 @@ fi
 
 # --- The tests, under Wine --------------------------------------------------------------------
 if [ "$tests" -eq 1 ]; then
+  # The Linux build's program, when there is one, draws the frames the Windows one must equal.
+  reference=""
+  if [ -x "$root/build/varonel" ]; then reference=$root/build/varonel; fi
   cmake -S "$root" -B "$out/tests" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DVARONEL_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
-        -DVARONEL_BUILD_TESTS=ON -DVARONEL_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$out/tests" -j"$jobs" --target varonel_unit_tests varonel_gl_tests
+        -DVARONEL_BUILD_TESTS=ON -DVARONEL_BUILD_BENCH=OFF \
+        -DVARONEL_REFERENCE_BINARY="$reference" >/dev/null
+  cmake --build "$out/tests" -j"$jobs" --target varonel_unit_tests varonel_gl_tests \
+        varonel
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
   # One display and one Wine server for every test: the server stays up (-p) and is started
@@ -147,6 +153,7 @@ if [ "$tests" -eq 1 ]; then
     status=0
     ctest -L unit --output-on-failure -j"$2" || status=1
     ctest -L gl --output-on-failure || status=1
+    ctest -L e2e --output-on-failure -j"$2" --timeout 900 || status=1
     wineserver -k || true
     exit $status' bash "$out/tests" "$jobs" || status=$?
   if [ "$status" -ne 0 ]; then

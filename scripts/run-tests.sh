@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (unit, GL and end to end) under its
 # own Xvfb; then builds the suite again with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs it once more. Any failure or sanitizer report fails the command.
+# and runs it once more; last, cross-builds the Windows program and runs its unit, GL and end to
+# end tests under Wine (scripts/build-windows.sh --tests). Any failure or sanitizer report fails
+# the command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -25,3 +27,6 @@ cd "$root/build-asan"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 ctest --output-on-failure -j"$jobs" -L unit
 ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
   xvfb-run -a -s "$screen" ctest --output-on-failure -j"$jobs" --timeout 900 -LE unit
+
+echo "== The Windows program, cross-built, and its tests under Wine"
+bash "$root/scripts/build-windows.sh" --tests

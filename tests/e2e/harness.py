@@ -10,13 +10,19 @@ of what stderr() returns.
 The soak and memcheck scripts use the same classes on a build of their own: a Demo takes the
 binary, the data folder, a prebuilt frame counter, extra environment variables and a command
 to run the binary under (valgrind) as arguments; without them it runs what the test run was
-given (--binary, --data)."""
+given (--binary, --data).
+
+--launcher runs the binary under a command, e.g. wine for the cross-built Windows program.
+Under Wine the frames are counted by scripts/frame_counter_glx.c instead, at glXSwapBuffers,
+which Wine's OpenGL reaches through dlsym; a window there keeps its frame, so its client area
+may lie offset from the corner of a screen without a window manager (window_is())."""
 
 import argparse
 import atexit
 import ctypes
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -37,8 +43,26 @@ def parse_args():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--data", required=True)
+    parser.add_argument("--launcher", default="",
+                        help="the command the binary runs under, e.g. wine")
+    parser.add_argument("--reference-binary", default="",
+                        help="a native build of the same program, whose frames the binary's "
+                             "are compared with")
     ARGS, rest = parser.parse_known_args()
+    ARGS.launcher = shlex.split(ARGS.launcher)
     return [sys.argv[0]] + rest
+
+
+def under_wine(launcher=None):
+    """True when the program runs under Wine (the given launcher, else --launcher)."""
+    if launcher is None and ARGS is not None:
+        launcher = ARGS.launcher
+    elif launcher is None:
+        # Before main() has parsed the arguments, e.g. in a skip decorator.
+        parser = argparse.ArgumentParser(add_help=False)
+        parser.add_argument("--launcher", default="")
+        launcher = shlex.split(parser.parse_known_args()[0].launcher)
+    return bool(launcher) and os.path.basename(launcher[0]).startswith("wine")
 
 
 def main():
@@ -46,18 +70,20 @@ def main():
     unittest.main(argv=argv, verbosity=2)
 
 
-def frame_counter_library():
-    """scripts/frame_counter.c, built once per test process into a scratch folder of its own
-    with the system C compiler."""
+def frame_counter_library(source="frame_counter.c"):
+    """scripts/frame_counter.c (or the named variant), built once per test process into a
+    scratch folder of its own with the system C compiler."""
     global _frame_counter
     if _frame_counter is None:
+        _frame_counter = {}
+    if source not in _frame_counter:
         folder = tempfile.mkdtemp(prefix="varonel-e2e-counter-")
         atexit.register(shutil.rmtree, folder, True)
-        library = os.path.join(folder, "frame_counter.so")
+        library = os.path.join(folder, os.path.splitext(source)[0] + ".so")
         subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", library,
-                        os.path.join(ROOT, "scripts", "frame_counter.c"), "-ldl"], check=True)
-        _frame_counter = library
-    return _frame_counter
+                        os.path.join(ROOT, "scripts", source), "-ldl"], check=True)
+        _frame_counter[source] = library
+    return _frame_counter[source]
 
 
 class Xvfb:
@@ -91,6 +117,38 @@ class Xvfb:
             self.proc.kill()
 
 
+class WinePrefix:
+    """A Wine prefix of one X server's own, so that Wine takes its display modes from that
+    server and tests never share a Wine server: the registry copied from the prefix Wine would
+    use (WINEPREFIX, else ~/.wine), its C: drive linked file by file, and a server kept up
+    until close()."""
+
+    def __init__(self, env):
+        template = env.get("WINEPREFIX") or os.path.expanduser("~/.wine")
+        self.path = tempfile.mkdtemp(prefix="varonel-e2e-wine-")
+        for name in os.listdir(template):
+            source, target = os.path.join(template, name), os.path.join(self.path, name)
+            if name == "drive_c":
+                subprocess.run(["cp", "-rs", source, target], check=True)
+            elif os.path.isdir(source) and not os.path.islink(source):
+                shutil.copytree(source, target, symlinks=True)
+            else:
+                shutil.copy2(source, target, follow_symlinks=False)
+        self.env = dict(env, WINEPREFIX=self.path)
+        # The server stays up (-p) and is started by a first program: a bare `wineserver -p`
+        # leaves the next program waiting on it.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
 class Demo:
     """One run of the program in a scratch directory.
 
@@ -102,11 +160,12 @@ class Demo:
     hold()); a preloaded counter's lines are left out of stderr() either way."""
 
     def __init__(self, xvfb, init_txt=None, data=True, prepare=None, count_frames=False,
-                 binary=None, data_dir=None, env=None, launcher=(), frame_counter=None):
+                 binary=None, data_dir=None, env=None, launcher=None, frame_counter=None):
         self.xvfb = xvfb
         self.count_frames = count_frames
         self.binary = os.path.abspath(binary if binary is not None else ARGS.binary)
-        self.launcher = list(launcher)
+        self.launcher = list(launcher if launcher is not None else (ARGS.launcher if ARGS else []))
+        self.wine = under_wine(self.launcher)
         self.extra_env = dict(env or {})
         self.frame_counter = frame_counter
         self.frames_seen = 0
@@ -131,7 +190,8 @@ class Demo:
     def start(self):
         env = dict(self.xvfb.env)
         if self.count_frames and self.frame_counter is None:
-            self.frame_counter = frame_counter_library()
+            self.frame_counter = frame_counter_library(
+                "frame_counter_glx.c" if self.wine else "frame_counter.c")
         if self.frame_counter is not None:
             env["LD_PRELOAD"] = ":".join(
                 p for p in (self.frame_counter, env.get("LD_PRELOAD")) if p)
@@ -279,6 +339,17 @@ class Demo:
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
                 values["Width"], values["Height"])
 
+    def window_is(self, wid, width, height):
+        """True when the window's client area is width x height at the top left corner of the
+        screen. Under Wine a window keeps its frame, so there the client area may lie offset
+        by the frame's width and caption (at most 16 and 48 pixels)."""
+        x, y, w, h = self.geometry(wid)
+        if (w, h) != (width, height):
+            return False
+        if self.wine:
+            return 0 <= x <= 16 and 0 <= y <= 48
+        return (x, y) == (0, 0)
+
     def wait_stderr(self, text, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -296,15 +367,16 @@ class Demo:
             sys.stderr.write(f"no box titled {title!r}; top windows: {self.top_windows()}\n")
             return False
         # Wait for the box to go, so that a following key never lands in it; a key that
-        # reached the box before it took the focus is pressed again. The box belongs to a
+        # reached the box before it took the focus is pressed again. An SDL box belongs to a
         # helper process of its own, which ends with it: the next box may well get the same
-        # window id.
+        # window id. A box of the program's own (Wine's) is gone once its window is no longer
+        # viewable; the X window itself stays listed for a while.
         helpers = set(self.children())
 
         def gone():
             if helpers:
                 return not helpers & set(self.children())
-            return (wid, title) not in self.top_windows()
+            return (wid, title) not in self.top_windows() or not self.is_viewable(wid)
 
         for _ in range(3):
             self.x("xdotool", "windowfocus", "--sync", str(wid))
@@ -442,21 +514,30 @@ def wait_until(condition, timeout=10):
 
 class DemoTestCase(unittest.TestCase):
     """Each test gets its own X server (SCREEN: width, height, depth; XVFB_ARGS: further
-    arguments); demos made with self.demo() are cleaned up."""
+    arguments), under Wine also its own Wine prefix; demos made with self.demo() are cleaned
+    up."""
 
     SCREEN = (1280, 1024, 24)
     XVFB_ARGS = ()
 
     def setUp(self):
         self.xvfb = Xvfb(*self.SCREEN, args=self.XVFB_ARGS)
+        self.wine_prefix = None
+        if under_wine():
+            self.wine_prefix = WinePrefix(self.xvfb.env)
+            self.xvfb.env = self.wine_prefix.env
         self.demos = []
 
     def tearDown(self):
-        for d in self.demos:
-            if self._outcome_failed():
-                sys.stderr.write("--- program stderr ---\n" + d.stderr() + "\n")
-            d.cleanup()
-        self.xvfb.close()
+        try:
+            for d in self.demos:
+                if self._outcome_failed() and os.path.exists(d.stderr_path):
+                    sys.stderr.write("--- program stderr ---\n" + d.stderr() + "\n")
+                d.cleanup()
+        finally:
+            if self.wine_prefix:
+                self.wine_prefix.close()
+            self.xvfb.close()
 
     def _outcome_failed(self):
         result = getattr(getattr(self, "_outcome", None), "result", None)

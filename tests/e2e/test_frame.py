@@ -3,6 +3,7 @@ shadow in it, lights, language, hiding an object, screenshots, F1 and Escape, re
 the demo's own screenshot files."""
 
 import os
+import unittest
 
 import harness
 from harness import DemoTestCase, WINDOWED_800, pixel, read_raw
@@ -195,6 +196,36 @@ class Frame(DemoTestCase):
         self.assertLess(difference(region(before, 0, 60, W, H), region(after, 0, 60, W, H)), 4)
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
+
+
+    def test_the_frame_equals_the_reference_builds_frame(self):
+        """The same frame drawn by another build of the program (the Windows one under Wine
+        against the Linux one): the room under three lights and the help panel are the same in every pixel below the statistics rows. Every object spins with the
+        clock, so two runs cannot show one at the same angle: all seven are hidden."""
+        reference = harness.ARGS.reference_binary
+        if not reference:
+            self.skipTest("no --reference-binary given")
+        pictures = []
+        for binary, launcher in ((harness.ARGS.binary, None), (reference, [])):
+            demo = self.demo(init_txt=WINDOWED_800, binary=binary, launcher=launcher).start()
+            wid = demo.find_window("Varonel")
+            self.assertIsNotNone(wid, demo.stderr())
+            demo.focus(wid)
+            self.assertTrue(demo.wait_frames(10), demo.stderr())
+            demo.hold("k")  # the torus, selected at the start
+            for _ in range(6):
+                demo.hold("space")
+                demo.hold("k")
+            demo.hold("KP_Add")  # a third light, at the camera
+            pictures.append(self.shot(demo, "h")[1])
+            demo.hold("Escape")
+            self.assertEqual(demo.wait_exit(), 0)
+        below_statistics = 3 * 16 * W * 3
+        differing = [i // 3 for i in range(below_statistics, W * H * 3)
+                     if pictures[0][i] != pictures[1][i]]
+        self.assertEqual(len(differing), 0,
+                         f"{len(set(differing))} pixels differ, the first at "
+                         f"{[(p % W, p // W) for p in sorted(set(differing))[:5]]}")
 
 
 if __name__ == "__main__":

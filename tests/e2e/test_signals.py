@@ -4,6 +4,7 @@ no message box stays on the screen, no helper process in its process group."""
 
 import os
 import signal
+import unittest
 from dataclasses import dataclass
 
 import harness
@@ -29,6 +30,8 @@ SITUATIONS = [
 ]
 
 
+@unittest.skipIf(harness.under_wine(), "a Windows program gets no POSIX signals: Wine itself "
+                 "ends it at SIGTERM and leaves SIGINT to programs with a console")
 class TerminationSignals(DemoTestCase):
     def test_a_termination_signal_ends_the_program_and_its_boxes(self):
         for situation in SITUATIONS:

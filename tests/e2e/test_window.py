@@ -3,6 +3,7 @@ the real binary."""
 
 import os
 import subprocess
+import unittest
 from dataclasses import dataclass
 
 import harness
@@ -22,7 +23,7 @@ class StartUp(DemoTestCase):
         self.assertTrue(demo.answer_box("Start FullScreen?", key="Escape"))
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))
+        self.assertTrue(demo.window_is(wid, 800, 600), demo.geometry(wid))
         demo.focus(wid)
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
@@ -36,7 +37,7 @@ class StartUp(DemoTestCase):
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
+        self.assertTrue(demo.window_is(wid, 640, 480), demo.geometry(wid))
         self.assertNotIn("Start FullScreen?", demo.stderr())
         demo.focus(wid)
         self.assertTrue(demo.wait_frames(30), f"the demo stopped drawing frames: {demo.stderr()}")
@@ -45,6 +46,7 @@ class StartUp(DemoTestCase):
         self.assertEqual(demo.wait_exit(), 0)
 
 
+@unittest.skipIf(harness.under_wine(), "a Windows program always has a display")
 class NoDisplay(DemoTestCase):
     def test_without_a_display_the_program_says_so_and_ends(self):
         demo = self.demo()  # no settings file: the question is asked first
@@ -63,6 +65,7 @@ class NoDisplay(DemoTestCase):
         self.assertEqual(proc.returncode, 1)
 
 
+@unittest.skipIf(harness.under_wine(), "Windows draws its message boxes itself")
 class NoFonts(DemoTestCase):
     # An X server with only its built-in font, as on a machine without the X core fonts: SDL
     # cannot draw its message boxes there.
@@ -109,7 +112,7 @@ class Resizing(DemoTestCase):
         hints = demo.x("xprop", "-id", str(wid), "WM_NORMAL_HINTS").stdout
         self.assertNotIn("maximum size", hints)
         demo.x("xdotool", "windowsize", str(wid), "900", "700")
-        self.assertTrue(harness.wait_until(lambda: demo.geometry(wid) == (0, 0, 900, 700)),
+        self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, 900, 700)),
                         demo.geometry(wid))
         demo.focus(wid)
         demo.hold("Escape")
@@ -148,7 +151,7 @@ class FullscreenStart(DemoTestCase):
             if case.fullscreen:
                 wid = demo.find_window("Varonel")
                 self.assertIsNotNone(wid, demo.stderr())
-                self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))
+                self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))  # no frame
                 self.assertNotIn(MODE_REFUSED, demo.stderr())
                 self.assertNotIn(GO_ON_IN_WINDOW, demo.stderr())
             else:
@@ -158,7 +161,7 @@ class FullscreenStart(DemoTestCase):
                 self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
                 wid = demo.find_window("Varonel")
                 self.assertIsNotNone(wid, demo.stderr())
-                self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
+                self.assertTrue(demo.window_is(wid, 640, 480), demo.geometry(wid))
             demo.focus(wid)
             demo.hold("Escape")
             self.assertEqual(demo.wait_exit(), 0)
@@ -185,7 +188,7 @@ class FullscreenToggle(DemoTestCase):
         self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        self.assertEqual(demo.geometry(wid), (0, 0, 640, 480))
+        self.assertTrue(demo.window_is(wid, 640, 480), demo.geometry(wid))
         demo.focus(wid)
         self.assertTrue(demo.wait_frames(10), f"no frames after the toggle: {demo.stderr()}")
         self.assertIsNone(demo.proc.poll())
