@@ -1,71 +1,10 @@
-// The benchmark's reference casters: the exact vertices that DrawSphere, DrawTorus and
-// FaceModel::Draw send, captured once into client-side vertex arrays and replayed with
-// glDrawArrays / glMultiDrawArrays. Draw() walks the scene's caster layout (PlaceCasters,
-// scene/Casters.h) as Scene::DrawShadowCasters does, so the matrices, bindings and visibility
-// are the scene's own; only the geometry comes from memory instead of being generated and sent
-// one vertex at a time. The program itself never uses this; it only tells the benchmark what
-// the per-vertex work costs.
-//
-// Owns its arrays; the textures it binds belong to the scene and its models.
+// The scene's vertex-array casters (scene/CasterArrays.h) under the benchmark's names.
 #pragma once
 
-#include <GL/gl.h>
-
-#include <vector>
-
-struct ModelLayer;
-
-struct Caster;
-struct Scene;
-class FaceModel;
+#include "scene/CasterArrays.h"
 
 namespace bench {
-
-// Interleaved as the immediate-mode calls send them: normal, texture coordinate, position.
-struct ArrayVertex {
-    float normal[3];
-    float texCoord[2];
-    float position[3];
-};
-
-// One primitive type, drawn as a run of strips or one batch, from one vertex array.
-struct ArrayMesh {
-    GLenum primitive = GL_TRIANGLE_STRIP;
-    std::vector<ArrayVertex> vertices;
-    std::vector<GLint> firsts;    // one entry per glBegin ... glEnd of the original
-    std::vector<GLsizei> counts;
-
-    void Draw() const;
-};
-
-// A model layer's faces, drawn with the look FaceModel::Draw gives that layer.
-struct ArrayLayer {
-    const ModelLayer* source = nullptr;  // owned by the scene's model
-    ArrayMesh faces;
-};
-
-struct ArrayModel {
-    std::vector<ArrayLayer> layers;  // only the layers that have faces, in slot order
-    void Draw(bool textured) const;
-};
-
-class CasterArrays {
-public:
-    // Captures the sphere and torus with the layout's parameters and the scene's five models.
-    explicit CasterArrays(const Scene& scene);
-
-    // The seven objects, as Scene::DrawShadowCasters places, binds and shows them.
-    void Draw(const Scene& scene) const;
-
-    std::size_t VertexCount() const;
-
-private:
-    const ArrayModel& Model(const Caster& caster) const;
-
-    ArrayMesh sphere_;
-    ArrayMesh torus_;
-    ArrayModel cross_;
-    ArrayModel polyhedra_[4];
-};
-
+using ::ArrayMesh;
+using ::ArrayModel;
+using ::CasterArrays;
 }  // namespace bench

@@ -1,6 +1,7 @@
 // The frame benchmark: builds the real scene from data/ in a real GL context and times
 // Scene::DrawFrame plus the buffer swap over a grid of light counts and shadow texture sizes,
-// interleaved with the two reference frames of ReferenceFrames.h, and prints a Markdown table.
+// interleaved with the reference frames of ReferenceFrames.h, and prints a Markdown table
+// (and with --csv FILE every row as CSV).
 // With --frames it instead draws a fixed number of frames of one variant, for a profiler;
 // with --picture it writes one still frame to a file, for comparing two builds.
 //
@@ -46,15 +47,20 @@ constexpr float BenchLights[MaxLights][3] = {
 constexpr int GridLights[] = {0, 1, 2, 5, 10};
 constexpr int GridSizes[] = {16, 128, 512};
 
-enum class Variant { Full, WithoutShadows, CasterArrays };
+// The frames timed in every cell, in this order; their names as the CSV gives them.
+enum class Variant { Program, Reference, WithoutShadows, CasterArrays };
+constexpr int VariantCount = 4;
+constexpr const char* VariantNames[VariantCount] = {"program", "reference", "no_shadow",
+                                                    "arrays"};
 
 struct Options {
     bool quick = false;
     int frames = 0;  // > 0: profile mode
     int lights = 10;
     int size = 512;
-    Variant variant = Variant::Full;
+    Variant variant = Variant::Program;
     std::string picture;  // write the still frame's picture and shadow textures here
+    std::string csv;      // write every row of the table here as CSV
 };
 
 struct Pacing {
@@ -69,9 +75,9 @@ constexpr Pacing QuickPacing = {3, 15, 60, 0.25};
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: varonel_bench [--quick]\n"
+                 "usage: varonel_bench [--quick] [--csv FILE]\n"
                  "       varonel_bench --frames N [--lights N] [--size S] "
-                 "[--variant full|noshadow|arrays]\n"
+                 "[--variant program|reference|no_shadow|arrays]\n"
                  "       varonel_bench --picture FILE [--lights N] [--size S]\n");
 }
 
@@ -89,16 +95,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.size = std::atoi(argv[++i]);
         } else if (arg == "--picture" && hasValue) {
             options.picture = argv[++i];
+        } else if (arg == "--csv" && hasValue) {
+            options.csv = argv[++i];
         } else if (arg == "--variant" && hasValue) {
             const std::string name = argv[++i];
-            if (name == "full")
-                options.variant = Variant::Full;
-            else if (name == "noshadow")
-                options.variant = Variant::WithoutShadows;
-            else if (name == "arrays")
-                options.variant = Variant::CasterArrays;
-            else
-                return false;
+            bool known = false;
+            for (int v = 0; v < VariantCount; ++v)
+                if (name == VariantNames[v]) {
+                    options.variant = static_cast<Variant>(v);
+                    known = true;
+                }
+            if (!known) return false;
         } else {
             return false;
         }
@@ -174,19 +181,18 @@ struct CellResult {
     int lights = 0;
     int size = 0;
     int rounds = 0;
-    double median = 0, p90 = 0, copyMs = 0;
-    double withoutShadowsMedian = 0, arraysMedian = 0;
-    double shadowShare = 0, cpuShare = 0;  // 1 - median of the per-round time ratios
-    bool identical = false;
-    int realFrames = 0;  // real frames the check drew until one matched the array frame
+    double median[VariantCount] = {};
+    double p90 = 0, copyMs = 0;
+    bench::CheckResult check;
 };
 
 struct Variants {
-    std::function<void()> frames[3];
+    std::function<void()> frames[VariantCount];
 };
 
 Variants MakeVariants(Scene& scene, const bench::CasterArrays& casters) {
     return {{[&scene] { scene.DrawFrame(); },
+             [&scene] { bench::FrameWithFirstPass(scene); },
              [&scene] { bench::FrameWithoutShadows(scene); },
              [&scene, &casters] { bench::FrameWithCasterArrays(scene, casters); }}};
 }
@@ -199,24 +205,35 @@ CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
     UseLights(scene, lights);
     shadowTextureSize = size;
 
-    const bench::CheckResult check = bench::CheckReferenceFrames(scene, casters);
-    cell.identical = check.Identical();
-    cell.realFrames = check.realFrames;
+    cell.check = bench::CheckReferenceFrames(scene, casters);
+    if (std::getenv("BENCH_CHECK_DETAIL")) {
+        const bench::CheckResult& k = cell.check;
+        const std::pair<const char*, const bench::Difference*> parts[] = {
+            {"feedbackLit", &k.feedbackLit},     {"feedbackPlain", &k.feedbackPlain},
+            {"arrayTextures", &k.arrayTextures},
+            {"exactTextures", &k.exactTextures}, {"exactPicture", &k.exactPicture},
+            {"noShadowPicture", &k.noShadowPicture}};
+        for (const auto& [name, d] : parts)
+            if (!d->Identical())
+                std::fprintf(stderr, "  %d x %d: %s differs in %zu of %zu (largest %.3g)\n",
+                             lights, size, name, d->differing, d->compared, d->largest);
+    }
     window.Swap();
 
     const Variants variants = MakeVariants(scene, casters);
-    std::vector<double> full, withoutShadows, arrays, copies, shadowRatios, cpuRatios;
-    double fullSeconds = 0;
+    std::vector<double> times[VariantCount], copies;
+    double programSeconds = 0;
     for (int round = 0;; ++round) {
         const bool warm = round >= pacing.warmUpRounds;
         const int measured = round - pacing.warmUpRounds;
         if (warm && measured >= pacing.maxRounds) break;
-        if (warm && measured >= pacing.minRounds && fullSeconds >= pacing.budgetSeconds) break;
+        if (warm && measured >= pacing.minRounds && programSeconds >= pacing.budgetSeconds)
+            break;
 
-        double t[3];
+        double t[VariantCount];
         // The order turns each round, so that no variant always follows the same one.
-        for (int k = 0; k < 3; ++k) {
-            const int v = (round + k) % 3;
+        for (int k = 0; k < VariantCount; ++k) {
+            const int v = (round + k) % VariantCount;
             t[v] = TimeFrame(variants.frames[v], window);
             if (v == 0) copies.push_back(static_cast<double>(copyTime) * 1000);
         }
@@ -225,23 +242,14 @@ CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
             copies.clear();
             continue;
         }
-        full.push_back(t[0]);
-        withoutShadows.push_back(t[1]);
-        arrays.push_back(t[2]);
-        shadowRatios.push_back(t[1] / t[0]);
-        cpuRatios.push_back(t[2] / t[0]);
-        fullSeconds += t[0] / 1000;
+        for (int v = 0; v < VariantCount; ++v) times[v].push_back(t[v]);
+        programSeconds += t[0] / 1000;
     }
 
-    cell.rounds = static_cast<int>(full.size());
-    const bench::Summary frame = bench::Summarize(full);
-    cell.median = frame.median;
-    cell.p90 = frame.p90;
+    cell.rounds = static_cast<int>(times[0].size());
+    for (int v = 0; v < VariantCount; ++v) cell.median[v] = bench::Summarize(times[v]).median;
+    cell.p90 = bench::SortedQuantile(times[0], 0.9);
     cell.copyMs = bench::Summarize(copies).median;
-    cell.withoutShadowsMedian = bench::Summarize(withoutShadows).median;
-    cell.arraysMedian = bench::Summarize(arrays).median;
-    cell.shadowShare = 1 - bench::Summarize(shadowRatios).median;
-    cell.cpuShare = 1 - bench::Summarize(cpuRatios).median;
     return cell;
 }
 
@@ -268,48 +276,72 @@ void PrintHeader(std::FILE* out, const bench::CasterArrays& casters, const Optio
     std::fprintf(out, "\n");
 }
 
-// "yes", or "yes (try 3)" when the real frame needed that many tries to repeat exactly.
-std::string SameText(const CellResult& c) {
-    if (!c.identical) return "NO";
-    if (c.realFrames <= 1) return "yes";
-    return "yes (try " + std::to_string(c.realFrames) + ")";
-}
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+// The texels of the first-built frame's textures that differ from the exact-once reference's
+// (the textures are grey: three equal bytes a texel).
+std::size_t FirstPassTexels(const CellResult& c) { return c.check.firstPassTextures.differing / 3; }
 
 void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
     std::fprintf(out,
-                 "| lights | S | caster draws | frames | median ms | p90 ms | fps | copy ms | "
-                 "no-shadow ms | shadow share | arrays ms | per-vertex share | same picture |\n"
-                 "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|\n");
+                 "| lights | S | frames | program ms | p90 ms | fps | copy ms | reference ms | "
+                 "program / reference | no-shadow ms | arrays ms | same picture | "
+                 "reference's wrong texels |\n"
+                 "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|---:|\n");
     for (const CellResult& c : cells)
         std::fprintf(out,
-                     "| %d | %d | %d | %d | %.2f | %.2f | %.1f | %.3f | %.2f | %.0f%% | %.2f | "
-                     "%.0f%% | %s |\n",
-                     c.lights, c.size, 2 * 5 * c.lights + 1, c.rounds, c.median, c.p90,
-                     1000 / c.median, c.copyMs, c.withoutShadowsMedian, 100 * c.shadowShare,
-                     c.arraysMedian, 100 * c.cpuShare, SameText(c).c_str());
+                     "| %d | %d | %d | %.2f | %.2f | %.1f | %.3f | %.2f | %.2f | %.2f | %.2f | "
+                     "%s | %zu |\n",
+                     c.lights, c.size, c.rounds, c.median[0], c.p90, 1000 / c.median[0], c.copyMs,
+                     c.median[1], Ratio(c.median[0], c.median[1]), c.median[2], c.median[3],
+                     c.check.Identical() ? "yes" : "NO", FirstPassTexels(c));
     std::fflush(out);
+}
+
+// threads,lights,size,variant,median_ms,ratio_to_reference,same_picture; same_picture says
+// whether the variant's camera view and shadow textures are the exact-once reference's.
+bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    const std::string threadText =
+        threads ? threads : std::to_string(std::thread::hardware_concurrency());
+    std::fprintf(file, "threads,lights,size,variant,median_ms,ratio_to_reference,same_picture\n");
+    for (const CellResult& c : cells) {
+        const bench::CheckResult& k = c.check;
+        const bool same[VariantCount] = {
+            k.Identical(), k.firstPassTextures.Identical(),
+            false,  // shows the textures of the frame before, not its own
+            k.firstPassTextures.Identical() && k.arrayTextures.Identical()};
+        for (int v = 0; v < VariantCount; ++v)
+            std::fprintf(file, "%s,%d,%d,%s,%.3f,%.3f,%s\n", threadText.c_str(), c.lights, c.size,
+                         VariantNames[v], c.median[v], Ratio(c.median[v], c.median[1]),
+                         same[v] ? "yes" : "no");
+    }
+    return std::fclose(file) == 0;
 }
 
 // How the frame grows: t = a + f [n > 0] + b n + c P + d n P over the cells' medians, with
 // n lights (each costing 10 caster draws and 5 depth clears), [n > 0] the step from no
 // shadow drawing at all to some, and P = S^2 the pixels of one shadow square (cleared, drawn
 // into per light and copied, on each of the five surfaces), in megapixels.
-void PrintGrowth(std::FILE* out, const std::vector<CellResult>& cells) {
+void PrintGrowth(std::FILE* out, const std::vector<CellResult>& cells, int variant) {
     std::vector<std::array<double, 5>> x;
     std::vector<double> full;
     for (const CellResult& c : cells) {
         const double n = c.lights, pixels = static_cast<double>(c.size) * c.size / 1e6;
         x.push_back({1, n > 0 ? 1.0 : 0.0, n, pixels, n * pixels});
-        full.push_back(c.median);
+        full.push_back(c.median[variant]);
     }
     const std::array<double, 5> f = bench::LeastSquares(x, full);
     auto perLight = [&f](int size) { return f[2] + f[4] * size * size / 1e6; };
     std::fprintf(out,
-                 "\nGrowth (least squares over the medians; n lights, P = S^2 in megapixels):\n"
+                 "\nGrowth of the %s frame (least squares over the medians; n lights, P = S^2 in "
+                 "megapixels):\n"
                  "  frame ms ~ %.2f %+.2f [n > 0] %+.3f n %+.2f P %+.3f n P\n"
                  "  each light: %.3f ms at S = 16, %.3f ms at S = 128, %.3f ms at S = 512 "
                  "(10 caster draws and 5 depth clears)\n",
-                 f[0], f[1], f[2], f[3], f[4], perLight(16), perLight(128), perLight(512));
+                 VariantNames[variant], f[0], f[1], f[2], f[3], f[4], perLight(16), perLight(128), perLight(512));
     std::fflush(out);
 }
 
@@ -335,12 +367,12 @@ int RunProfile(Scene& scene, const bench::CasterArrays& casters, const BenchWind
     const double cpuStart = ProcessCpuMs();
     VaronelBenchFrames(frame, window, options.frames, times);
     const double cpuPerFrame = (ProcessCpuMs() - cpuStart) / options.frames;
-    static const char* const names[] = {"full", "noshadow", "arrays"};
+
     const bench::Summary summary = bench::Summarize(times);
     std::fprintf(out,
                  "%d frames of variant %s at %d lights, S = %d: median %.2f ms, p90 %.2f ms, "
                  "fastest %.2f ms, process CPU %.2f ms per frame\n",
-                 options.frames, names[static_cast<int>(options.variant)], options.lights,
+                 options.frames, VariantNames[static_cast<int>(options.variant)], options.lights,
                  options.size, summary.median, summary.p90, times.front(), cpuPerFrame);
     return 0;
 }
@@ -435,10 +467,15 @@ int main(int argc, char** argv) {
                 for (int size : GridSizes) {
                     cells.push_back(MeasureCell(scene, casters, window, lights, size, pacing));
                     std::fprintf(stderr, "  %d lights, S = %d: %.2f ms\n", lights, size,
-                                 cells.back().median);
+                                 cells.back().median[0]);
                 }
             PrintTable(out, cells);
-            PrintGrowth(out, cells);
+            PrintGrowth(out, cells, static_cast<int>(Variant::Program));
+            PrintGrowth(out, cells, static_cast<int>(Variant::Reference));
+            if (!options.csv.empty() && !WriteCsv(options.csv, cells)) {
+                std::fprintf(stderr, "cannot write %s\n", options.csv.c_str());
+                status = 1;
+            }
         }
     }
 

@@ -19,7 +19,6 @@ namespace {
 
 // The statistics lines take the rows from 552 up; everything below them is compared.
 constexpr int ComparedRows = 544;
-constexpr int RealFrameTries = 4;
 
 template <typename T>
 Difference Compare(const std::vector<T>& a, const std::vector<T>& b) {
@@ -101,31 +100,34 @@ CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
     scene.BeginPerspective();
     scene.camera->ApplyView();
     glColor4f(1, 1, 1, 1);
-    const CasterDrawing immediate = [&scene] { scene.DrawShadowCasters(); };
+    const CasterDrawing program = [&scene] { scene.DrawShadowCasters(); };
     const CasterDrawing arrays = [&scene, &casters] { casters.Draw(scene); };
-    result.feedbackLit = CompareFeedback(immediate, arrays, true, true);
+    result.feedbackLit = CompareFeedback(program, arrays, true, true);
     glColor4f(0.5f, 0.5f, 0.5f, 1);
-    result.feedbackPlain = CompareFeedback(immediate, arrays, false, false);
+    result.feedbackPlain = CompareFeedback(program, arrays, false, false);
     glColor4f(1, 1, 1, 1);
 
-    // The array frame is repeatable; the immediate-mode frame is not quite (see the header),
-    // so it gets a few tries to come out as the array frame does.
-    FrameWithCasterArrays(scene, casters);
-    const std::vector<std::uint8_t> arrayTextures = ReadShadowTextures(scene);
-    const std::vector<std::uint8_t> arrayPicture = ReadPicture();
-    std::vector<std::uint8_t> picture;
-    for (result.realFrames = 1;; ++result.realFrames) {
-        scene.DrawFrame();
-        picture = ReadPicture();
-        result.arrayTextures = Compare(ReadShadowTextures(scene), arrayTextures);
-        result.arrayPicture = Compare(picture, arrayPicture);
-        const bool same = result.arrayTextures.Identical() && result.arrayPicture.Identical();
-        if (same || result.realFrames == RealFrameTries) break;
-    }
+    scene.DrawFrame();
+    const std::vector<std::uint8_t> textures = ReadShadowTextures(scene);
+    const std::vector<std::uint8_t> picture = ReadPicture();
 
-    // Reads the shadow textures of the real frame just drawn.
+    FrameExactOnce(scene);
+    const std::vector<std::uint8_t> exactTextures = ReadShadowTextures(scene);
+    result.exactTextures = Compare(exactTextures, textures);
+    result.exactPicture = Compare(ReadPicture(), picture);
+
+    FrameWithFirstPass(scene);
+    const std::vector<std::uint8_t> firstTextures = ReadShadowTextures(scene);
+    result.firstPassTextures = Compare(firstTextures, exactTextures);
+
+    // The arrays alone: the first-built frame again, its casters from arrays.
+    FrameWithCasterArrays(scene, casters);
+    result.arrayTextures = Compare(ReadShadowTextures(scene), firstTextures);
+
+    // The camera view over the program's own textures again, without drawing them.
+    scene.DrawFrame();
     FrameWithoutShadows(scene);
-    result.noShadowPicture = Compare(picture, ReadPicture());
+    result.noShadowPicture = Compare(ReadPicture(), picture);
 
     spinEnabled = keptSpin;
     return result;

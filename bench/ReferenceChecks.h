@@ -1,16 +1,11 @@
-// Checks that the reference frames draw what the program draws, so that their times may be
-// set against the real frame's: the array casters must produce the same primitives as the
-// immediate-mode casters (compared in GL feedback mode, lit and textured as in the camera
-// view, and plain as in the shadow pass), and with the spin held still the frames must leave
-// the same shadow textures and the same picture (the statistics lines, whose figures differ
-// from frame to frame, excepted).
-//
-// The real frame is not exactly repeatable on llvmpipe: drawn again from the same state, one
-// frame in ten or so leaves some hundreds to thousands of shadow texels undarkened by one
-// light, that is, the depth-equal second drawing of the casters misses some fragments of the
-// first. The array frame is repeatable, which points at the immediate-mode path (its vertex
-// buffering splits the stream at points that move from frame to frame). So the check draws
-// the real frame up to a few times and takes the first that matches.
+// Checks that the frames compared in the benchmark draw what they claim, so that their times
+// may be set against each other: the array casters and the program's display lists must
+// produce the same primitives (compared in GL feedback mode, lit and textured as in the camera
+// view, and plain as in the shadow pass); with the spin held still, the program's frame must
+// leave the same shadow textures and the same picture as the exact-once reference (the
+// statistics lines, whose figures differ from frame to frame, excepted); the frame as first
+// built is compared with the exact-once reference to count the texels it got wrong (darkened
+// twice where faces meet at equal depth, or left undarkened), and with its own array version.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +13,9 @@
 #include <vector>
 
 struct Scene;
+class CasterArrays;
 
 namespace bench {
-
-class CasterArrays;
 
 struct Difference {
     std::size_t compared = 0;  // values (floats or bytes) compared
@@ -35,14 +29,16 @@ struct Difference {
 struct CheckResult {
     Difference feedbackLit;         // camera-view state: textured, lit
     Difference feedbackPlain;       // shadow-pass state: untextured, unlit
-    Difference arrayTextures;       // shadow textures after the array frame vs the real frame
-    Difference arrayPicture;        // picture of the array frame vs the real frame
-    Difference noShadowPicture;     // picture of the frame without passes vs the real frame
-    int realFrames = 0;             // real frames drawn until one matched (or the last try)
+    Difference arrayTextures;       // the first-built frame's textures, from arrays and not
+    Difference exactTextures;       // the exact-once reference's textures vs the program's
+    Difference exactPicture;        // the exact-once reference's picture vs the program's
+    Difference noShadowPicture;     // picture of the frame without passes vs the program's
+    Difference firstPassTextures;   // the first-built frame's textures vs the exact-once ones
 
+    // The program's frame draws what the references say it must.
     bool Identical() const {
         return feedbackLit.Identical() && feedbackPlain.Identical() &&
-               arrayTextures.Identical() && arrayPicture.Identical() &&
+               exactTextures.Identical() && exactPicture.Identical() &&
                noShadowPicture.Identical();
     }
 };

@@ -4,6 +4,8 @@
 // how the casters are drawn and whether the passes run.
 #include <GL/gl.h>
 
+#include <iterator>
+
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
@@ -27,10 +29,27 @@ void Scene::DrawFrame(const CasterDrawing& drawCasters, FramePasses passes) {
     if (TakeKey('F')) SaveScreenshot();
 }
 
+// When the five squares fit the drawable side by side, they are all drawn first and copied
+// after: each copy waits for the drawing before it, so this way only the first one waits.
+// Otherwise the surfaces take turns in the lower left corner.
 void Scene::RenderShadowTextures(const CasterDrawing& drawCasters) {
-    for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-        RenderShadowPass(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                         shadowTextures[shadowed.shadowTexture], drawCasters);
+    constexpr int count = static_cast<int>(std::size(ShadowedSurfaces));
+    ShadowSquare squares[count];
+    const int side = ShadowPassSide(shadowTextureSize, viewWidth, viewHeight);
+    if (!LayOutShadowSquares(side, count, viewWidth, viewHeight, squares)) {
+        for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+            RenderShadowPass(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                             shadowTextures[shadowed.shadowTexture], drawCasters);
+        return;
+    }
+    glViewport(0, 0, viewWidth, viewHeight);
+    ClearShadowSquares();
+    for (int i = 0; i < count; ++i)
+        DrawShadowSquare(*this, roomSurfaces[ShadowedSurfaces[i].surface], lightPositions,
+                         lightCount, squares[i], drawCasters);
+    for (int i = 0; i < count; ++i)
+        CopyShadowSquare(*this, shadowTextures[ShadowedSurfaces[i].shadowTexture], squares[i]);
+    glViewport(0, 0, squares[count - 1].side, squares[count - 1].side);
 }
 
 // What the passes leave behind and the camera view builds on, for a frame without them.

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "assets/TextureLoader.h"
+#include "scene/CasterArrays.h"
 #include "platform/Platform.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
@@ -41,6 +42,7 @@ void Scene::Create() {
     fpsAverage = 0;
     font = nullptr;
     camera = nullptr;
+    casterArrays = nullptr;
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
@@ -83,10 +85,15 @@ void Scene::Create() {
     polyhedronModels[2] = CreateModel("data/Octahedron_8.dxf");
     polyhedronModels[3] = CreateModel("data/Icosahedron_20.dxf");
 
-    if (loadError == 0) InitGL();
+    if (loadError == 0) {
+        casterArrays = new (std::nothrow) CasterArrays(*this);  // without, immediate mode
+        InitGL();
+    }
 }
 
 void Scene::Destroy() {
+    delete casterArrays;
+    casterArrays = nullptr;
     delete font;
     font = nullptr;
     delete camera;

@@ -24,6 +24,8 @@ enum class FramePasses { All, CameraViewOnly };
 // markers but light nothing.
 constexpr int OpenGlLights = 8;
 
+class CasterArrays;
+
 struct Scene {
     BitmapFont* font = nullptr;
     Camera* camera = nullptr;
@@ -51,6 +53,10 @@ struct Scene {
     // textures' wrap mode, and whether the shadow pass writes its diagnostic lines.
     GLint shadowWrap = GL_CLAMP;
     bool shadowTrace = false;
+    // The casters' geometry in vertex arrays, captured by Create once the models have
+    // loaded and drawn by DrawShadowCasters; null until then, and the casters are generated
+    // and sent in immediate mode.
+    CasterArrays* casterArrays = nullptr;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "assets/Meshes.h"
+#include "scene/CasterArrays.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -28,9 +29,34 @@ void DrawSurface(const Quad& surface) {
 
 }  // namespace
 
+namespace {
+
+// The vertices and layer looks of one caster, without its matrices and binding.
+void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured) {
+    switch (caster.shape) {
+    case CasterShape::Sphere:
+        DrawSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps);
+        break;
+    case CasterShape::Torus:
+        DrawTorus(CasterTorus.ringCount, CasterTorus.segmentCount);
+        break;
+    case CasterShape::Cross:
+    case CasterShape::Polyhedron:
+        if (const FaceModel* model = CasterModel(scene, caster)) model->Draw(textured);
+        break;
+    }
+}
+
+}  // namespace
+
 // Textured in the camera view; plain silhouettes in the shadow pass, which disables
-// texturing first.
+// texturing first. The arrays send exactly what the immediate path sends and spare the
+// generators and the per-vertex calls, eleven drawings a frame at two lights.
 void Scene::DrawShadowCasters() {
+    if (casterArrays != nullptr) {
+        casterArrays->Draw(*this);
+        return;
+    }
     PlaceCasters(*this, [this](const Caster& caster, bool textured) {
         switch (caster.shape) {
         case CasterShape::Sphere:

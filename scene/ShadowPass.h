@@ -46,10 +46,12 @@ inline void ReportElimination(const Elimination& elimination) {
 }
 
 // Multiplies by the current colour every pixel of the viewport whose depth is nearer than the
-// cleared far value: one filled square at exactly that value (depth range 1..1), kept only
-// where it lies behind what is there. The matrices, polygon mode and face culling are left as
-// they were, so wireframe drawing still darkens whole pixels here; afterwards the depth test
-// is GL_LEQUAL over 0..1 with writes on, and the blend function the darkening one.
+// cleared far value, and clears those depths again: one filled square at exactly the far
+// value (depth range 1..1), kept only where it lies behind what is there, writing its depth.
+// The next light then finds the square's depth cleared without a clear of the buffer. The
+// matrices, polygon mode and face culling are left as they were, so wireframe drawing still
+// darkens whole pixels here; afterwards the depth test is GL_LEQUAL over 0..1 with writes on,
+// and the blend function the darkening one.
 inline void DarkenCoveredPixels() {
     glPushAttrib(GL_POLYGON_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -61,13 +63,11 @@ inline void DarkenCoveredPixels() {
 
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     glDepthFunc(GL_GREATER);
-    glDepthMask(GL_FALSE);
     glDepthRange(1, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     glRectf(-1, -1, 1, 1);
     glDepthRange(0, 1);
-    glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
 
     glPopMatrix();
@@ -77,17 +77,37 @@ inline void DarkenCoveredPixels() {
     glPopAttrib();
 }
 
-template <typename DrawCasters>
-void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
-                      GLuint texture, DrawCasters&& drawCasters) {
+// A surface's square in the back buffer: its lower left corner and its side.
+struct ShadowSquare {
+    int x = 0;
+    int y = 0;
+    int side = 1;
+};
 
-    const int S = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
+// Places count squares of the given side in a drawable of width x height: in rows from the
+// lower left corner, left to right. False when they do not all fit side by side; the passes
+// then take turns in the lower left corner.
+inline bool LayOutShadowSquares(int side, int count, int width, int height,
+                                ShadowSquare* squares) {
+    if (side < 1 || count < 1) return false;
+    const int columns = width / side;
+    if (columns < 1) return false;
+    const int rows = (count + columns - 1) / columns;
+    if (rows > height / side) return false;
+    for (int i = 0; i < count; ++i) squares[i] = {(i % columns) * side, (i / columns) * side, side};
+    return true;
+}
+
+// The passes of one surface into its square, whose colour must be cleared to white and its
+// depth to the far value already: every light in turn marks what the casters cover in the
+// depth buffer, then darkens it once and clears it again. Only integer offsets move the
+// square, so its texels are those of the same square drawn in the corner.
+template <typename DrawCasters>
+void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
+                      const ShadowSquare& square, DrawCasters&& drawCasters) {
     const int n = std::clamp(count, 0, MaxLights);
     const SurfaceFrame frame = MakeSurfaceFrame(surface);
-
-    glViewport(0, 0, S, S);
-    glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(square.x, square.y, square.side, square.side);
 
     const float g = DarkeningFactor(n);
     glColor4f(g, g, g, 1);
@@ -97,8 +117,6 @@ void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4
 
     for (int i = 0; i < n; ++i) {
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
-        glClear(GL_DEPTH_BUFFER_BIT);
-
         const LightOffset offset = LightInSurfaceFrame(frame, L);
         if (scene.shadowTrace) ReportElimination(offset.elimination);
         ShadowFrustum frustum;
@@ -118,13 +136,17 @@ void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4
         // The casters only mark what they cover, in the depth buffer, colour untouched; then
         // one square at the far value multiplies every marked pixel by g. What is darkened
         // depends on coverage alone: once per light however many faces, edges or lines
-        // overlap there.
+        // overlap there. The casters' own layer colours do not reach the darkening.
         glBlendFunc(GL_ZERO, GL_ONE);
         drawCasters();
+        glColor4f(g, g, g, 1);
         DarkenCoveredPixels();
     }
-
     glDisable(GL_BLEND);
+}
+
+// The square into the texture, with the shadow textures' filter and wrap.
+inline void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& square) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -133,6 +155,24 @@ void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, scene.shadowWrap);
 
     scene.copyTimer.Restart();
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, S, S, 0);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, square.x, square.y, square.side, square.side, 0);
     copyTime = static_cast<float>(scene.copyTimer.Elapsed());
+}
+
+// White, at the far depth.
+inline void ClearShadowSquares() {
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// One surface alone, in the lower left corner: clear, passes, copy.
+template <typename DrawCasters>
+void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
+                      GLuint texture, DrawCasters&& drawCasters) {
+    ShadowSquare square;
+    square.side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
+    glViewport(0, 0, square.side, square.side);
+    ClearShadowSquares();
+    DrawShadowSquare(scene, surface, lights, count, square, drawCasters);
+    CopyShadowSquare(scene, texture, square);
 }

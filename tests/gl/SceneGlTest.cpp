@@ -333,6 +333,50 @@ TEST_F(SceneLifecycleTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
     }
 }
 
+// The casters' arrays send what the immediate path sends: the same primitives in feedback
+// mode, textured and lit as in the camera view and plain as in the shadow pass.
+TEST_F(SceneLifecycleTest, CasterArraysSendWhatTheImmediatePathSends) {
+    CreateScene();
+    ASSERT_NE(scene.casterArrays, nullptr);
+    auto feedback = [this](bool textured) {
+        std::vector<GLfloat> buffer(1 << 20);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        if (textured) {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_LIGHTING);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_LIGHTING);
+        }
+        glColor4f(0.5f, 0.5f, 0.5f, 1);
+        scene.BeginPerspective();
+        scene.camera->ApplyView();
+        scene.DrawShadowCasters();
+        const GLint values = glRenderMode(GL_RENDER);
+        buffer.resize(values > 0 ? static_cast<size_t>(values) : 0);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        return buffer;
+    };
+    for (const bool textured : {true, false}) {
+        const std::vector<GLfloat> arrays = feedback(textured);
+        CasterArrays* const kept = scene.casterArrays;
+        scene.casterArrays = nullptr;
+        const std::vector<GLfloat> immediate = feedback(textured);
+        scene.casterArrays = kept;
+        EXPECT_FALSE(immediate.empty());
+        EXPECT_EQ(arrays.size(), immediate.size()) << (textured ? "textured" : "plain");
+        size_t first = 0;
+        while (first < arrays.size() && first < immediate.size() && arrays[first] == immediate[first])
+            ++first;
+        EXPECT_EQ(first, std::min(arrays.size(), immediate.size()))
+            << (textured ? "textured" : "plain") << ": first difference at value " << first
+            << ", " << (first < arrays.size() ? arrays[first] : -1) << " against "
+            << (first < immediate.size() ? immediate[first] : -1);
+    }
+}
+
 // A black shadow texture blacks out exactly its own surface: shadow textures are numbered
 // back, left, right, floor, ceiling.
 TEST_F(SceneLifecycleTest, EachShadowTextureDarkensItsOwnSurface) {

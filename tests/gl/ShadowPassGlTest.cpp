@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
@@ -179,6 +180,70 @@ TEST_F(ShadowPassTest, TheWholeDefaultSceneStaysWithinTheLightLevels) {
         EXPECT_EQ(count.unmatched, 0) << "surface " << surface << ": " << count.firstUnmatched;
     }
 }
+
+// The frame's passes (the casters from arrays, the squares side by side when they fit, the
+// depth cleared by the darkening) leave exactly the textures of the
+// plainest pass: each surface alone in the corner, the casters whole and in immediate mode.
+struct FrameTexturesCase {
+    const char* name;
+    int size;
+    bool wireframe;
+    std::vector<Vec3> lights;
+    Vec3 sphere;
+    GLenum frontFace = GL_CCW;  // GL_CW turns every face around: the culled faces swap sides
+};
+
+class FrameTexturesTest : public ShadowPassTest,
+                          public ::testing::WithParamInterface<FrameTexturesCase> {
+protected:
+    std::vector<TextureImage> ReadAll() {
+        std::vector<TextureImage> images;
+        for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
+        return images;
+    }
+};
+
+TEST_P(FrameTexturesTest, EqualThoseOfEachSurfaceAloneInImmediateMode) {
+    const FrameTexturesCase& c = GetParam();
+    shadowTextureSize = c.size;
+    Place(Sphere, c.sphere);
+    SetLights(c.lights);
+    if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glFrontFace(c.frontFace);
+    scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+    const std::vector<TextureImage> frame = ReadAll();
+
+    CasterArrays* const arrays = scene.casterArrays;
+    scene.casterArrays = nullptr;
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+        scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                                  scene.shadowTextures[shadowed.shadowTexture]);
+    scene.casterArrays = arrays;
+    const std::vector<TextureImage> plain = ReadAll();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glFrontFace(GL_CCW);
+
+    int shaded = 0;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(frame[i].width, c.size);
+        int differing = 0;
+        for (size_t t = 0; t < plain[i].red.size(); ++t) differing += frame[i].red[t] != plain[i].red[t];
+        EXPECT_EQ(differing, 0) << "texture " << i;
+        shaded += CountShaded(plain[i]);
+    }
+    EXPECT_GT(shaded, 0) << "nothing was shaded, so nothing was compared";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, FrameTexturesTest,
+    ::testing::Values(
+        FrameTexturesCase{"SideBySideInOneRow", 128, false, {{2, 3, 2}, {1, 2, 3}}, {2.5f, 3, 2}},
+        FrameTexturesCase{"SideBySideInTwoRows", 256, false, {{2, 3, 2}, {3, 1.5f, 3}}, {2.5f, 3, 2}},
+        FrameTexturesCase{"InTurnsInTheCorner", 512, false, {{2, 3, 2}}, {2.5f, 3, 2}},
+        FrameTexturesCase{"Wireframe", 128, true, {{2, 3, 2}, {1, 2, 3}}, {2.5f, 3, 2}},
+        FrameTexturesCase{"FacesTurned", 128, false, {{2, 3, 2}, {1, 2, 3}}, {2.5f, 3, 2}, GL_CW},
+        FrameTexturesCase{"LightInsideTheSphere", 128, false, {{2.1f, 2, 2}}, {2, 2, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SingleTexelCase {
     const char* name;

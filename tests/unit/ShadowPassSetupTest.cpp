@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/ShadowPass.h"
 #include "tests/support/TestSupport.h"
@@ -65,5 +67,35 @@ INSTANTIATE_TEST_SUITE_P(Values, ShadowTraceTest,
                                            TraceCase{"Yes", "yes", false},
                                            TraceCase{"One", "1", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+
+// Where the five squares go when they fit side by side: rows from the lower left corner.
+TEST(LayOutShadowSquares, PlacesTheSquaresInRowsOrSaysTheyDoNotFit) {
+    struct Case {
+        int side, width, height;
+        std::vector<std::pair<int, int>> corners;  // empty: they do not fit
+    };
+    const Case cases[] = {
+        {128, 800, 600, {{0, 0}, {128, 0}, {256, 0}, {384, 0}, {512, 0}}},
+        {256, 800, 600, {{0, 0}, {256, 0}, {512, 0}, {0, 256}, {256, 256}}},
+        {160, 800, 160, {{0, 0}, {160, 0}, {320, 0}, {480, 0}, {640, 0}}},  // exactly one row
+        {161, 800, 161, {}},                                                // a second row
+        {512, 800, 600, {}},
+        {1, 4, 1, {}},
+        {1, 5, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        {64, 0, 600, {}},  // a minimised window
+    };
+    for (const Case& c : cases) {
+        ShadowSquare squares[5];
+        const bool fits = LayOutShadowSquares(c.side, 5, c.width, c.height, squares);
+        EXPECT_EQ(fits, !c.corners.empty()) << c.side << " in " << c.width << " x " << c.height;
+        if (!fits) continue;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(std::make_pair(squares[i].x, squares[i].y), c.corners[i]) << c.side << ": " << i;
+            EXPECT_EQ(squares[i].side, c.side);
+        }
+    }
+}
 
 }  // namespace

@@ -1,11 +1,9 @@
-#include "bench/CasterArrays.h"
+#include "scene/CasterArrays.h"
 
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
-
-namespace bench {
 
 namespace {
 
@@ -57,11 +55,7 @@ void ArrayMesh::Draw() const {
     glNormalPointer(GL_FLOAT, stride, vertices.front().normal);
     glTexCoordPointer(2, GL_FLOAT, stride, vertices.front().texCoord);
     glVertexPointer(3, GL_FLOAT, stride, vertices.front().position);
-    if (firsts.size() == 1)
-        glDrawArrays(primitive, firsts.front(), counts.front());
-    else
-        glMultiDrawArrays(primitive, firsts.data(), counts.data(),
-                          static_cast<GLsizei>(firsts.size()));
+    for (std::size_t i = 0; i < firsts.size(); ++i) glDrawArrays(primitive, firsts[i], counts[i]);
 }
 
 void ArrayModel::Draw(bool textured) const {
@@ -111,4 +105,3 @@ std::size_t CasterArrays::VertexCount() const {
     return count;
 }
 
-}  // namespace bench

@@ -1,0 +1,69 @@
+// The casters as the scene draws them every frame: the exact vertices that DrawSphere,
+// DrawTorus and FaceModel::Draw send, captured once per scene into client-side vertex arrays
+// and replayed with glDrawArrays (OpenGL 1.1), one call per glBegin ... glEnd of the
+// original, with the same primitive types. Unlike a display list, which the driver may
+// reorganise, the arrays reach the rasteriser as the immediate-mode calls do, so the
+// pictures are the same to the byte. Draw() walks the caster layout (PlaceCasters,
+// scene/Casters.h), so the matrices, bindings and visibility are the scene's own.
+//
+// Owns its arrays; the textures it binds belong to the scene and its models, which must
+// outlive it.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+struct ModelLayer;
+
+struct Caster;
+struct Scene;
+class FaceModel;
+
+// Interleaved as the immediate-mode calls send them: normal, texture coordinate, position.
+struct ArrayVertex {
+    float normal[3];
+    float texCoord[2];
+    float position[3];
+};
+
+// One primitive type, drawn as a run of strips or one batch, from one vertex array.
+struct ArrayMesh {
+    GLenum primitive = GL_TRIANGLE_STRIP;
+    std::vector<ArrayVertex> vertices;
+    std::vector<GLint> firsts;    // one entry per glBegin ... glEnd of the original
+    std::vector<GLsizei> counts;
+
+    void Draw() const;
+};
+
+// A model layer's faces, drawn with the look FaceModel::Draw gives that layer.
+struct ArrayLayer {
+    const ModelLayer* source = nullptr;  // owned by the scene's model
+    ArrayMesh faces;
+};
+
+struct ArrayModel {
+    std::vector<ArrayLayer> layers;  // only the layers that have faces, in slot order
+    void Draw(bool textured) const;
+};
+
+class CasterArrays {
+public:
+    // Captures the sphere and torus with the layout's parameters and the scene's five models.
+    explicit CasterArrays(const Scene& scene);
+
+    // The seven objects, placed, bound and shown as the immediate path does it.
+    void Draw(const Scene& scene) const;
+
+    std::size_t VertexCount() const;
+
+private:
+    const ArrayModel& Model(const Caster& caster) const;
+
+    ArrayMesh sphere_;
+    ArrayMesh torus_;
+    ArrayModel cross_;
+    ArrayModel polyhedra_[4];
+};
+
