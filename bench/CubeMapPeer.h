@@ -21,7 +21,7 @@
 
 #include <vector>
 
-#include "bench/CasterArrays.h"
+#include "scene/CasterArrays.h"
 #include "scene/SceneState.h"
 
 struct Scene;
@@ -42,7 +42,7 @@ public:
     void Destroy();
     // One whole frame into the back buffer, not swapped: the room and the seven casters as
     // the scene draws them (visibility, placement, spin angles from scene/SceneState.h; the
-    // caster geometry may come from bench::CasterArrays), seen from the scene's camera, lit by
+    // caster geometry may come from CasterArrays), seen from the scene's camera, lit by
     // the first lightCount lights of lightPositions, each light's shadow from its cube map with
     // 3x3 PCF. The same shadow darkness model as the program where practical: each of n lights
     // multiplies a shadowed pixel by 0.2^(1/n).

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/RenderWindow.h"
-#include "bench/CasterArrays.h"
+#include "scene/CasterArrays.h"
 #include "bench/FrameStats.h"
 #include "bench/ReferenceChecks.h"
 #include "bench/ReferenceFrames.h"
@@ -190,14 +190,14 @@ struct Variants {
     std::function<void()> frames[VariantCount];
 };
 
-Variants MakeVariants(Scene& scene, const bench::CasterArrays& casters) {
+Variants MakeVariants(Scene& scene, const CasterArrays& casters) {
     return {{[&scene] { scene.DrawFrame(); },
              [&scene] { bench::FrameWithFirstPass(scene); },
              [&scene] { bench::FrameWithoutShadows(scene); },
              [&scene, &casters] { bench::FrameWithCasterArrays(scene, casters); }}};
 }
 
-CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
+CellResult MeasureCell(Scene& scene, const CasterArrays& casters,
                        const BenchWindow& window, int lights, int size, const Pacing& pacing) {
     CellResult cell;
     cell.lights = lights;
@@ -253,7 +253,7 @@ CellResult MeasureCell(Scene& scene, const bench::CasterArrays& casters,
     return cell;
 }
 
-void PrintHeader(std::FILE* out, const bench::CasterArrays& casters, const Options& options) {
+void PrintHeader(std::FILE* out, const CasterArrays& casters, const Options& options) {
     auto text = [](GLenum name) {
         const GLubyte* value = glGetString(name);
         return value ? reinterpret_cast<const char*>(value) : "(none)";
@@ -354,7 +354,7 @@ extern "C" __attribute__((noinline)) void VaronelBenchFrames(const std::function
     for (int i = 0; i < frames; ++i) times.push_back(TimeFrame(frame, window));
 }
 
-int RunProfile(Scene& scene, const bench::CasterArrays& casters, const BenchWindow& window,
+int RunProfile(Scene& scene, const CasterArrays& casters, const BenchWindow& window,
                const Options& options, std::FILE* out) {
     UseLights(scene, options.lights);
     shadowTextureSize = options.size;
@@ -454,7 +454,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        const bench::CasterArrays casters(scene);
+        const CasterArrays casters(scene);
         PrintHeader(out, casters, options);
         if (!options.picture.empty()) {
             status = WritePicture(scene, window, options);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/RenderWindow.h"
-#include "bench/CasterArrays.h"
+#include "scene/CasterArrays.h"
 #include "bench/CubeMapPeer.h"
 #include "bench/FrameStats.h"
 #include "platform/GlWindow.h"
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        const bench::CasterArrays casters(scene);
+        const CasterArrays casters(scene);
         bench::CubeMapPeer peer;
         if (!peer.Create(options.size)) {
             status = 1;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/CasterArrays.h"
+#include "scene/CasterArrays.h"
 #include "bench/ReferenceFrames.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"

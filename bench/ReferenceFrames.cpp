@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "bench/CasterArrays.h"
+#include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
