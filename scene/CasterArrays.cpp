@@ -1,9 +1,12 @@
 #include "scene/CasterArrays.h"
 
+#include <algorithm>
+
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
+#include "scene/ShadowFrame.h"
 
 namespace {
 
@@ -47,6 +50,12 @@ ArrayModel CaptureModel(const FaceModel* model) {
     return captured;
 }
 
+float LargestDistance(const ArrayMesh& mesh, float largest = 0) {
+    for (const ArrayVertex& v : mesh.vertices)
+        largest = std::max(largest, Length({v.position[0], v.position[1], v.position[2]}));
+    return largest;
+}
+
 }  // namespace
 
 void ArrayMesh::Draw() const {
@@ -74,17 +83,35 @@ CasterArrays::CasterArrays(const Scene& scene) {
     EmitTorus(CasterTorus.ringCount, CasterTorus.segmentCount, torusSink);
     cross_ = CaptureModel(scene.crossModel);
     for (int i = 0; i < 4; ++i) polyhedra_[i] = CaptureModel(scene.polyhedronModels[i]);
+    for (int i = 0; i < ObjectCount; ++i) {
+        const Caster& caster = CasterLayout[i];
+        float radius = 0;
+        switch (caster.shape) {
+        case CasterShape::Sphere: radius = LargestDistance(sphere_); break;
+        case CasterShape::Torus: radius = LargestDistance(torus_); break;
+        case CasterShape::Cross:
+        case CasterShape::Polyhedron:
+            for (const ArrayLayer& layer : Model(caster).layers)
+                radius = LargestDistance(layer.faces, radius);
+            break;
+        }
+        radii_[i] = radius * caster.scale;
+    }
 }
 
 const ArrayModel& CasterArrays::Model(const Caster& caster) const {
     return caster.shape == CasterShape::Cross ? cross_ : polyhedra_[caster.polyhedron];
 }
 
-void CasterArrays::Draw(const Scene& scene) const {
+void CasterArrays::Draw(const Scene& scene, const ViewVolume* view) const {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    PlaceCasters(scene, [this](const Caster& caster, bool textured) {
+    PlaceCasters(scene, [this, view](const Caster& caster, bool textured) {
+        if (view != nullptr) {
+            const ObjectPlacement& o = objectPlacements[caster.object];
+            if (!view->MayContain({o.x, o.y, o.z}, radii_[&caster - CasterLayout])) return;
+        }
         switch (caster.shape) {
         case CasterShape::Sphere: sphere_.Draw(); break;
         case CasterShape::Torus: torus_.Draw(); break;

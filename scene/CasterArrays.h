@@ -15,6 +15,7 @@
 #include <vector>
 
 struct ModelLayer;
+struct ViewVolume;
 
 struct Caster;
 struct Scene;
@@ -53,8 +54,10 @@ public:
     // Captures the sphere and torus with the layout's parameters and the scene's five models.
     explicit CasterArrays(const Scene& scene);
 
-    // The seven objects, placed, bound and shown as the immediate path does it.
-    void Draw(const Scene& scene) const;
+    // The seven objects, placed, bound and shown as the immediate path does it. With a view
+    // (a shadow pass's frustum), a caster whose bounding sphere lies wholly outside it, which
+    // would leave no fragment, is skipped (its matrices and binding are still issued).
+    void Draw(const Scene& scene, const ViewVolume* view = nullptr) const;
 
     std::size_t VertexCount() const;
 
@@ -63,6 +66,9 @@ private:
 
     ArrayMesh sphere_;
     ArrayMesh torus_;
+    // Each caster's bounding radius about its placement: the largest distance of a vertex
+    // from the mesh's origin, times the caster's scale.
+    float radii_[7] = {};
     ArrayModel cross_;
     ArrayModel polyhedra_[4];
 };

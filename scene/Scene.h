@@ -25,6 +25,7 @@ enum class FramePasses { All, CameraViewOnly };
 constexpr int OpenGlLights = 8;
 
 class CasterArrays;
+struct ViewVolume;
 
 struct Scene {
     BitmapFont* font = nullptr;
@@ -57,6 +58,9 @@ struct Scene {
     // loaded and drawn by DrawShadowCasters; null until then, and the casters are generated
     // and sent in immediate mode.
     CasterArrays* casterArrays = nullptr;
+    // While a shadow pass draws the casters: what its light sees of the surface, so that
+    // casters wholly outside it are skipped (CasterArrays::Draw). Null otherwise.
+    const ViewVolume* shadowView = nullptr;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();

@@ -27,10 +27,6 @@ void DrawSurface(const Quad& surface) {
     glEnd();
 }
 
-}  // namespace
-
-namespace {
-
 // The vertices and layer looks of one caster, without its matrices and binding.
 void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured) {
     switch (caster.shape) {
@@ -54,23 +50,11 @@ void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured)
 // generators and the per-vertex calls, eleven drawings a frame at two lights.
 void Scene::DrawShadowCasters() {
     if (casterArrays != nullptr) {
-        casterArrays->Draw(*this);
+        casterArrays->Draw(*this, shadowView);
         return;
     }
     PlaceCasters(*this, [this](const Caster& caster, bool textured) {
-        switch (caster.shape) {
-        case CasterShape::Sphere:
-            DrawSphere(CasterSphere.radius, CasterSphere.hemisphereBands,
-                       CasterSphere.longitudeSteps);
-            break;
-        case CasterShape::Torus:
-            DrawTorus(CasterTorus.ringCount, CasterTorus.segmentCount);
-            break;
-        case CasterShape::Cross:
-        case CasterShape::Polyhedron:
-            if (const FaceModel* model = CasterModel(*this, caster)) model->Draw(textured);
-            break;
-        }
+        SendCasterGeometry(*this, caster, textured);
     });
 }
 

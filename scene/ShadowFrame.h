@@ -128,6 +128,54 @@ inline bool FitShadowFrustum(const SurfaceFrame& frame, const LightOffset& light
     return true;
 }
 
+// What one light sees of a surface: the pyramid from the light through the surface's edges,
+// beyond the near plane. Planes as unit normals pointing inwards with their offsets.
+struct ViewVolume {
+    Vec3 normals[5];
+    float offsets[5];  // a point p is inside plane k when Dot(normals[k], p) >= offsets[k]
+
+    // False only when the sphere lies wholly outside one plane, so that nothing in it can
+    // be seen.
+    bool MayContain(Vec3 centre, float radius) const {
+        for (int k = 0; k < 5; ++k) {
+            const Vec3& n = normals[k];
+            if (n.x * centre.x + n.y * centre.y + n.z * centre.z - offsets[k] < -radius)
+                return false;
+        }
+        return true;
+    }
+};
+
+// The volume of the light at L (offset in the surface's frame) on the surface. The side
+// planes pass through the light and the surface's edges, which the fitted frustum meets
+// exactly; a plane that cannot be made (the light on an edge's line) is left out by
+// accepting everything.
+inline ViewVolume MakeViewVolume(const SurfaceFrame& frame, Vec3 light) {
+    ViewVolume volume;
+    const Vec3 R = frame.halfWidth * frame.right, U = frame.halfHeight * frame.up;
+    const Vec3 corners[4] = {frame.centre - R - U, frame.centre + R - U, frame.centre + R + U,
+                             frame.centre - R + U};
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 a = corners[k] - light, b = corners[(k + 1) % 4] - light;
+        Vec3 n = Cross(a, b);
+        const float length = Length(n);
+        if (!(length > 0) || !std::isfinite(length)) {
+            volume.normals[k] = {0, 0, 0};
+            volume.offsets[k] = -INFINITY;
+            continue;
+        }
+        n = (1 / length) * n;
+        const Vec3 inward = frame.centre - light;
+        if (n.x * inward.x + n.y * inward.y + n.z * inward.z < 0) n = -n;
+        volume.normals[k] = n;
+        volume.offsets[k] = n.x * light.x + n.y * light.y + n.z * light.z;
+    }
+    const Vec3 f = frame.forward;
+    volume.normals[4] = f;
+    volume.offsets[4] = f.x * light.x + f.y * light.y + f.z * light.z + ShadowNear;
+    return volume;
+}
+
 // Each of n lights multiplies what it shades by g = 0.2^(1/n), so k of n lights leave
 // 0.2^(k/n) of white and all of them 0.2. With no lights nothing is drawn with it (0).
 inline float DarkeningFactor(int lightCount) {

@@ -137,8 +137,13 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         // one square at the far value multiplies every marked pixel by g. What is darkened
         // depends on coverage alone: once per light however many faces, edges or lines
         // overlap there. The casters' own layer colours do not reach the darkening.
+        // A light in front of the surface looks at it through the volume; casters outside
+        // that would be clipped whole, so they need not be sent.
+        const ViewVolume view = MakeViewVolume(frame, L);
+        if (offset.w < 0) scene.shadowView = &view;
         glBlendFunc(GL_ZERO, GL_ONE);
         drawCasters();
+        scene.shadowView = nullptr;
         glColor4f(g, g, g, 1);
         DarkenCoveredPixels();
     }

@@ -185,4 +185,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SideCase{"EmptyDrawable", 128, 640, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a light 3 above the floor's centre sees of the floor (4 x 4 at y = 0): the pyramid
+// down to it, beyond the near plane. A sphere is dropped only when no part of it is inside.
+TEST(ViewVolume, HoldsWhatTheLightCanSeeOfTheSurface) {
+    const SurfaceFrame floor = MakeSurfaceFrame(roomSurfaces[Floor]);
+    const ViewVolume view = MakeViewVolume(floor, {2, 3, 2});
+    struct Case {
+        const char* name;
+        Vec3 centre;
+        float radius;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"under the light", {2, 1, 2}, 0.4f, true},
+        {"in a corner of the floor", {0.1f, 0.1f, 0.1f}, 0.05f, true},
+        {"above the light", {2, 3.5f, 2}, 0.4f, false},
+        {"reaching down past the near plane", {2, 3.5f, 2}, 0.65f, true},
+        {"beside the pyramid", {4.5f, 2.5f, 2}, 0.3f, false},
+        {"beside it but reaching in", {4.5f, 2.5f, 2}, 2, true},
+        {"behind the floor's far edge", {2, 0.5f, 6}, 0.5f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.MayContain(c.centre, c.radius), c.seen) << c.name;
+}
+
 }  // namespace
