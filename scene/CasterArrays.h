@@ -14,8 +14,10 @@
 
 #include <vector>
 
+#include "scene/Casters.h"
+#include "scene/ShadowFrame.h"
+
 struct ModelLayer;
-struct ViewVolume;
 
 struct Caster;
 struct Scene;
@@ -61,6 +63,11 @@ public:
 
     std::size_t VertexCount() const;
 
+    // The bounding sphere (centre, radius) of every visible caster that Draw would send
+    // with this view.
+    template <typename Visit>
+    void ForEachDrawn(const ViewVolume& view, Visit&& visit) const;
+
 private:
     const ArrayModel& Model(const Caster& caster) const;
 
@@ -73,3 +80,11 @@ private:
     ArrayModel polyhedra_[4];
 };
 
+template <typename Visit>
+void CasterArrays::ForEachDrawn(const ViewVolume& view, Visit&& visit) const {
+    for (int i = 0; i < 7; ++i) {
+        const ObjectPlacement& o = objectPlacements[CasterLayout[i].object];
+        const Vec3 centre = {o.x, o.y, o.z};
+        if (IsVisible(o) && view.MayContain(centre, radii_[i])) visit(centre, radii_[i]);
+    }
+}

@@ -4,6 +4,7 @@
 // how the casters are drawn and whether the passes run.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "scene/Scene.h"
@@ -37,13 +38,27 @@ void Scene::RenderShadowTextures(const CasterDrawing& drawCasters) {
     ShadowSquare squares[count];
     const int side = ShadowPassSide(shadowTextureSize, viewWidth, viewHeight);
     if (!LayOutShadowSquares(side, count, viewWidth, viewHeight, squares)) {
-        for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+        bool first = true;
+        for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
             RenderShadowPass(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                             shadowTextures[shadowed.shadowTexture], drawCasters);
+                             shadowTextures[shadowed.shadowTexture], drawCasters, first);
+            first = false;
+        }
         return;
     }
-    glViewport(0, 0, viewWidth, viewHeight);
+    // llvmpipe clears a whole buffer fastest, a small part of it faster still.
+    int width = 0, height = 0;
+    for (const ShadowSquare& square : squares) {
+        width = std::max(width, square.x + square.side);
+        height = std::max(height, square.y + square.side);
+    }
+    const bool small = 2 * width * height <= viewWidth * viewHeight;
+    if (small) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, height);
+    }
     ClearShadowSquares();
+    if (small) glDisable(GL_SCISSOR_TEST);
     for (int i = 0; i < count; ++i)
         DrawShadowSquare(*this, roomSurfaces[ShadowedSurfaces[i].surface], lightPositions,
                          lightCount, squares[i], drawCasters);

@@ -176,6 +176,58 @@ inline ViewVolume MakeViewVolume(const SurfaceFrame& frame, Vec3 light) {
     return volume;
 }
 
+// Pixels of a side x side square: columns x0 to x1 - 1, rows y0 to y1 - 1.
+struct PixelRect {
+    int x0, y0, x1, y1;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// Every pixel of the square that anything inside the sphere can cover, seen from the light at
+// L through the frustum on the surface (FitShadowFrustum): the sphere's box in the light's
+// view, projected, widened by two pixels for lines and rounding, clamped to the square. A
+// sphere that reaches the near plane may cover any pixel: the whole square.
+inline PixelRect SphereFootprint(const SurfaceFrame& frame, Vec3 light,
+                                 const ShadowFrustum& frustum, int side, Vec3 centre,
+                                 float radius) {
+    const PixelRect whole = {0, 0, side, side};
+    const Vec3 d = centre - light;
+    const float x = d.x * frame.right.x + d.y * frame.right.y + d.z * frame.right.z;
+    const float y = d.x * frame.up.x + d.y * frame.up.y + d.z * frame.up.z;
+    const float z = d.x * frame.forward.x + d.y * frame.forward.y + d.z * frame.forward.z;
+    if (!(z - radius > ShadowNear)) return whole;
+    // x / z over the box around the sphere is largest and smallest at its corners.
+    const float nearest = z - radius, farthest = z + radius;
+    const float xs[2] = {std::min((x - radius) / nearest, (x - radius) / farthest),
+                         std::max((x + radius) / nearest, (x + radius) / farthest)};
+    const float ys[2] = {std::min((y - radius) / nearest, (y - radius) / farthest),
+                         std::max((y + radius) / nearest, (y + radius) / farthest)};
+    // On the near plane, then in pixels: glFrustum maps left..right onto the square's width.
+    auto column = [&](float slope) {
+        return (ShadowNear * slope - frustum.left) / (frustum.right - frustum.left) * side;
+    };
+    auto row = [&](float slope) {
+        return (ShadowNear * slope - frustum.bottom) / (frustum.top - frustum.bottom) * side;
+    };
+    float c0 = column(xs[0]), c1 = column(xs[1]), r0 = row(ys[0]), r1 = row(ys[1]);
+    if (c0 > c1) std::swap(c0, c1);
+    if (r0 > r1) std::swap(r0, r1);
+    if (!std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(r0) || !std::isfinite(r1))
+        return whole;
+    auto clamp = [side](float v) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(side)));
+    };
+    return {clamp(std::floor(c0) - 2), clamp(std::floor(r0) - 2), clamp(std::ceil(c1) + 2),
+            clamp(std::ceil(r1) + 2)};
+}
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+            std::max(a.y1, b.y1)};
+}
+
 // Each of n lights multiplies what it shades by g = 0.2^(1/n), so k of n lights leave
 // 0.2^(k/n) of white and all of them 0.2. With no lights nothing is drawn with it (0).
 inline float DarkeningFactor(int lightCount) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "math/Vec3.h"
+#include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
@@ -45,14 +46,15 @@ inline void ReportElimination(const Elimination& elimination) {
     if (!elimination.solved) std::printf("\nSustava rovnic nema prave jedno riesenie.");
 }
 
-// Multiplies by the current colour every pixel of the viewport whose depth is nearer than the
-// cleared far value, and clears those depths again: one filled square at exactly the far
-// value (depth range 1..1), kept only where it lies behind what is there, writing its depth.
+// Multiplies by the current colour every pixel of the rectangle (of a side x side viewport)
+// whose depth is nearer than the cleared far value, and clears those depths again: one filled
+// rectangle at exactly the far value (depth range 1..1), kept only where it lies behind what
+// is there, writing its depth.
 // The next light then finds the square's depth cleared without a clear of the buffer. The
 // matrices, polygon mode and face culling are left as they were, so wireframe drawing still
 // darkens whole pixels here; afterwards the depth test is GL_LEQUAL over 0..1 with writes on,
 // and the blend function the darkening one.
-inline void DarkenCoveredPixels() {
+inline void DarkenCoveredPixels(const PixelRect& rect, int side) {
     glPushAttrib(GL_POLYGON_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -66,7 +68,8 @@ inline void DarkenCoveredPixels() {
     glDepthRange(1, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
-    glRectf(-1, -1, 1, 1);
+    const float scale = 2.0f / static_cast<float>(side);
+    glRectf(rect.x0 * scale - 1, rect.y0 * scale - 1, rect.x1 * scale - 1, rect.y1 * scale - 1);
     glDepthRange(0, 1);
     glDepthFunc(GL_LEQUAL);
 
@@ -137,15 +140,28 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         // one square at the far value multiplies every marked pixel by g. What is darkened
         // depends on coverage alone: once per light however many faces, edges or lines
         // overlap there. The casters' own layer colours do not reach the darkening.
-        // A light in front of the surface looks at it through the volume; casters outside
-        // that would be clipped whole, so they need not be sent.
+        // A light in front of the surface looks at it through the volume: casters outside
+        // it would be clipped whole, so they need not be sent, and only the pixels that the
+        // bounding spheres of the others reach can be covered, so only those are darkened.
+        PixelRect covered = {0, 0, square.side, square.side};
         const ViewVolume view = MakeViewVolume(frame, L);
-        if (offset.w < 0) scene.shadowView = &view;
+        if (offset.w < 0 && scene.casterArrays != nullptr) {
+            scene.shadowView = &view;
+            covered = {0, 0, 0, 0};
+            scene.casterArrays->ForEachDrawn(view, [&](Vec3 centre, float radius) {
+                covered = Union(covered, SphereFootprint(frame, L, frustum, square.side,
+                                                         centre, radius));
+            });
+            if (covered.Empty()) {
+                scene.shadowView = nullptr;
+                continue;
+            }
+        }
         glBlendFunc(GL_ZERO, GL_ONE);
         drawCasters();
         scene.shadowView = nullptr;
         glColor4f(g, g, g, 1);
-        DarkenCoveredPixels();
+        DarkenCoveredPixels(covered, square.side);
     }
     glDisable(GL_BLEND);
 }
@@ -164,20 +180,22 @@ inline void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& s
     copyTime = static_cast<float>(scene.copyTimer.Elapsed());
 }
 
-// White, at the far depth.
-inline void ClearShadowSquares() {
+// White, and with depth at the far value too unless it is known to be there already: every
+// pass leaves its square's depth cleared (DarkenCoveredPixels), so only the first pass of a
+// frame needs it.
+inline void ClearShadowSquares(bool depth = true) {
     glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }
 
 // One surface alone, in the lower left corner: clear, passes, copy.
 template <typename DrawCasters>
 void RenderShadowPass(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
-                      GLuint texture, DrawCasters&& drawCasters) {
+                      GLuint texture, DrawCasters&& drawCasters, bool clearDepth = true) {
     ShadowSquare square;
     square.side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
     glViewport(0, 0, square.side, square.side);
-    ClearShadowSquares();
+    ClearShadowSquares(clearDepth);
     DrawShadowSquare(scene, surface, lights, count, square, drawCasters);
     CopyShadowSquare(scene, texture, square);
 }

@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameTexturesCase{"SideBySideInOneRow", 128, false, {{2, 3, 2}, {1, 2, 3}}, {2.5f, 3, 2}},
         FrameTexturesCase{"SideBySideInTwoRows", 256, false, {{2, 3, 2}, {3, 1.5f, 3}}, {2.5f, 3, 2}},
-        FrameTexturesCase{"InTurnsInTheCorner", 512, false, {{2, 3, 2}}, {2.5f, 3, 2}},
+        FrameTexturesCase{"InTurnsInTheCorner", 512, false, {{2, 3, 2}, {3, 1.5f, 3}}, {2.5f, 3, 2}},
         FrameTexturesCase{"Wireframe", 128, true, {{2, 3, 2}, {1, 2, 3}}, {2.5f, 3, 2}},
         FrameTexturesCase{"FacesTurned", 128, false, {{2, 3, 2}, {1, 2, 3}}, {2.5f, 3, 2}, GL_CW},
         FrameTexturesCase{"LightInsideTheSphere", 128, false, {{2.1f, 2, 2}}, {2, 2, 2}}),
