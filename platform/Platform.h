@@ -84,6 +84,9 @@ bool DeleteContext(GLContextHandle context);
 // here; false when the display did not take it.
 bool ShowWindow(WindowHandle window);
 void SwapWindow(WindowHandle window);
+// An OpenGL function beyond OpenGL 1.1, by name, for the current context; null when the
+// driver has none by that name. Whether the context offers it must be asked of the context.
+void* GlFunction(const char* name);
 void GetClientSize(WindowHandle window, int& width, int& height);
 // Asks for a new client size, as a user dragging the frame would; the window procedure then
 // hears of it as WM_SIZE.

@@ -328,6 +328,8 @@ void SwapWindow(WindowHandle window) {
     if (window) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
+void* GlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
+
 void GetClientSize(WindowHandle window, int& width, int& height) {
     width = height = 0;
     if (window) SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);

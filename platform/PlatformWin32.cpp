@@ -30,6 +30,7 @@
 #undef MAKELONG
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -331,6 +332,14 @@ bool ShowWindow(WindowHandle window) {
 void SwapWindow(WindowHandle window) {
     if (!window) return;
     if (HDC deviceContext = DeviceContextOf(static_cast<HWND>(window))) ::SwapBuffers(deviceContext);
+}
+
+void* GlFunction(const char* name) {
+    // Some drivers hand out small numbers instead of null for a name they do not know.
+    const PROC function = ::wglGetProcAddress(name);
+    const auto value = reinterpret_cast<std::intptr_t>(function);
+    if (value >= -1 && value <= 3) return nullptr;
+    return reinterpret_cast<void*>(function);
 }
 
 void GetClientSize(WindowHandle window, int& width, int& height) {

@@ -9,6 +9,7 @@
 
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/ShadowFramebuffers.h"
 #include "scene/ShadowPass.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"
@@ -37,6 +38,7 @@ void Scene::RenderShadowTextures(const CasterDrawing& drawCasters) {
     constexpr int count = static_cast<int>(std::size(ShadowedSurfaces));
     ShadowSquare squares[count];
     const int side = ShadowPassSide(shadowTextureSize, viewWidth, viewHeight);
+    if (RenderShadowTexturesInPlace(side, drawCasters)) return;
     if (!LayOutShadowSquares(side, count, viewWidth, viewHeight, squares)) {
         bool first = true;
         for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
@@ -65,6 +67,27 @@ void Scene::RenderShadowTextures(const CasterDrawing& drawCasters) {
     for (int i = 0; i < count; ++i)
         CopyShadowSquare(*this, shadowTextures[ShadowedSurfaces[i].shadowTexture], squares[i]);
     glViewport(0, 0, squares[count - 1].side, squares[count - 1].side);
+}
+
+// Straight into the textures, each its own framebuffer's colour buffer (ShadowFramebuffers.h):
+// the square is the whole framebuffer. False, with nothing drawn, without framebuffers, or
+// when the driver refuses one (from then on the passes copy).
+bool Scene::RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters) {
+    if (shadowFramebuffers == nullptr || !shadowFramebuffers->Usable()) return false;
+    ShadowSquare square;
+    square.side = side;
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
+        const GLuint texture = shadowTextures[shadowed.shadowTexture];
+        if (!shadowFramebuffers->Bind(shadowed.shadowTexture, side)) return false;
+        glViewport(0, 0, side, side);
+        ClearShadowSquares();
+        DrawShadowSquare(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                         square, drawCasters);
+        SetShadowTextureLook(*this, texture);
+    }
+    shadowFramebuffers->Unbind();
+    copyTime = 0;  // nothing is copied
+    return true;
 }
 
 // What the passes leave behind and the camera view builds on, for a frame without them.

@@ -12,6 +12,7 @@
 
 #include "assets/TextureLoader.h"
 #include "scene/CasterArrays.h"
+#include "scene/ShadowFramebuffers.h"
 #include "platform/Platform.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
@@ -43,6 +44,7 @@ void Scene::Create() {
     font = nullptr;
     camera = nullptr;
     casterArrays = nullptr;
+    shadowFramebuffers = nullptr;
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
@@ -87,6 +89,11 @@ void Scene::Create() {
 
     if (loadError == 0) {
         casterArrays = new (std::nothrow) CasterArrays(*this);  // without, immediate mode
+        shadowFramebuffers = new (std::nothrow) ShadowFramebuffers();
+        if (shadowFramebuffers != nullptr && !shadowFramebuffers->Create(shadowTextures)) {
+            delete shadowFramebuffers;
+            shadowFramebuffers = nullptr;
+        }
         InitGL();
     }
 }
@@ -94,6 +101,8 @@ void Scene::Create() {
 void Scene::Destroy() {
     delete casterArrays;
     casterArrays = nullptr;
+    delete shadowFramebuffers;
+    shadowFramebuffers = nullptr;
     delete font;
     font = nullptr;
     delete camera;

@@ -25,6 +25,7 @@ enum class FramePasses { All, CameraViewOnly };
 constexpr int OpenGlLights = 8;
 
 class CasterArrays;
+class ShadowFramebuffers;
 struct ViewVolume;
 
 struct Scene {
@@ -61,6 +62,9 @@ struct Scene {
     // While a shadow pass draws the casters: what its light sees of the surface, so that
     // casters wholly outside it are skipped (CasterArrays::Draw). Null otherwise.
     const ViewVolume* shadowView = nullptr;
+    // Render-to-texture for the passes, made by Create when the context has framebuffer
+    // objects; null otherwise, and the passes draw into the back buffer and copy.
+    ShadowFramebuffers* shadowFramebuffers = nullptr;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -76,6 +80,7 @@ struct Scene {
     // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
     void DrawFrame(const CasterDrawing& drawCasters, FramePasses passes);
     void RenderShadowTextures(const CasterDrawing& drawCasters);  // the five passes
+    bool RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters);
     void SkipShadowPasses();  // in their place: the GL state they would leave behind
     void BeginCameraView();   // the cleared screen under the camera's view, lights placed
     // BeginCameraView, then the casters, the room, its shadows and the light markers.

@@ -166,14 +166,19 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
     glDisable(GL_BLEND);
 }
 
-// The square into the texture, with the shadow textures' filter and wrap.
-inline void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& square) {
+// Texturing on, the texture bound, with the shadow textures' filter and wrap.
+inline void SetShadowTextureLook(const Scene& scene, GLuint texture) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, scene.shadowWrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, scene.shadowWrap);
+}
+
+// The square into the texture, with the shadow textures' filter and wrap.
+inline void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& square) {
+    SetShadowTextureLook(scene, texture);
 
     scene.copyTimer.Restart();
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, square.x, square.y, square.side, square.side, 0);

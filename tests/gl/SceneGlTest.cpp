@@ -14,6 +14,7 @@
 
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/ShadowFramebuffers.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
@@ -375,6 +376,15 @@ TEST_F(SceneLifecycleTest, CasterArraysSendWhatTheImmediatePathSends) {
             << ", " << (first < arrays.size() ? arrays[first] : -1) << " against "
             << (first < immediate.size() ? immediate[first] : -1);
     }
+}
+
+// The passes draw in place exactly when the context offers framebuffer objects.
+TEST_F(SceneLifecycleTest, DrawsTheShadowTexturesInPlaceWhenTheContextCan) {
+    CreateScene();
+    const char* suffix = "";
+    const bool offered =
+        ShadowFramebuffers::Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix);
+    EXPECT_EQ(scene.shadowFramebuffers != nullptr, offered) << glGetString(GL_VERSION);
 }
 
 // A black shadow texture blacks out exactly its own surface: shadow textures are numbered

@@ -13,6 +13,7 @@
 #include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/ShadowFramebuffers.h"
 #include "scene/ShadowFrame.h"
 #include "scene/ShadowPass.h"
 #include "state/Globals.h"
@@ -203,35 +204,48 @@ protected:
     }
 };
 
+// Both ways to the textures: drawn in place through framebuffer objects (where the context
+// has them, as Mesa's do unless told otherwise) and drawn into the back buffer and copied, as
+// on OpenGL 1.1.
 TEST_P(FrameTexturesTest, EqualThoseOfEachSurfaceAloneInImmediateMode) {
     const FrameTexturesCase& c = GetParam();
-    shadowTextureSize = c.size;
-    Place(Sphere, c.sphere);
-    SetLights(c.lights);
-    if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glFrontFace(c.frontFace);
-    scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
-    const std::vector<TextureImage> frame = ReadAll();
+    for (const bool inPlace : {true, false}) {
+        if (inPlace && scene.shadowFramebuffers == nullptr) continue;  // an OpenGL 1.1 run
+        SCOPED_TRACE(inPlace ? "in place" : "copied");
+        shadowTextureSize = c.size;
+        Place(Sphere, c.sphere);
+        SetLights(c.lights);
+        if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glFrontFace(c.frontFace);
+        ShadowFramebuffers* const framebuffers = scene.shadowFramebuffers;
+        if (!inPlace) scene.shadowFramebuffers = nullptr;
+        scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+        scene.shadowFramebuffers = framebuffers;
+        const std::vector<TextureImage> frame = ReadAll();
 
-    CasterArrays* const arrays = scene.casterArrays;
-    scene.casterArrays = nullptr;
-    for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-        scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                                  scene.shadowTextures[shadowed.shadowTexture]);
-    scene.casterArrays = arrays;
-    const std::vector<TextureImage> plain = ReadAll();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CCW);
+        CasterArrays* const arrays = scene.casterArrays;
+        scene.casterArrays = nullptr;
+        scene.shadowFramebuffers = nullptr;
+        for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+            scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                                      scene.shadowTextures[shadowed.shadowTexture]);
+        scene.casterArrays = arrays;
+        scene.shadowFramebuffers = framebuffers;
+        const std::vector<TextureImage> plain = ReadAll();
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glFrontFace(GL_CCW);
 
-    int shaded = 0;
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(frame[i].width, c.size);
-        int differing = 0;
-        for (size_t t = 0; t < plain[i].red.size(); ++t) differing += frame[i].red[t] != plain[i].red[t];
-        EXPECT_EQ(differing, 0) << "texture " << i;
-        shaded += CountShaded(plain[i]);
+        int shaded = 0;
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(frame[i].width, c.size);
+            int differing = 0;
+            for (size_t t = 0; t < plain[i].red.size(); ++t)
+                differing += frame[i].red[t] != plain[i].red[t];
+            EXPECT_EQ(differing, 0) << "texture " << i;
+            shaded += CountShaded(plain[i]);
+        }
+        EXPECT_GT(shaded, 0) << "nothing was shaded, so nothing was compared";
     }
-    EXPECT_GT(shaded, 0) << "nothing was shaded, so nothing was compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(

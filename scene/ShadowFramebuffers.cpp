@@ -1,0 +1,123 @@
+#include "scene/ShadowFramebuffers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// OpenGL 3.0's names and values, which the ARB and EXT extensions share.
+constexpr GLenum Framebuffer = 0x8D40;
+constexpr GLenum Renderbuffer = 0x8D41;
+constexpr GLenum ColorAttachment0 = 0x8CE0;
+constexpr GLenum DepthAttachment = 0x8D00;
+constexpr GLenum FramebufferComplete = 0x8CD5;
+constexpr GLenum DepthComponent24 = 0x81A6;
+
+bool HasWord(const char* list, const char* word) {
+    const std::size_t length = std::strlen(word);
+    for (const char* at = list; (at = std::strstr(at, word)) != nullptr; at += length) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+template <typename Function>
+bool Load(Function& function, const char* name, const char* suffix) {
+    const std::string full = std::string(name) + suffix;
+    function = reinterpret_cast<Function>(platform::GlFunction(full.c_str()));
+    return function != nullptr;
+}
+
+}  // namespace
+
+bool ShadowFramebuffers::Offered(const GLubyte* version, const GLubyte* extensions,
+                                 const char*& suffix) {
+    int major = 0, minor = 0;
+    if (version != nullptr &&
+        std::sscanf(reinterpret_cast<const char*>(version), "%d.%d", &major, &minor) == 2 &&
+        major >= 3) {
+        suffix = "";
+        return true;
+    }
+    const char* list = extensions != nullptr ? reinterpret_cast<const char*>(extensions) : "";
+    if (HasWord(list, "GL_ARB_framebuffer_object")) {
+        suffix = "";
+        return true;
+    }
+    if (HasWord(list, "GL_EXT_framebuffer_object")) {
+        suffix = "EXT";
+        return true;
+    }
+    return false;
+}
+
+bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
+    Destroy();
+    const char* suffix = "";
+    if (!Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix)) return false;
+    const bool loaded = Load(genFramebuffers_, "glGenFramebuffers", suffix) &&
+                        Load(deleteFramebuffers_, "glDeleteFramebuffers", suffix) &&
+                        Load(bindFramebuffer_, "glBindFramebuffer", suffix) &&
+                        Load(framebufferTexture2D_, "glFramebufferTexture2D", suffix) &&
+                        Load(genRenderbuffers_, "glGenRenderbuffers", suffix) &&
+                        Load(deleteRenderbuffers_, "glDeleteRenderbuffers", suffix) &&
+                        Load(bindRenderbuffer_, "glBindRenderbuffer", suffix) &&
+                        Load(renderbufferStorage_, "glRenderbufferStorage", suffix) &&
+                        Load(framebufferRenderbuffer_, "glFramebufferRenderbuffer", suffix) &&
+                        Load(checkFramebufferStatus_, "glCheckFramebufferStatus", suffix);
+    if (!loaded) return false;
+    for (int i = 0; i < 5; ++i) textures_[i] = textures[i];
+    genFramebuffers_(5, framebuffers_);
+    genRenderbuffers_(1, &depth_);
+    if (framebuffers_[0] == 0 || depth_ == 0) {
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+void ShadowFramebuffers::Destroy() {
+    if (framebuffers_[0] != 0 && deleteFramebuffers_ != nullptr)
+        deleteFramebuffers_(5, framebuffers_);
+    if (depth_ != 0 && deleteRenderbuffers_ != nullptr) deleteRenderbuffers_(1, &depth_);
+    for (int i = 0; i < 5; ++i) {
+        framebuffers_[i] = 0;
+        textureSides_[i] = 0;
+    }
+    depth_ = 0;
+    depthSide_ = 0;
+}
+
+bool ShadowFramebuffers::Bind(int i, int side) {
+    if (!Usable() || i < 0 || i >= 5) return false;
+    if (depthSide_ != side) {
+        bindRenderbuffer_(Renderbuffer, depth_);
+        renderbufferStorage_(Renderbuffer, DepthComponent24, side, side);
+        bindRenderbuffer_(Renderbuffer, 0);
+        depthSide_ = side;
+    }
+    bindFramebuffer_(Framebuffer, framebuffers_[i]);
+    if (textureSides_[i] != side) {
+        // The image the copy would make: RGB, side x side, level 0 only.
+        glBindTexture(GL_TEXTURE_2D, textures_[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        framebufferTexture2D_(Framebuffer, ColorAttachment0, GL_TEXTURE_2D, textures_[i], 0);
+        framebufferRenderbuffer_(Framebuffer, DepthAttachment, Renderbuffer, depth_);
+        textureSides_[i] = side;
+    }
+    if (checkFramebufferStatus_(Framebuffer) != FramebufferComplete) {
+        bindFramebuffer_(Framebuffer, 0);
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+void ShadowFramebuffers::Unbind() {
+    if (bindFramebuffer_ != nullptr) bindFramebuffer_(Framebuffer, 0);
+}

@@ -1,0 +1,62 @@
+// Render-to-texture for the shadow passes, where the context offers framebuffer objects
+// (OpenGL 3.0, GL_ARB_framebuffer_object or GL_EXT_framebuffer_object): each shadow texture
+// becomes the colour buffer of a framebuffer of its own, with one depth buffer shared by all
+// five, so the passes draw straight into the textures. Nothing is copied and nothing waits for
+// the drawing until the camera view samples them. Without framebuffer objects the passes draw
+// into the back buffer and copy (OpenGL 1.1); both ways give the same texels.
+#pragma once
+
+#include <GL/gl.h>
+
+class ShadowFramebuffers {
+public:
+    ShadowFramebuffers() = default;
+    ~ShadowFramebuffers() { Destroy(); }
+    ShadowFramebuffers(const ShadowFramebuffers&) = delete;
+    ShadowFramebuffers& operator=(const ShadowFramebuffers&) = delete;
+
+    // Probes the current context (glGetString's GL_VERSION and GL_EXTENSIONS) and loads the
+    // functions. False, and nothing made, when the context has no framebuffer objects.
+    bool Create(const GLuint (&textures)[5]);
+    // Deletes the framebuffers and the depth buffer (not the textures); needs the context.
+    void Destroy();
+    bool Usable() const { return framebuffers_[0] != 0; }
+
+    // Gives texture i an empty side x side image when it has another size, and draws into it
+    // from now on, the depth buffer resized to match. False when the driver will not draw
+    // there (an incomplete framebuffer): the caller copies instead, and so does every later
+    // frame (Usable() is false from then on).
+    bool Bind(int i, int side);
+    // Back to drawing into the window.
+    void Unbind();
+
+    // Whether a context of this version and these extensions has framebuffer objects, and the
+    // suffix of their function names ("" or "EXT"); either string may be null.
+    static bool Offered(const GLubyte* version, const GLubyte* extensions, const char*& suffix);
+
+private:
+    using GenFunction = void (*)(GLsizei, GLuint*);
+    using DeleteFunction = void (*)(GLsizei, const GLuint*);
+    using BindFunction = void (*)(GLenum, GLuint);
+    using TextureFunction = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
+    using StorageFunction = void (*)(GLenum, GLenum, GLsizei, GLsizei);
+    using AttachFunction = void (*)(GLenum, GLenum, GLenum, GLuint);
+    using StatusFunction = GLenum (*)(GLenum);
+
+    GenFunction genFramebuffers_ = nullptr;
+    DeleteFunction deleteFramebuffers_ = nullptr;
+    BindFunction bindFramebuffer_ = nullptr;
+    TextureFunction framebufferTexture2D_ = nullptr;
+    GenFunction genRenderbuffers_ = nullptr;
+    DeleteFunction deleteRenderbuffers_ = nullptr;
+    BindFunction bindRenderbuffer_ = nullptr;
+    StorageFunction renderbufferStorage_ = nullptr;
+    AttachFunction framebufferRenderbuffer_ = nullptr;
+    StatusFunction checkFramebufferStatus_ = nullptr;
+
+    GLuint textures_[5] = {};
+    GLuint framebuffers_[5] = {};
+    GLuint depth_ = 0;
+    int depthSide_ = 0;
+    int textureSides_[5] = {};
+};
