@@ -4,8 +4,15 @@
 # display. Prints the renderer and a Markdown table of frame times; reports, never fails on
 # a figure.
 #
-#   bash scripts/bench.sh             the full grid (about two minutes on llvmpipe)
-#   bash scripts/bench.sh --quick     a short grid, for a first look
+#   bash scripts/bench.sh             the full grid, run three times: with llvmpipe's
+#                                     default threads, with LP_NUM_THREADS=2 and with 1;
+#                                     each run followed by the cube-map shadows' frame times
+#                                     (varonel_peer_shot) at 1, 2, 5, 10 lights and maps of
+#                                     128 and 512
+#   bash scripts/bench.sh --quick     the same with short cells, for a first look
+#   bash scripts/bench.sh --csv FILE  also writes every row of the three runs as CSV:
+#                                     threads,lights,size,variant,median_ms,
+#                                     ratio_to_reference,same_picture
 #   bash scripts/bench.sh --profile   a callgrind profile of 20 frames at 10 lights, S = 512:
 #                                     instructions by object file and the top functions
 #
@@ -17,21 +24,31 @@ build=${BUILD_DIR:-$root/build}
 
 mode=grid
 args=()
-for arg in "$@"; do
-  case "$arg" in
+csv=""
+quick=0
+while [ $# -gt 0 ]; do
+  case "$1" in
     --profile) mode=profile ;;
-    *) args+=("$arg") ;;
+    --csv)
+      [ $# -ge 2 ] || { echo "--csv needs a file name" >&2; exit 2; }
+      csv=$2
+      shift ;;
+    --quick) quick=1; args+=("$1") ;;
+    *) args+=("$1") ;;
   esac
+  shift
 done
+if [ -n "$csv" ]; then csv=$(cd "$(dirname "$csv")" && pwd)/$(basename "$csv"); fi
 
 if [ "$mode" = profile ] && ! command -v valgrind >/dev/null; then
-  VARONEL_SANITIZE_TOOLS=1 bash "$root/scripts/install-deps.sh"  # brings valgrind
+  VARONEL_SANITIZE_TOOLS=1 VARONEL_BENCH_TOOLS=1 bash "$root/scripts/install-deps.sh"  # valgrind
 else
-  bash "$root/scripts/install-deps.sh"
+  VARONEL_BENCH_TOOLS=1 bash "$root/scripts/install-deps.sh"
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARONEL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target varonel_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target varonel_bench varonel_peer_shot >/dev/null
 bench=$build/bench/varonel_bench
+peer=$build/bench/varonel_peer_shot
 cd "$root"
 
 # Runs its arguments on the display, or on a private Xvfb when there is none.
@@ -45,7 +62,42 @@ on_display() {
 
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) threads"
 if [ "$mode" = grid ]; then
-  on_display "$bench" "${args[@]}"
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  peer_frames=100
+  if [ "$quick" -eq 1 ]; then peer_frames=30; fi
+  for threads in default 2 1; do
+    if [ "$threads" = default ]; then
+      unset LP_NUM_THREADS
+      label="llvmpipe's default threads ($(nproc))"
+    else
+      export LP_NUM_THREADS=$threads
+      label="LP_NUM_THREADS=$threads"
+    fi
+    echo
+    echo "## $label"
+    echo
+    on_display "$bench" "${args[@]}" --csv "$scratch/grid-$threads.csv"
+    echo
+    echo "Cube shadow maps (six renders per light, 3 x 3 PCF), median of $peer_frames frames:"
+    : > "$scratch/peer-$threads.txt"
+    if [ -x "$peer" ]; then
+      for lights in 1 2 5 10; do
+        for size in 128 512; do
+          on_display "$peer" --lights "$lights" --size "$size" --time "$peer_frames" \
+            | grep '^peer ' | tee -a "$scratch/peer-$threads.txt" || true
+        done
+      done
+    else
+      echo "  (varonel_peer_shot was not built: zlib1g-dev is missing)"
+    fi
+  done
+  unset LP_NUM_THREADS
+  if [ -n "$csv" ]; then
+    python3 "$root/scripts/bench_csv.py" "$csv" "$(nproc)" "$scratch"
+    echo
+    echo "CSV: $csv"
+  fi
   exit 0
 fi
 

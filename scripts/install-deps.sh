@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool x11-utils xfonts-base imagemagick python3 procps
 )
 if [ "${VARONEL_SANITIZE_TOOLS:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev valgrind); fi
+# The benchmark's cube-map pictures (PNG through zlib) and its plot.
+if [ "${VARONEL_BENCH_TOOLS:-0}" = 1 ]; then packages+=(zlib1g-dev python3-matplotlib); fi
 
 missing=()
 for p in "${packages[@]}"; do
