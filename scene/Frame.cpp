@@ -80,9 +80,10 @@ bool Scene::RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCaste
         const GLuint texture = shadowTextures[shadowed.shadowTexture];
         if (!shadowFramebuffers->Bind(shadowed.shadowTexture, side)) return false;
         glViewport(0, 0, side, side);
-        ClearShadowSquares();
+        const bool stencil = shadowFramebuffers->HasStencil();
+        ClearShadowSquares(!stencil, stencil);
         DrawShadowSquare(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                         square, drawCasters);
+                         square, drawCasters, stencil ? Darkening::Stencil : Darkening::Quad);
         SetShadowTextureLook(*this, texture);
     }
     shadowFramebuffers->Unbind();

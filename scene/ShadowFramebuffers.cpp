@@ -15,8 +15,11 @@ constexpr GLenum ColorAttachment0 = 0x8CE0;
 constexpr GLenum DepthAttachment = 0x8D00;
 constexpr GLenum FramebufferComplete = 0x8CD5;
 constexpr GLenum DepthComponent24 = 0x81A6;
+constexpr GLenum Depth24Stencil8 = 0x88F0;
+constexpr GLenum StencilAttachment = 0x8D20;
 
 bool HasWord(const char* list, const char* word) {
+    if (list == nullptr) return false;
     const std::size_t length = std::strlen(word);
     for (const char* at = list; (at = std::strstr(at, word)) != nullptr; at += length) {
         const bool starts = at == list || at[-1] == ' ';
@@ -71,6 +74,12 @@ bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
                         Load(framebufferRenderbuffer_, "glFramebufferRenderbuffer", suffix) &&
                         Load(checkFramebufferStatus_, "glCheckFramebufferStatus", suffix);
     if (!loaded) return false;
+    // A packed depth and stencil buffer comes with OpenGL 3.0 and the ARB extension, or with
+    // GL_EXT_packed_depth_stencil; the blend colour with OpenGL 1.4.
+    stencil_ = (std::strcmp(suffix, "") == 0 ||
+                HasWord(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                        "GL_EXT_packed_depth_stencil")) &&
+               Load(blendColor_, "glBlendColor", "");
     for (int i = 0; i < 5; ++i) textures_[i] = textures[i];
     genFramebuffers_(5, framebuffers_);
     genRenderbuffers_(1, &depth_);
@@ -91,13 +100,15 @@ void ShadowFramebuffers::Destroy() {
     }
     depth_ = 0;
     depthSide_ = 0;
+    stencil_ = false;
 }
 
 bool ShadowFramebuffers::Bind(int i, int side) {
     if (!Usable() || i < 0 || i >= 5) return false;
     if (depthSide_ != side) {
         bindRenderbuffer_(Renderbuffer, depth_);
-        renderbufferStorage_(Renderbuffer, DepthComponent24, side, side);
+        renderbufferStorage_(Renderbuffer, stencil_ ? Depth24Stencil8 : DepthComponent24, side,
+                             side);
         bindRenderbuffer_(Renderbuffer, 0);
         depthSide_ = side;
     }
@@ -108,10 +119,19 @@ bool ShadowFramebuffers::Bind(int i, int side) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         framebufferTexture2D_(Framebuffer, ColorAttachment0, GL_TEXTURE_2D, textures_[i], 0);
         framebufferRenderbuffer_(Framebuffer, DepthAttachment, Renderbuffer, depth_);
+        framebufferRenderbuffer_(Framebuffer, StencilAttachment, Renderbuffer,
+                                 stencil_ ? depth_ : 0);
         textureSides_[i] = side;
     }
     if (checkFramebufferStatus_(Framebuffer) != FramebufferComplete) {
         bindFramebuffer_(Framebuffer, 0);
+        if (stencil_) {
+            // Once more with a depth buffer alone, and every framebuffer attached anew.
+            stencil_ = false;
+            depthSide_ = 0;
+            for (int& textureSide : textureSides_) textureSide = 0;
+            return Bind(i, side);
+        }
         Destroy();
         return false;
     }

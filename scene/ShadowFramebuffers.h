@@ -21,6 +21,11 @@ public:
     // Deletes the framebuffers and the depth buffer (not the textures); needs the context.
     void Destroy();
     bool Usable() const { return framebuffers_[0] != 0; }
+    // Whether the framebuffers have a stencil buffer (with the depth buffer, packed) and the
+    // context a blend colour, for darkening with the casters' own drawing (DrawShadowSquare).
+    bool HasStencil() const { return stencil_; }
+    // glBlendColor, which OpenGL 1.1 lacks; only when HasStencil().
+    void BlendColor(float r, float g, float b, float a) const { blendColor_(r, g, b, a); }
 
     // Gives texture i an empty side x side image when it has another size, and draws into it
     // from now on, the depth buffer resized to match. False when the driver will not draw
@@ -42,6 +47,7 @@ private:
     using StorageFunction = void (*)(GLenum, GLenum, GLsizei, GLsizei);
     using AttachFunction = void (*)(GLenum, GLenum, GLenum, GLuint);
     using StatusFunction = GLenum (*)(GLenum);
+    using BlendColorFunction = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
 
     GenFunction genFramebuffers_ = nullptr;
     DeleteFunction deleteFramebuffers_ = nullptr;
@@ -53,6 +59,8 @@ private:
     StorageFunction renderbufferStorage_ = nullptr;
     AttachFunction framebufferRenderbuffer_ = nullptr;
     StatusFunction checkFramebufferStatus_ = nullptr;
+    BlendColorFunction blendColor_ = nullptr;
+    bool stencil_ = false;
 
     GLuint textures_[5] = {};
     GLuint framebuffers_[5] = {};

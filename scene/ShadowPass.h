@@ -20,9 +20,14 @@
 #include "math/Vec3.h"
 #include "scene/CasterArrays.h"
 #include "scene/Scene.h"
+#include "scene/ShadowFramebuffers.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
 #include "timing/FrameTimer.h"
+
+#ifndef GL_CONSTANT_COLOR
+#define GL_CONSTANT_COLOR 0x8001  // OpenGL 1.4 (the imaging subset before it)
+#endif
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F  // OpenGL 1.2; an OpenGL 1.1 gl.h does not name it
@@ -101,13 +106,26 @@ inline bool LayOutShadowSquares(int side, int count, int width, int height,
     return true;
 }
 
-// The passes of one surface into its square, whose colour must be cleared to white and its
-// depth to the far value already: every light in turn marks what the casters cover in the
-// depth buffer, then darkens it once and clears it again. Only integer offsets move the
-// square, so its texels are those of the same square drawn in the corner.
+// How a light darkens what its casters cover, exactly once per covered pixel either way:
+//   Quad: the casters mark their coverage in the depth buffer, colour untouched, and one
+//     rectangle at the far depth then multiplies every marked pixel by g and clears its depth
+//     again (DarkenCoveredPixels). Needs only OpenGL 1.1.
+//   Stencil: the casters darken as they are drawn, blended with the constant colour g, and
+//     the stencil buffer lets only the first fragment of each pixel through: light k writes k
+//     where it passes and passes only where the value is not k yet, so no clear is needed
+//     between lights. No depth test. Needs a stencil buffer and glBlendColor.
+enum class Darkening { Quad, Stencil };
+
+// The passes of one surface into its square, whose colour must be cleared to white already,
+// and its depth to the far value (Quad) or its stencil to 0 (Stencil). Only integer offsets
+// move the square, so its texels are those of the same square drawn in the corner. A light
+// in front of the surface looks at it through its view volume: casters wholly outside it
+// would be clipped, so they are not sent, and (Quad) only the pixels that the bounding spheres
+// of the others reach are darkened.
 template <typename DrawCasters>
 void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
-                      const ShadowSquare& square, DrawCasters&& drawCasters) {
+                      const ShadowSquare& square, DrawCasters&& drawCasters,
+                      Darkening darkening = Darkening::Quad) {
     const int n = std::clamp(count, 0, MaxLights);
     const SurfaceFrame frame = MakeSurfaceFrame(surface);
     glViewport(square.x, square.y, square.side, square.side);
@@ -117,6 +135,14 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
+    const bool stencil = darkening == Darkening::Stencil;
+    if (stencil) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        scene.shadowFramebuffers->BlendColor(g, g, g, 1);
+        glBlendFunc(GL_ZERO, GL_CONSTANT_COLOR);
+    }
 
     for (int i = 0; i < n; ++i) {
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
@@ -136,13 +162,6 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         gluLookAt(L.x, L.y, L.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y,
                   frame.up.z);
 
-        // The casters only mark what they cover, in the depth buffer, colour untouched; then
-        // one square at the far value multiplies every marked pixel by g. What is darkened
-        // depends on coverage alone: once per light however many faces, edges or lines
-        // overlap there. The casters' own layer colours do not reach the darkening.
-        // A light in front of the surface looks at it through the volume: casters outside
-        // it would be clipped whole, so they need not be sent, and only the pixels that the
-        // bounding spheres of the others reach can be covered, so only those are darkened.
         PixelRect covered = {0, 0, square.side, square.side};
         const ViewVolume view = MakeViewVolume(frame, L);
         if (offset.w < 0 && scene.casterArrays != nullptr) {
@@ -157,11 +176,22 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
                 continue;
             }
         }
-        glBlendFunc(GL_ZERO, GL_ONE);
-        drawCasters();
+        if (stencil) {
+            glStencilFunc(GL_NOTEQUAL, i + 1, 0xFF);
+            drawCasters();
+        } else {
+            glBlendFunc(GL_ZERO, GL_ONE);
+            drawCasters();
+            glColor4f(g, g, g, 1);  // the casters' own layer colours do not darken
+            DarkenCoveredPixels(covered, square.side);
+        }
         scene.shadowView = nullptr;
+    }
+    if (stencil) {
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_DEPTH_TEST);
         glColor4f(g, g, g, 1);
-        DarkenCoveredPixels(covered, square.side);
+        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     }
     glDisable(GL_BLEND);
 }
@@ -188,9 +218,15 @@ inline void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& s
 // White, and with depth at the far value too unless it is known to be there already: every
 // pass leaves its square's depth cleared (DarkenCoveredPixels), so only the first pass of a
 // frame needs it.
-inline void ClearShadowSquares(bool depth = true) {
+inline void ClearShadowSquares(bool depth = true, bool stencil = false) {
     glClearColor(1, 1, 1, 0);
-    glClear(depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
+    if (depth) buffers |= GL_DEPTH_BUFFER_BIT;
+    if (stencil) {
+        glClearStencil(0);
+        buffers |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(buffers);
 }
 
 // One surface alone, in the lower left corner: clear, passes, copy.
