@@ -278,6 +278,14 @@ void PrintHeader(std::FILE* out, const CasterArrays& casters, const Options& opt
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+// "yes", or "yes (try 2)" when the exact-once reference needed that many drawings to repeat
+// the program's frame exactly.
+std::string SameText(const CellResult& c) {
+    if (!c.check.Identical()) return "NO";
+    if (c.check.exactTries <= 1) return "yes";
+    return "yes (try " + std::to_string(c.check.exactTries) + ")";
+}
+
 // The texels of the first-built frame's textures that differ from the exact-once reference's
 // (the textures are grey: three equal bytes a texel).
 std::size_t FirstPassTexels(const CellResult& c) { return c.check.firstPassTextures.differing / 3; }
@@ -294,7 +302,7 @@ void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
                      "%s | %zu |\n",
                      c.lights, c.size, c.rounds, c.median[0], c.p90, 1000 / c.median[0], c.copyMs,
                      c.median[1], Ratio(c.median[0], c.median[1]), c.median[2], c.median[3],
-                     c.check.Identical() ? "yes" : "NO", FirstPassTexels(c));
+                     SameText(c).c_str(), FirstPassTexels(c));
     std::fflush(out);
 }
 

@@ -34,6 +34,7 @@ struct CheckResult {
     Difference exactPicture;        // the exact-once reference's picture vs the program's
     Difference noShadowPicture;     // picture of the frame without passes vs the program's
     Difference firstPassTextures;   // the first-built frame's textures vs the exact-once ones
+    int exactTries = 0;             // exact-once frames drawn until one matched (or the last)
 
     // The program's frame draws what the references say it must.
     bool Identical() const {

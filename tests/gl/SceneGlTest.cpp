@@ -385,6 +385,12 @@ TEST_F(SceneLifecycleTest, DrawsTheShadowTexturesInPlaceWhenTheContextCan) {
     const bool offered =
         ShadowFramebuffers::Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix);
     EXPECT_EQ(scene.shadowFramebuffers != nullptr, offered) << glGetString(GL_VERSION);
+    // Mesa's framebuffers take a packed depth and stencil buffer: the stencil darkening.
+    if (scene.shadowFramebuffers != nullptr) {
+        shadowTextureSize = 64;
+        scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+        EXPECT_TRUE(scene.shadowFramebuffers->HasStencil());
+    }
 }
 
 // A black shadow texture blacks out exactly its own surface: shadow textures are numbered
