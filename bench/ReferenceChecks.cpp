@@ -112,12 +112,10 @@ CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
     const std::vector<std::uint8_t> textures = ReadShadowTextures(scene);
     const std::vector<std::uint8_t> picture = ReadPicture();
 
-    // Immediate mode on llvmpipe is not quite repeatable: now and then a texel or a few pixels
-    // at an edge come out otherwise from one drawing of the same frame to the next. So the
-    // reference gets a few tries to come out as the program's frame does.
+    // A few tries, in case a drawing is not quite repeatable; the count is reported.
     std::vector<std::uint8_t> exactTextures;
     for (result.exactTries = 1;; ++result.exactTries) {
-        FrameExactOnce(scene);
+        FrameExactOnce(scene, casters);
         exactTextures = ReadShadowTextures(scene);
         result.exactTextures = Compare(exactTextures, textures);
         result.exactPicture = Compare(ReadPicture(), picture);

@@ -103,13 +103,20 @@ void FrameWithFirstPass(Scene& scene) {
     FrameWith(scene, casters, [&] { FirstPasses(scene, casters); });
 }
 
-void FrameExactOnce(Scene& scene) {
-    const ImmediateCasters immediate(scene);
-    const CasterDrawing casters = [&scene] { scene.DrawShadowCasters(); };
-    FrameWith(scene, casters, [&] {
+void FrameExactOnce(Scene& scene, const CasterArrays& casters) {
+    // The scene's own arrays set aside, so no caster is skipped and every square is darkened
+    // whole, by the rectangle; the casters come from arrays all the same, since immediate
+    // mode on llvmpipe does not draw an edge texel quite the same way every time. Into the
+    // same kind of target as the program's frame: the textures in place where it draws them
+    // so, else the back buffer, copied.
+    const ImmediateCasters plain(scene);
+    const CasterDrawing arrays = [&scene, &casters] { casters.Draw(scene); };
+    FrameWith(scene, arrays, [&] {
+        const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
+        if (scene.RenderShadowTexturesInPlace(side, arrays, false)) return;
         for (const ShadowedSurface& shadowed : ShadowedSurfaces)
             RenderShadowPass(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                             scene.shadowTextures[shadowed.shadowTexture], casters);
+                             scene.shadowTextures[shadowed.shadowTexture], arrays);
     });
 }
 

@@ -9,9 +9,10 @@
 //     darkening a second drawing of the casters that passes where its depth equals the first
 //     (GL_EQUAL). That darkens a texel twice where two faces meet at equal depth and, on
 //     llvmpipe, now and then misses a covered one. The speed reference.
-//   - FrameExactOnce: the same straightforward frame (immediate mode, one surface at a time),
-//     but each light darkening by coverage alone, once: the picture reference, which the
-//     program's frame must equal in every byte.
+//   - FrameExactOnce: a straightforward frame (one surface at a time, every caster drawn, every
+//     square darkened whole by the rectangle), each light darkening by coverage alone, once,
+//     the casters from vertex arrays, into the same kind of target as the program's frame:
+//     the picture reference, which the program's frame must equal in every byte.
 // All of them run the controls, the overlay and the statistics exactly as the real frame does.
 #pragma once
 
@@ -23,6 +24,6 @@ namespace bench {
 void FrameWithoutShadows(Scene& scene);
 void FrameWithCasterArrays(Scene& scene, const CasterArrays& casters);
 void FrameWithFirstPass(Scene& scene);
-void FrameExactOnce(Scene& scene);
+void FrameExactOnce(Scene& scene, const CasterArrays& casters);
 
 }  // namespace bench

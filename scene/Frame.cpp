@@ -71,8 +71,11 @@ void Scene::RenderShadowTextures(const CasterDrawing& drawCasters) {
 
 // Straight into the textures, each its own framebuffer's colour buffer (ShadowFramebuffers.h):
 // the square is the whole framebuffer. False, with nothing drawn, without framebuffers, or
-// when the driver refuses one (from then on the passes copy).
-bool Scene::RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters) {
+// when the driver refuses one (from then on the passes copy). On llvmpipe a texel now and
+// then comes out otherwise here than in the back buffer (a handful in millions, at triangle
+// edges): the same triangles, rasterised into a target of another size.
+bool Scene::RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters,
+                                        bool stencilAllowed) {
     if (shadowFramebuffers == nullptr || !shadowFramebuffers->Usable()) return false;
     ShadowSquare square;
     square.side = side;
@@ -80,7 +83,7 @@ bool Scene::RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCaste
         const GLuint texture = shadowTextures[shadowed.shadowTexture];
         if (!shadowFramebuffers->Bind(shadowed.shadowTexture, side)) return false;
         glViewport(0, 0, side, side);
-        const bool stencil = shadowFramebuffers->HasStencil();
+        const bool stencil = stencilAllowed && shadowFramebuffers->HasStencil();
         ClearShadowSquares(!stencil, stencil);
         DrawShadowSquare(*this, roomSurfaces[shadowed.surface], lightPositions, lightCount,
                          square, drawCasters, stencil ? Darkening::Stencil : Darkening::Quad);

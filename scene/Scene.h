@@ -80,7 +80,8 @@ struct Scene {
     // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
     void DrawFrame(const CasterDrawing& drawCasters, FramePasses passes);
     void RenderShadowTextures(const CasterDrawing& drawCasters);  // the five passes
-    bool RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters);
+    bool RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters,
+                                     bool stencilAllowed = true);
     void SkipShadowPasses();  // in their place: the GL state they would leave behind
     void BeginCameraView();   // the cleared screen under the camera's view, lights placed
     // BeginCameraView, then the casters, the room, its shadows and the light markers.

@@ -259,6 +259,60 @@ INSTANTIATE_TEST_SUITE_P(
         FrameTexturesCase{"LightInsideTheSphere", 128, false, {{2.1f, 2, 2}}, {2, 2, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The default scene turned through many spin angles, ten lights in front of the room: the
+// frame's textures equal, texel for texel, those of the plain pass (every caster drawn, every
+// square darkened whole by the rectangle, one surface at a time) with the same vertex arrays
+// into the same kind of target: both in place, and both in the back buffer and copied.
+TEST_F(ShadowPassTest, TheTurningSceneMatchesThePlainPassAtEveryAngle) {
+    SetLights({{2, 2, 5}, {1, 3, 4.5f}, {3, 1, 5.5f}, {1, 1, 6}, {3, 3, 4.5f}, {0.5f, 2, 5},
+               {3.5f, 2, 5.5f}, {2, 0.5f, 6}, {2, 3.5f, 4.5f}, {2.5f, 2.5f, 5}});
+    shadowTextureSize = 512;
+    auto readAll = [this] {
+        std::vector<TextureImage> images;
+        for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
+        return images;
+    };
+    CasterArrays* const arrays = scene.casterArrays;
+    ShadowFramebuffers* const framebuffers = scene.shadowFramebuffers;
+    const auto drawArrays = [this, arrays] { arrays->Draw(scene); };
+    for (const bool inPlace : {true, false}) {
+        if (inPlace && framebuffers == nullptr) continue;  // an OpenGL 1.1 run
+        SCOPED_TRACE(inPlace ? "in place" : "copied");
+        int mismatches = 0;
+        for (int step = 0; step < 24 && mismatches < 3; ++step) {
+            spinAngleX = 10.0f * step + 3;
+            spinAngleY = 17.0f * step + 5;
+            scene.shadowFramebuffers = inPlace ? framebuffers : nullptr;
+            scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+            const std::vector<TextureImage> frame = readAll();
+
+            scene.casterArrays = nullptr;
+            const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
+            if (!inPlace || !scene.RenderShadowTexturesInPlace(side, drawArrays, false)) {
+                for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+                    RenderShadowPass(scene, roomSurfaces[shadowed.surface], lightPositions,
+                                     lightCount, scene.shadowTextures[shadowed.shadowTexture],
+                                     drawArrays);
+            }
+            scene.casterArrays = arrays;
+            scene.shadowFramebuffers = framebuffers;
+            const std::vector<TextureImage> plain = readAll();
+
+            for (int i = 0; i < 5; ++i)
+                for (size_t t = 0; t < plain[i].red.size(); ++t)
+                    if (frame[i].red[t] != plain[i].red[t]) {
+                        ADD_FAILURE() << "angles " << spinAngleX << ", " << spinAngleY
+                                      << ": texture " << i << " texel (" << t % plain[i].width
+                                      << ", " << t / plain[i].width << ") is "
+                                      << int(frame[i].red[t]) << ", the plain pass has "
+                                      << int(plain[i].red[t]);
+                        ++mismatches;
+                        break;
+                    }
+        }
+    }
+}
+
 struct SingleTexelCase {
     const char* name;
     Vec3 sphere;
