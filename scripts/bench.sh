@@ -12,7 +12,8 @@
 #   bash scripts/bench.sh --quick     the same with short cells, for a first look
 #   bash scripts/bench.sh --csv FILE  also writes every row of the three runs as CSV:
 #                                     threads,lights,size,variant,median_ms,
-#                                     ratio_to_reference,same_picture
+#                                     ratio_to_reference,same_picture; and beside it the
+#                                     plot (scripts/plot_bench.py), FILE with .png
 #   bash scripts/bench.sh --profile   a callgrind profile of 20 frames at 10 lights, S = 512:
 #                                     instructions by object file and the top functions
 #
@@ -97,6 +98,10 @@ if [ "$mode" = grid ]; then
     python3 "$root/scripts/bench_csv.py" "$csv" "$(nproc)" "$scratch"
     echo
     echo "CSV: $csv"
+    # Debian's matplotlib belongs to Debian's python3.
+    if /usr/bin/python3 "$root/scripts/plot_bench.py" "$csv" "${csv%.csv}.png"; then
+      echo "Plot: ${csv%.csv}.png"
+    fi
   fi
   exit 0
 fi
