@@ -347,8 +347,7 @@ void PrintGrowth(std::FILE* out, const std::vector<CellResult>& cells, int varia
                  "\nGrowth of the %s frame (least squares over the medians; n lights, P = S^2 in "
                  "megapixels):\n"
                  "  frame ms ~ %.2f %+.2f [n > 0] %+.3f n %+.2f P %+.3f n P\n"
-                 "  each light: %.3f ms at S = 16, %.3f ms at S = 128, %.3f ms at S = 512 "
-                 "(10 caster draws and 5 depth clears)\n",
+                 "  each light: %.3f ms at S = 16, %.3f ms at S = 128, %.3f ms at S = 512\n",
                  VariantNames[variant], f[0], f[1], f[2], f[3], f[4], perLight(16), perLight(128), perLight(512));
     std::fflush(out);
 }
