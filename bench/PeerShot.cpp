@@ -22,6 +22,7 @@
 
 #include "app/RenderWindow.h"
 #include "scene/CasterArrays.h"
+#include "bench/BenchWindow.h"
 #include "bench/CubeMapPeer.h"
 #include "bench/FrameStats.h"
 #include "platform/GlWindow.h"
@@ -32,15 +33,13 @@
 
 namespace {
 
-// The frame benchmark's lights (FrameBench.cpp): n lights use the first n entries.
-constexpr float BenchLights[MaxLights][3] = {
-    {2.0f, 2.0f, 5.0f}, {1.0f, 3.0f, 4.5f}, {3.0f, 1.0f, 5.5f}, {1.0f, 1.0f, 6.0f},
-    {3.0f, 3.0f, 4.5f}, {0.5f, 2.0f, 5.0f}, {3.5f, 2.0f, 5.5f}, {2.0f, 0.5f, 6.0f},
-    {2.0f, 3.5f, 4.5f}, {2.5f, 2.5f, 5.0f},
-};
+using bench::BenchWindow;
+using bench::DrainEvents;
+using bench::TimeFrame;
+using bench::UseLights;
 
-constexpr int Width = 800;
-constexpr int Height = 600;
+constexpr int Width = bench::WindowWidth;
+constexpr int Height = bench::WindowHeight;
 
 struct Options {
     int lights = 3;
@@ -79,60 +78,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return options.lights >= 0 && options.lights <= MaxLights && options.size >= 1 &&
            options.size <= largest && options.timeFrames >= 0 &&
            (options.timeFrames > 0 || !options.ours.empty() || !options.peer.empty());
-}
-
-// The window and context, as the frame benchmark opens them.
-class BenchWindow {
-public:
-    bool Open() {
-        if (!platform::VideoInit()) return false;
-        platform::PixelFormat format;
-        format.colorBits = 24;
-        const platform::GlWindowStep failed =
-            platform::OpenGlWindow(gl_, "Varonel cube map shadows", Width, Height, false, format);
-        if (failed != platform::GlWindowStep::None) {
-            std::fprintf(stderr, "opening the GL window failed at %s\n",
-                         platform::GlWindowStepName(failed));
-            return false;
-        }
-        platform::ShowWindow(gl_.window);
-        return true;
-    }
-    ~BenchWindow() {
-        platform::CloseGlWindow(gl_);
-        platform::VideoQuit();
-    }
-    void Swap() const { platform::SwapWindow(gl_.window); }
-
-private:
-    platform::GlWindow gl_;
-};
-
-void DrainEvents() {
-    Message message;
-    while (platform::PeekMessage(message)) {
-    }
-}
-
-// n lights at the benchmark's positions, with OpenGL's lights set up as a fresh scene does.
-void UseLights(Scene& scene, int n) {
-    lightCount = n;
-    for (int i = 0; i < MaxLights; ++i) {
-        for (int c = 0; c < 3; ++c) lightPositions[i][c] = BenchLights[i][c];
-        lightPositions[i][3] = 1;
-    }
-    for (int i = 1; i < 8; ++i) glDisable(GL_LIGHT0 + i);
-    scene.InitGL();
-}
-
-using Clock = std::chrono::steady_clock;
-
-double TimeFrame(const std::function<void()>& frame, const BenchWindow& window) {
-    const Clock::time_point start = Clock::now();
-    frame();
-    window.Swap();
-    glFinish();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // The back buffer as RGB rows, top row first.
@@ -220,32 +165,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The shadow pass writes its row-exchange lines to standard output when VARONEL_TRACE=1;
-    // the timing line keeps the real one.
-    std::FILE* out = fdopen(dup(STDOUT_FILENO), "w");
-    if (out == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
-        std::fprintf(stderr, "cannot set up the output streams\n");
-        return 1;
-    }
-
-    platform::SetMessageHandler([](const platform::MessageRequest&) {
-        return platform::MessageAnswer::Ok;  // the line on standard error says it all
-    });
-    platform::SetCursorSource({[](int& x, int& y) {
-                                   x = screenWidth / 2;
-                                   y = screenHeight / 2;
-                               },
-                               [](int, int) {}});
-
-    screenWidth = Width;
-    screenHeight = Height;
-    fullscreen = 1;  // InitGL takes the configured size without asking the window
-    windowActive = 1;
-    std::memset(KeyTable, 0, sizeof KeyTable);
-    ResetSceneState();
+    std::FILE* out = bench::SetUpProcess();
+    if (out == nullptr) return 1;
     loadError = 0;
 
-    BenchWindow window;
+    BenchWindow window("Varonel cube map shadows");
     if (!window.Open()) {
         std::fprintf(stderr, "no GL window: run under an X display (xvfb-run -a)\n");
         return 1;

@@ -1,7 +1,6 @@
 #include "bench/ReferenceFrames.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 
@@ -50,16 +49,7 @@ void FirstShadowPass(Scene& scene, const Quad& surface, GLuint texture,
         glClear(GL_DEPTH_BUFFER_BIT);
         const LightOffset offset = LightInSurfaceFrame(frame, L);
         ShadowFrustum frustum;
-        if (!FitShadowFrustum(frame, offset, frustum)) continue;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(frustum.left, frustum.right, frustum.bottom, frustum.top, ShadowNear,
-                  ShadowFar);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const Vec3 centre = L + frame.forward;
-        gluLookAt(L.x, L.y, L.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y,
-                  frame.up.z);
+        if (!LookFromLight(frame, L, offset, frustum)) continue;
         glBlendFunc(GL_ZERO, GL_ONE);
         drawCasters();
         glBlendFunc(GL_ZERO, GL_SRC_COLOR);

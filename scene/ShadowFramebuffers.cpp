@@ -18,17 +18,6 @@ constexpr GLenum DepthComponent24 = 0x81A6;
 constexpr GLenum Depth24Stencil8 = 0x88F0;
 constexpr GLenum StencilAttachment = 0x8D20;
 
-bool HasWord(const char* list, const char* word) {
-    if (list == nullptr) return false;
-    const std::size_t length = std::strlen(word);
-    for (const char* at = list; (at = std::strstr(at, word)) != nullptr; at += length) {
-        const bool starts = at == list || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
 template <typename Function>
 bool Load(Function& function, const char* name, const char* suffix) {
     const std::string full = std::string(name) + suffix;
@@ -37,6 +26,17 @@ bool Load(Function& function, const char* name, const char* suffix) {
 }
 
 }  // namespace
+
+bool HasGlExtension(const char* extensions, const char* name) {
+    if (extensions == nullptr) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
 
 bool ShadowFramebuffers::Offered(const GLubyte* version, const GLubyte* extensions,
                                  const char*& suffix) {
@@ -48,11 +48,11 @@ bool ShadowFramebuffers::Offered(const GLubyte* version, const GLubyte* extensio
         return true;
     }
     const char* list = extensions != nullptr ? reinterpret_cast<const char*>(extensions) : "";
-    if (HasWord(list, "GL_ARB_framebuffer_object")) {
+    if (HasGlExtension(list, "GL_ARB_framebuffer_object")) {
         suffix = "";
         return true;
     }
-    if (HasWord(list, "GL_EXT_framebuffer_object")) {
+    if (HasGlExtension(list, "GL_EXT_framebuffer_object")) {
         suffix = "EXT";
         return true;
     }
@@ -77,7 +77,7 @@ bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
     // A packed depth and stencil buffer comes with OpenGL 3.0 and the ARB extension, or with
     // GL_EXT_packed_depth_stencil; the blend colour with OpenGL 1.4.
     stencil_ = (std::strcmp(suffix, "") == 0 ||
-                HasWord(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                HasGlExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                         "GL_EXT_packed_depth_stencil")) &&
                Load(blendColor_, "glBlendColor", "");
     for (int i = 0; i < 5; ++i) textures_[i] = textures[i];

@@ -8,6 +8,10 @@
 
 #include <GL/gl.h>
 
+// Whether name is one of the space-separated words of an extension list (glGetString's
+// GL_EXTENSIONS), which may be null.
+bool HasGlExtension(const char* extensions, const char* name);
+
 class ShadowFramebuffers {
 public:
     ShadowFramebuffers() = default;

@@ -5,21 +5,7 @@
 #include <cstring>
 
 #include "scene/Scene.h"
-
-namespace {
-
-// Extension names are whole words of the space-separated list.
-bool HasExtension(const char* extensions, const char* name) {
-    const std::size_t length = std::strlen(name);
-    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
-}  // namespace
+#include "scene/ShadowFramebuffers.h"
 
 GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions) {
     int major = 0, minor = 0;
@@ -29,8 +15,8 @@ GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions) {
         return GL_CLAMP_TO_EDGE;
     if (extensions != nullptr) {
         const char* list = reinterpret_cast<const char*>(extensions);
-        if (HasExtension(list, "GL_SGIS_texture_edge_clamp") ||
-            HasExtension(list, "GL_EXT_texture_edge_clamp"))
+        if (HasGlExtension(list, "GL_SGIS_texture_edge_clamp") ||
+            HasGlExtension(list, "GL_EXT_texture_edge_clamp"))
             return GL_CLAMP_TO_EDGE;
     }
     return GL_CLAMP;

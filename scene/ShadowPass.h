@@ -85,6 +85,21 @@ inline void DarkenCoveredPixels(const PixelRect& rect, int side) {
     glPopAttrib();
 }
 
+// The projection and modelview of the light at L looking at the surface through the frustum
+// fitted to it; false, with the matrices untouched, when the light casts nothing there.
+inline bool LookFromLight(const SurfaceFrame& frame, Vec3 L, const LightOffset& offset,
+                          ShadowFrustum& frustum) {
+    if (!FitShadowFrustum(frame, offset, frustum)) return false;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(frustum.left, frustum.right, frustum.bottom, frustum.top, ShadowNear, ShadowFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const Vec3 centre = L + frame.forward;
+    gluLookAt(L.x, L.y, L.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y, frame.up.z);
+    return true;
+}
+
 // A surface's square in the back buffer: its lower left corner and its side.
 struct ShadowSquare {
     int x = 0;
@@ -149,18 +164,7 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         const LightOffset offset = LightInSurfaceFrame(frame, L);
         if (scene.shadowTrace) ReportElimination(offset.elimination);
         ShadowFrustum frustum;
-        if (!FitShadowFrustum(frame, offset, frustum)) continue;
-
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(frustum.left, frustum.right, frustum.bottom, frustum.top, ShadowNear,
-                  ShadowFar);
-
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const Vec3 centre = L + frame.forward;
-        gluLookAt(L.x, L.y, L.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y,
-                  frame.up.z);
+        if (!LookFromLight(frame, L, offset, frustum)) continue;
 
         PixelRect covered = {0, 0, square.side, square.side};
         const ViewVolume view = MakeViewVolume(frame, L);
