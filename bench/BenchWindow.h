@@ -14,6 +14,7 @@
 
 #include "platform/GlWindow.h"
 #include "platform/Platform.h"
+#include "app/RenderWindow.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -116,6 +117,25 @@ inline std::FILE* SetUpProcess() {
     std::memset(KeyTable, 0, sizeof KeyTable);
     ResetSceneState();
     return out;
+}
+
+// Opens the window and builds the real scene in it (run from the repository root, which holds
+// data/); it becomes the current scene. False, with a line on standard error, when either
+// fails.
+inline bool OpenWindowAndScene(BenchWindow& window, Scene& scene) {
+    loadError = 0;
+    if (!window.Open()) {
+        std::fprintf(stderr, "no GL window: run under an X display (xvfb-run -a)\n");
+        return false;
+    }
+    scene.Create();
+    if (loadError != 0) {
+        std::fprintf(stderr, "the scene did not load: run from the repository root (data/)\n");
+        scene.Destroy();
+        return false;
+    }
+    currentScene = &scene;
+    return true;
 }
 
 }  // namespace bench

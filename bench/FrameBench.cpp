@@ -362,22 +362,9 @@ int main(int argc, char** argv) {
 
     std::FILE* out = bench::SetUpProcess();
     if (out == nullptr) return 1;
-    loadError = 0;
-
     BenchWindow window("Varonel benchmark");
-    if (!window.Open()) {
-        std::fprintf(stderr, "no GL window: the benchmark needs an X display (xvfb-run -a)\n");
-        return 1;
-    }
-
     Scene scene;
-    scene.Create();
-    if (loadError != 0) {
-        std::fprintf(stderr, "the scene did not load: run from the repository root (data/)\n");
-        scene.Destroy();
-        return 1;
-    }
-    currentScene = &scene;
+    if (!bench::OpenWindowAndScene(window, scene)) return 1;
 
     int status = 0;
     {
