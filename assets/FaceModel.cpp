@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -66,8 +67,22 @@ float ParseReal(const std::string& text) {
         if (j > exponentStart) end = j;
     }
     double value = 0;
+#if defined(__EMSCRIPTEN__)
+    // Emscripten's C++ library reads only integers with from_chars. What lies between start
+    // and end was checked above to be digits, one optional point and an optional exponent,
+    // which strtod reads the same way (its hexadecimal, inf and nan forms cannot occur here).
+    const std::string number = text.substr(start, end - start);
+    const int savedErrno = errno;
+    errno = 0;
+    char* stop = nullptr;
+    value = std::strtod(number.c_str(), &stop);
+    const bool failed = stop != number.c_str() + number.size() || errno == ERANGE;
+    errno = savedErrno;
+    if (failed || !(std::fabs(value) <= FLT_MAX)) return 0;
+#else
     const auto result = std::from_chars(text.data() + start, text.data() + end, value);
     if (result.ec != std::errc() || !(std::fabs(value) <= FLT_MAX)) return 0;
+#endif
     return static_cast<float>(negative ? -value : value);
 }
 

@@ -1,0 +1,68 @@
+// The key codes of Emscripten's SDL emulation to Windows virtual-key codes: the browser
+// backend's table (KeyMap.cpp is SDL2's). The emulation turns the browser's key codes into
+// SDL 1.3 codes: letters as lower-case ASCII, digits, Escape, Space, Return, Tab, Backspace and
+// Delete as their ASCII codes, every other key as its scan code with bit 10 set (SDLK_* of its
+// headers). Shift, Ctrl and Alt come as the left key whichever side was pressed, unless the
+// browser tells the side.
+#include <SDL/SDL.h>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock) {
+    const int key = sdlKeycode;
+    // The browser sends the keypad's navigation keys itself while Num Lock is off, so the
+    // keypad digits reach here only with it on and the backend passes true; false gives them
+    // the navigation codes, as on Windows.
+    const auto keypad = [numLock](int digit, int navigation) {
+        return numLock ? digit : navigation;
+    };
+    if (key >= 'a' && key <= 'z') return 'A' + (key - 'a');
+    if (key >= '0' && key <= '9') return key;
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+    switch (key) {
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_PAUSE: return VK_PAUSE;
+        case SDLK_CAPSLOCK: return VK_CAPITAL;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_END: return VK_END;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_KP_PLUS: return VK_ADD;
+        case SDLK_KP_MINUS: return VK_SUBTRACT;
+        case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDLK_KP_DIVIDE: return VK_DIVIDE;
+        case SDLK_KP_PERIOD: return keypad(VK_DECIMAL, VK_DELETE);
+        case SDLK_KP_0: return keypad(VK_NUMPAD0, VK_INSERT);
+        case SDLK_KP_1: return keypad(VK_NUMPAD0 + 1, VK_END);
+        case SDLK_KP_2: return keypad(VK_NUMPAD0 + 2, VK_DOWN);
+        case SDLK_KP_3: return keypad(VK_NUMPAD0 + 3, VK_NEXT);
+        case SDLK_KP_4: return keypad(VK_NUMPAD0 + 4, VK_LEFT);
+        case SDLK_KP_5: return keypad(VK_NUMPAD0 + 5, VK_CLEAR);
+        case SDLK_KP_6: return keypad(VK_NUMPAD0 + 6, VK_RIGHT);
+        case SDLK_KP_7: return keypad(VK_NUMPAD0 + 7, VK_HOME);
+        case SDLK_KP_8: return keypad(VK_NUMPAD0 + 8, VK_UP);
+        case SDLK_KP_9: return keypad(VK_NUMPAD0 + 9, VK_PRIOR);
+        default: return 0;
+    }
+}
+
+}  // namespace platform
