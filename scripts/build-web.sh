@@ -27,6 +27,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
 # --- Packages --------------------------------------------------------------------------------
 packages=(emscripten node-acorn nodejs cmake make python3 dpkg-dev)
+# The page is tried in headless Chromium (software WebGL through SwiftShader).
+packages+=(chromium)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
