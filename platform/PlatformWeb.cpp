@@ -17,7 +17,6 @@
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <deque>
@@ -298,29 +297,6 @@ void GetCursorPos(int& x, int& y) {
 void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
 
 // --- Message boxes -------------------------------------------------------------------------
-
-std::string Cp1250ToUtf8(const std::string& text) {
-    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-            // A byte the code page leaves undefined: show it as '?' and go on.
-            ++in;
-            --inLeft;
-            if (outLeft == 0) break;
-            *outPtr++ = '?';
-            --outLeft;
-        }
-    }
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
                           MessageIcon icon) {
