@@ -90,6 +90,8 @@ std::vector<std::uint8_t> Resample(const std::uint8_t* src, GLsizei w, GLsizei h
 
 std::vector<GLboolean> cullStack;
 
+GLfloat currentNormal[3] = {0, 0, 1};
+
 }  // namespace
 
 GLuint VaronelGenLists(GLsizei range) {
@@ -271,6 +273,18 @@ void VaronelPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble
                            0, 0, static_cast<GLfloat>((zFar + zNear) / depth), -1,
                            0, 0, static_cast<GLfloat>(2 * zFar * zNear / depth), 0};
     glMultMatrixf(m);
+}
+
+void VaronelNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    currentNormal[0] = x;
+    currentNormal[1] = y;
+    currentNormal[2] = z;
+    (glNormal3f)(x, y, z);
+}
+
+void VaronelVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    (glNormal3f)(currentNormal[0], currentNormal[1], currentNormal[2]);
+    (glVertex3f)(x, y, z);
 }
 
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,

@@ -12,6 +12,8 @@
 //     internal formats GL_RGB8 and 3 as GL_RGB; the perspective correction hint left out;
 //   - glPushAttrib / glPopAttrib for the polygon bit (face culling), glRectf as a quad;
 //   - glReadPixels in GL_RGB, which WebGL reads only as GL_RGBA, converted;
+//   - the current normal sent again with every vertex between glBegin and glEnd, since the
+//     emulation keeps it for the first vertex only;
 //   - gluLookAt and gluPerspective, which the emulation gets wrong (the one leaves the matrix
 //     as it was, the other replaces it), multiplied onto the current matrix as GLU does.
 #pragma once
@@ -48,6 +50,8 @@ void VaronelLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX
                     GLdouble centreY, GLdouble centreZ, GLdouble upX, GLdouble upY,
                     GLdouble upZ);
 void VaronelPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+void VaronelNormal3f(GLfloat x, GLfloat y, GLfloat z);
+void VaronelVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                        GLenum type, void* pixels);
 
@@ -76,6 +80,8 @@ void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 #define gluLookAt(ex, ey, ez, cx, cy, cz, ux, uy, uz) \
     VaronelLookAt(ex, ey, ez, cx, cy, cz, ux, uy, uz)
 #define gluPerspective(fovy, aspect, zNear, zFar) VaronelPerspective(fovy, aspect, zNear, zFar)
+#define glNormal3f(x, y, z) VaronelNormal3f(x, y, z)
+#define glVertex3f(x, y, z) VaronelVertex3f(x, y, z)
 #define glReadPixels(x, y, width, height, format, type, pixels) \
     VaronelReadPixels(x, y, width, height, format, type, pixels)
 
