@@ -22,25 +22,12 @@ sysroot=$out/sysroot
 work=$out/deps
 jobs=$(nproc)
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
 # --- Packages --------------------------------------------------------------------------------
 packages=(emscripten node-acorn nodejs cmake make python3 dpkg-dev)
 # The page is tried in headless Chromium (software WebGL through SwiftShader).
 packages+=(chromium)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/apt-install-missing.sh" "${packages[@]}"
 
 mkdir -p "$out" "$sysroot" "$work"
 # Emscripten's JavaScript optimiser (-O2 and above) needs acorn, which Debian keeps here.

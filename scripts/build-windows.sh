@@ -24,8 +24,6 @@ sysroot=$out/sysroot
 work=$out/deps
 jobs=$(nproc)
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
 # --- Packages --------------------------------------------------------------------------------
 packages=(cmake make python3 dpkg-dev zip libgtest-dev
@@ -33,18 +31,7 @@ packages=(cmake make python3 dpkg-dev zip libgtest-dev
           mingw-w64-x86-64-dev
           wine wine64)
 if [ "$tests" -eq 1 ]; then packages+=(xvfb xauth xdotool x11-utils gcc libc6-dev); fi
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/apt-install-missing.sh" "${packages[@]}"
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$sysroot" "$work"

@@ -16,17 +16,4 @@ if [ "${VARONEL_SANITIZE_TOOLS:-0}" = 1 ]; then packages+=(clang libclang-rt-14-
 # The benchmark's cube-map pictures (PNG through zlib) and its plot.
 if [ "${VARONEL_BENCH_TOOLS:-0}" = 1 ]; then packages+=(zlib1g-dev python3-matplotlib); fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"
