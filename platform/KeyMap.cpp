@@ -1,19 +1,27 @@
-// SDL key codes to Windows virtual-key codes: the one table of the program.
+// SDL key codes to Windows virtual-key codes: the one table of the program, for SDL2 on the
+// desktop and for Emscripten's SDL emulation in the browser. Both give letters as lower-case
+// ASCII and digits as their ASCII codes; the other names come from each one's own header (the
+// emulation's are SDL 1.3 codes: scan codes with bit 10 set). In the browser the keypad's
+// navigation keys arrive as such while Num Lock is off, so its backend passes true.
+#if defined(__EMSCRIPTEN__)
+#include <SDL/SDL.h>
+#else
 #include <SDL.h>
+#endif
 
 #include "platform/Platform.h"
 
 namespace platform {
 
 int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock) {
-    const SDL_Keycode key = static_cast<SDL_Keycode>(sdlKeycode);
+    const int key = sdlKeycode;
     // SDL names the keypad's keys by their digits whatever the Num Lock state; Windows gives
     // them the navigation codes while Num Lock is off.
     const auto keypad = [numLock](int digit, int navigation) {
         return numLock ? digit : navigation;
     };
-    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= 'a' && key <= 'z') return 'A' + (key - 'a');
+    if (key >= '0' && key <= '9') return key;
     if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
     switch (key) {
         case SDLK_ESCAPE: return VK_ESCAPE;
