@@ -79,9 +79,11 @@ if [ "$tests" -eq 1 ]; then
     wine cmd /c exit >/dev/null 2>&1 || true
     cd "$1"
     status=0
-    ctest -L unit --output-on-failure -j"$2" || status=1
-    ctest -L gl --output-on-failure || status=1
-    ctest -L e2e --output-on-failure -j"$2" --timeout 900 || status=1
+    # A Wine process now and then fails to start at all (no output, 0.00 s); such a test gets
+    # one more run, and a test that fails twice fails the tier.
+    ctest -L unit --output-on-failure -j"$2" --repeat until-pass:2 || status=1
+    ctest -L gl --output-on-failure --repeat until-pass:2 || status=1
+    ctest -L e2e --output-on-failure -j"$2" --timeout 900 --repeat until-pass:2 || status=1
     wineserver -k || true
     exit $status' bash "$out/tests" "$jobs" || status=$?
   if [ "$status" -ne 0 ]; then
