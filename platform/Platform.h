@@ -154,6 +154,12 @@ struct ClockSource {
 };
 void SetClockSource(ClockSource source);
 
+// --- Files the program has written ---------------------------------------------------------
+
+// Hands a file just written (a screenshot) to the user where the platform keeps files out of
+// the user's reach: the browser offers it as a download. The desktop backends do nothing.
+void OfferFile(const char* path);
+
 // --- Keys ----------------------------------------------------------------------------------
 
 // The one translation from SDL key codes to Windows virtual-key codes; 0 for keys without one.

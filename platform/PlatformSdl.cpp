@@ -542,4 +542,8 @@ std::uint32_t TimeGetTime() {
 
 void SetClockSource(ClockSource source) { clockSource = std::move(source); }
 
+// --- Files the program has written ---------------------------------------------------------
+
+void OfferFile(const char*) {}  // the file is where the user looks for it
+
 }  // namespace platform

@@ -147,7 +147,10 @@ bool ShowWindow(WindowHandle window) { return window != nullptr && window == scr
 
 void SwapWindow(WindowHandle window) {
     // The browser shows the canvas when control goes back to it (in PeekMessage).
-    if (window) SDL_GL_SwapBuffers();
+    if (!window) return;
+    SDL_GL_SwapBuffers();
+    // The page (and its tests) can tell the frames apart by this count.
+    EM_ASM({ Module['frames'] = (Module['frames'] || 0) + 1; });
 }
 
 void* GlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
@@ -270,7 +273,7 @@ void ShowCursor(bool show) {
     // SDL's emulation hides the cursor only by locking the pointer, and only in fullscreen;
     // the page's canvas style does it anywhere.
     if (show) {
-        EM_ASM({ if (Module['canvas']) Module['canvas'].style.cursor = ''; });
+        EM_ASM({ if (Module['canvas']) Module['canvas'].style.removeProperty('cursor'); });
     } else {
         EM_ASM({ if (Module['canvas']) Module['canvas'].style.cursor = 'none'; });
     }
@@ -331,5 +334,29 @@ std::uint32_t TimeGetTime() {
 }
 
 void SetClockSource(ClockSource source) { clockSource = std::move(source); }
+
+// --- Files the program has written ---------------------------------------------------------
+
+// The file lives in the page's memory: it is handed to the browser as a download of the same
+// name, through a link clicked by the page itself.
+void OfferFile(const char* path) {
+    if (!path || !*path) return;
+    EM_ASM({
+        var path = UTF8ToString($0);
+        try {
+            var bytes = FS.readFile(path);
+            var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+            var link = document.createElement('a');
+            link.href = url;
+            link.download = path.split('/').pop();
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        } catch (e) {
+            err('Screenshot not offered for download: ' + path + ': ' + e);
+        }
+    }, path);
+}
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
 
@@ -125,7 +126,10 @@ void Scene::SaveScreenshot() {
     int error = errno;
     const bool closed = std::fclose(file) == 0;
     if (error == 0) error = errno;
-    if (written && closed) return;
+    if (written && closed) {
+        platform::OfferFile(name.c_str());
+        return;
+    }
     std::remove(name.c_str());
     ReportNotSaved("cannot write", name, error);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program for the browser with Debian's Emscripten: build-web/varonel.js with
-# varonel.wasm and varonel.data (data/, preloaded) beside it, and build-web/varonel.html, the
-# page that runs them. Serve the folder over HTTP (python3 -m http.server -d build-web) and open
-# varonel.html: the page fetches the .wasm and .data files, which a file:// page cannot.
+# varonel.wasm and varonel.data (data/, preloaded) beside it, and build-web/index.html, the
+# page that runs them. Serve the folder over HTTP (scripts/serve-web.sh) and open the address
+# it prints: the page fetches the .wasm and .data files, which a file:// page cannot.
 #
 # Installs what is missing (through sudo when not root): emscripten (clang, lld, binaryen,
 # node and acorn come with it), cmake and make, python3 and dpkg-dev for the source package.
@@ -54,5 +54,5 @@ emcmake cmake -S "$root" -B "$out/program" -DCMAKE_BUILD_TYPE=Release \
       -DJPEG_INCLUDE_DIR="$sysroot/include" -DJPEG_LIBRARY="$sysroot/lib/libjpeg.a" >/dev/null
 cmake --build "$out/program" -j"$jobs" --target varonel
 for f in varonel.js varonel.wasm varonel.data; do cp "$out/program/$f" "$out/$f"; done
-cp "$root/platform/web/varonel.html" "$out/varonel.html"
-echo "$out/varonel.html"
+cp "$root/platform/web/index.html" "$out/index.html"
+echo "$out/index.html"

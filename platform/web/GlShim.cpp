@@ -31,17 +31,7 @@ GLuint nextList = 1;
 GLuint recording = 0;  // the list being recorded, 0 for none
 GLuint listBase = 0;
 
-void Replay(const std::vector<ListCall>& calls) {
-    for (const ListCall& call : calls) {
-        switch (call.kind) {
-        case ListCall::Begin: (glBegin)(call.mode); break;
-        case ListCall::End: (glEnd)(); break;
-        case ListCall::TexCoord: (glTexCoord2f)(call.a, call.b); break;
-        case ListCall::Vertex: (glVertex2i)(static_cast<GLint>(call.a), static_cast<GLint>(call.b)); break;
-        case ListCall::Translate: (glTranslatef)(call.a, call.b, call.c); break;
-        }
-    }
-}
+void Replay(const std::vector<ListCall>& calls);
 
 bool Record(const ListCall& call) {
     if (recording == 0) return false;
@@ -90,7 +80,146 @@ std::vector<std::uint8_t> Resample(const std::uint8_t* src, GLsizei w, GLsizei h
 
 std::vector<GLboolean> cullStack;
 
+// --- Lighting -----------------------------------------------------------------------------------
+
+constexpr int LightCount = 8;
+
+struct Rgba {
+    GLfloat r = 0, g = 0, b = 0, a = 1;
+};
+
+Rgba FromArray(const GLfloat* v) { return {v[0], v[1], v[2], v[3]}; }
+
+struct Light {
+    bool on = false;
+    Rgba ambient, diffuse, specular;
+    GLfloat position[4] = {0, 0, 1, 0};  // in eye coordinates, as OpenGL keeps it
+};
+
+struct Material {
+    Rgba ambient{0.2f, 0.2f, 0.2f, 1}, diffuse{0.8f, 0.8f, 0.8f, 1}, specular, emission;
+    GLfloat shininess = 0;
+};
+
+struct Lighting {
+    bool on = false;
+    Light lights[LightCount];
+    Rgba modelAmbient{0.2f, 0.2f, 0.2f, 1};
+    Material front;
+    // The modelview matrix and its normal matrix, taken at glBegin: they cannot change
+    // before glEnd.
+    GLfloat modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLfloat normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    Lighting() {
+        lights[0].diffuse = {1, 1, 1, 1};
+        lights[0].specular = {1, 1, 1, 1};
+    }
+};
+
+Lighting lighting;
+
+// --- Immediate mode -------------------------------------------------------------------------------
+// The emulation packs each attribute call of a glBegin/glEnd block into one stream, in the
+// order of the calls, and reads the stream as vertices laid out like the first one: every
+// vertex has to send the same attributes in the same order. So the shim keeps the current
+// colour, texture coordinate and normal itself and sends, with every vertex, its colour (lit
+// or current), its texture coordinate and its position. Normals never reach the emulation:
+// the lighting above is the only thing that uses them.
+
+Rgba currentColor{1, 1, 1, 1};
+GLfloat currentTexCoord[2] = {0, 0};
 GLfloat currentNormal[3] = {0, 0, 1};
+bool insideBegin = false;
+
+void ReadModelview(GLfloat* m) { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
+
+// The inverse transpose of the upper 3 x 3 of a column-major 4 x 4 matrix, row-major; the
+// identity for a singular one.
+void NormalMatrix(const GLfloat* m, GLfloat* out) {
+    const double a = m[0], b = m[4], c = m[8];  // first row
+    const double d = m[1], e = m[5], f = m[9];
+    const double g = m[2], h = m[6], i = m[10];
+    const double A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const double det = a * A + b * B + c * C;
+    if (det == 0) {
+        const GLfloat identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::memcpy(out, identity, sizeof identity);
+        return;
+    }
+    // (M^-1)^T is the cofactor matrix over the determinant.
+    const double cof[9] = {A, B, C,
+                           -(b * i - c * h), a * i - c * g, -(a * h - b * g),
+                           b * f - c * e, -(a * f - c * d), a * e - b * d};
+    for (int k = 0; k < 9; ++k) out[k] = static_cast<GLfloat>(cof[k] / det);
+}
+
+void Normalize3(GLfloat* v) {
+    const GLfloat length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+
+GLfloat Clamp01(GLfloat x) { return std::clamp(x, 0.0f, 1.0f); }
+
+// The colour OpenGL 1.1 gives a vertex: emission, the scene's ambient and, for each light on,
+// ambient, diffuse and specular, with a viewer at infinity, one-sided, no attenuation or spot
+// (the defaults, which the program keeps), normals as sent (no GL_NORMALIZE).
+Rgba LitColour(const GLfloat* object, const GLfloat* normal) {
+    const GLfloat* m = lighting.modelview;
+    GLfloat eye[3];
+    for (int r = 0; r < 3; ++r)
+        eye[r] = m[r] * object[0] + m[4 + r] * object[1] + m[8 + r] * object[2] + m[12 + r];
+    const GLfloat eyeW = m[3] * object[0] + m[7] * object[1] + m[11] * object[2] + m[15];
+    if (eyeW != 0 && eyeW != 1)
+        for (GLfloat& v : eye) v /= eyeW;
+    const GLfloat* nm = lighting.normalMatrix;
+    GLfloat n[3];
+    for (int r = 0; r < 3; ++r)
+        n[r] = nm[3 * r] * normal[0] + nm[3 * r + 1] * normal[1] + nm[3 * r + 2] * normal[2];
+
+    const Material& mat = lighting.front;
+    GLfloat sum[3] = {mat.emission.r + lighting.modelAmbient.r * mat.ambient.r,
+                      mat.emission.g + lighting.modelAmbient.g * mat.ambient.g,
+                      mat.emission.b + lighting.modelAmbient.b * mat.ambient.b};
+    for (const Light& light : lighting.lights) {
+        if (!light.on) continue;
+        GLfloat d[3];
+        if (light.position[3] != 0) {
+            for (int k = 0; k < 3; ++k) d[k] = light.position[k] / light.position[3] - eye[k];
+        } else {
+            for (int k = 0; k < 3; ++k) d[k] = light.position[k];
+        }
+        Normalize3(d);
+        const GLfloat diffuse = std::max(n[0] * d[0] + n[1] * d[1] + n[2] * d[2], 0.0f);
+        GLfloat specular = 0;
+        if (diffuse > 0) {
+            GLfloat h[3] = {d[0], d[1], d[2] + 1};
+            Normalize3(h);
+            const GLfloat nh = std::max(n[0] * h[0] + n[1] * h[1] + n[2] * h[2], 0.0f);
+            specular = mat.shininess == 0 ? 1 : std::pow(nh, mat.shininess);
+        }
+        sum[0] += light.ambient.r * mat.ambient.r + diffuse * light.diffuse.r * mat.diffuse.r +
+                  specular * light.specular.r * mat.specular.r;
+        sum[1] += light.ambient.g * mat.ambient.g + diffuse * light.diffuse.g * mat.diffuse.g +
+                  specular * light.specular.g * mat.specular.g;
+        sum[2] += light.ambient.b * mat.ambient.b + diffuse * light.diffuse.b * mat.diffuse.b +
+                  specular * light.specular.b * mat.specular.b;
+    }
+    return {Clamp01(sum[0]), Clamp01(sum[1]), Clamp01(sum[2]), Clamp01(mat.diffuse.a)};
+}
+
+void SendVertex(const GLfloat* v) {
+    const Rgba c = lighting.on ? LitColour(v, currentNormal) : currentColor;
+    (glColor4f)(c.r, c.g, c.b, c.a);
+    (glTexCoord2f)(currentTexCoord[0], currentTexCoord[1]);
+    (glVertex3f)(v[0], v[1], v[2]);
+}
+
+void SendVertex(GLfloat x, GLfloat y, GLfloat z) {
+    const GLfloat v[3] = {x, y, z};
+    SendVertex(v);
+}
 
 }  // namespace
 
@@ -129,21 +258,53 @@ void VaronelDeleteLists(GLuint list, GLsizei range) {
 }
 
 void VaronelBegin(GLenum mode) {
-    if (!Record({ListCall::Begin, mode})) (glBegin)(mode);
+    if (Record({ListCall::Begin, mode})) return;
+    if (lighting.on) {
+        ReadModelview(lighting.modelview);
+        NormalMatrix(lighting.modelview, lighting.normalMatrix);
+    }
+    insideBegin = true;
+    (glBegin)(mode);
 }
+
 void VaronelEnd() {
-    if (!Record({ListCall::End})) (glEnd)();
+    if (Record({ListCall::End})) return;
+    insideBegin = false;
+    (glEnd)();
 }
+
 void VaronelTexCoord2f(GLfloat s, GLfloat t) {
-    if (!Record({ListCall::TexCoord, 0, s, t})) (glTexCoord2f)(s, t);
+    if (Record({ListCall::TexCoord, 0, s, t})) return;
+    currentTexCoord[0] = s;
+    currentTexCoord[1] = t;
 }
+
 void VaronelVertex2i(GLint x, GLint y) {
-    if (!Record({ListCall::Vertex, 0, static_cast<GLfloat>(x), static_cast<GLfloat>(y)}))
-        (glVertex2i)(x, y);
+    if (Record({ListCall::Vertex, 0, static_cast<GLfloat>(x), static_cast<GLfloat>(y)})) return;
+    SendVertex(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0);
 }
+
+void VaronelVertex2f(GLfloat x, GLfloat y) { SendVertex(x, y, 0); }
+
 void VaronelTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     if (!Record({ListCall::Translate, 0, x, y, z})) (glTranslatef)(x, y, z);
 }
+
+namespace {
+
+void Replay(const std::vector<ListCall>& calls) {
+    for (const ListCall& call : calls) {
+        switch (call.kind) {
+        case ListCall::Begin: VaronelBegin(call.mode); break;
+        case ListCall::End: VaronelEnd(); break;
+        case ListCall::TexCoord: VaronelTexCoord2f(call.a, call.b); break;
+        case ListCall::Vertex: SendVertex(call.a, call.b, 0); break;
+        case ListCall::Translate: (glTranslatef)(call.a, call.b, call.c); break;
+        }
+    }
+}
+
+}  // namespace
 
 GLint VaronelBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei height, GLenum format,
                             GLenum type, const void* data) {
@@ -182,20 +343,6 @@ GLint VaronelBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei height,
     return 0;
 }
 
-// The emulation has no glMaterialf and no single call for ambient and diffuse together.
-void VaronelMaterialf(GLenum face, GLenum name, GLfloat value) {
-    (glMaterialfv)(face, name, &value);
-}
-
-void VaronelMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
-    if (name == GL_AMBIENT_AND_DIFFUSE) {
-        (glMaterialfv)(face, GL_AMBIENT, values);
-        (glMaterialfv)(face, GL_DIFFUSE, values);
-        return;
-    }
-    (glMaterialfv)(face, name, values);
-}
-
 void VaronelTexParameteri(GLenum target, GLenum name, GLint value) {
     if ((name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) && value == GL_CLAMP)
         value = GL_CLAMP_TO_EDGE;
@@ -214,6 +361,8 @@ void VaronelHint(GLenum target, GLenum mode) {
     (glHint)(target, mode);
 }
 
+void VaronelShadeModel(GLenum) {}
+
 // Only the polygon bit is used: face culling is what WebGL has of it.
 void VaronelPushAttrib(GLbitfield) { cullStack.push_back(glIsEnabled(GL_CULL_FACE)); }
 
@@ -227,12 +376,12 @@ void VaronelPopAttrib() {
 }
 
 void VaronelRectf(GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1) {
-    (glBegin)(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    (glEnd)();
+    VaronelBegin(GL_QUADS);
+    SendVertex(x0, y0, 0);
+    SendVertex(x1, y0, 0);
+    SendVertex(x1, y1, 0);
+    SendVertex(x0, y1, 0);
+    VaronelEnd();
 }
 
 void VaronelLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX,
@@ -279,13 +428,98 @@ void VaronelNormal3f(GLfloat x, GLfloat y, GLfloat z) {
     currentNormal[0] = x;
     currentNormal[1] = y;
     currentNormal[2] = z;
-    (glNormal3f)(x, y, z);
 }
 
-void VaronelVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    (glNormal3f)(currentNormal[0], currentNormal[1], currentNormal[2]);
-    (glVertex3f)(x, y, z);
+void VaronelNormal3fv(const GLfloat* n) { VaronelNormal3f(n[0], n[1], n[2]); }
+
+void VaronelVertex3f(GLfloat x, GLfloat y, GLfloat z) { SendVertex(x, y, z); }
+
+void VaronelVertex3fv(const GLfloat* v) { SendVertex(v); }
+
+// GL_LIGHTING and the lights stay with the shim; the emulation never lights anything.
+void VaronelEnable(GLenum cap) {
+    if (cap == GL_LIGHTING) {
+        lighting.on = true;
+    } else if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
+        lighting.lights[cap - GL_LIGHT0].on = true;
+    } else {
+        (glEnable)(cap);
+    }
 }
+
+void VaronelDisable(GLenum cap) {
+    if (cap == GL_LIGHTING) {
+        // The colour kept while lighting was on becomes the one vertex arrays see again.
+        if (lighting.on && !insideBegin)
+            (glColor4f)(currentColor.r, currentColor.g, currentColor.b, currentColor.a);
+        lighting.on = false;
+    } else if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
+        lighting.lights[cap - GL_LIGHT0].on = false;
+    } else {
+        (glDisable)(cap);
+    }
+}
+
+GLboolean VaronelIsEnabled(GLenum cap) {
+    if (cap == GL_LIGHTING) return lighting.on ? GL_TRUE : GL_FALSE;
+    if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount)
+        return lighting.lights[cap - GL_LIGHT0].on ? GL_TRUE : GL_FALSE;
+    return (glIsEnabled)(cap);
+}
+
+void VaronelLightfv(GLenum light, GLenum name, const GLfloat* values) {
+    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + LightCount) return;
+    Light& l = lighting.lights[light - GL_LIGHT0];
+    switch (name) {
+    case GL_AMBIENT: l.ambient = FromArray(values); break;
+    case GL_DIFFUSE: l.diffuse = FromArray(values); break;
+    case GL_SPECULAR: l.specular = FromArray(values); break;
+    case GL_POSITION: {
+        GLfloat m[16];
+        ReadModelview(m);
+        for (int r = 0; r < 4; ++r)
+            l.position[r] = m[r] * values[0] + m[4 + r] * values[1] + m[8 + r] * values[2] +
+                            m[12 + r] * values[3];
+        break;
+    }
+    default: break;  // attenuation and spot stay at their defaults
+    }
+}
+
+void VaronelLightModelfv(GLenum name, const GLfloat* values) {
+    if (name == GL_LIGHT_MODEL_AMBIENT) lighting.modelAmbient = FromArray(values);
+}
+
+// Only the front material counts: the model is one-sided.
+void VaronelMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
+    if (face != GL_FRONT && face != GL_FRONT_AND_BACK) return;
+    Material& m = lighting.front;
+    switch (name) {
+    case GL_AMBIENT: m.ambient = FromArray(values); break;
+    case GL_DIFFUSE: m.diffuse = FromArray(values); break;
+    case GL_AMBIENT_AND_DIFFUSE: m.ambient = m.diffuse = FromArray(values); break;
+    case GL_SPECULAR: m.specular = FromArray(values); break;
+    case GL_EMISSION: m.emission = FromArray(values); break;
+    case GL_SHININESS: m.shininess = values[0]; break;
+    default: break;
+    }
+}
+
+void VaronelMaterialf(GLenum face, GLenum name, GLfloat value) {
+    VaronelMaterialfv(face, name, &value);
+}
+
+// Between glBegin and glEnd the colour goes with the next vertex. Outside, it is also the
+// colour of vertex arrays, which the program draws only unlit; while lighting is on it is
+// kept until lighting goes off.
+void VaronelColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    currentColor = {r, g, b, a};
+    if (!insideBegin && !lighting.on) (glColor4f)(r, g, b, a);
+}
+
+void VaronelColor3f(GLfloat r, GLfloat g, GLfloat b) { VaronelColor4f(r, g, b, 1); }
+
+void VaronelColor4fv(const GLfloat* c) { VaronelColor4f(c[0], c[1], c[2], c[3]); }
 
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                        GLenum type, void* pixels) {

@@ -1,0 +1,349 @@
+"""The browser program as a person meets it: build-web/ served on 127.0.0.1, the page opened in
+headless Chromium (software WebGL through SwiftShader), keys pressed on the canvas, the
+screenshots (F) taken from the browser's downloads, the console read.
+
+Chromium is driven over the DevTools protocol through --remote-debugging-pipe: commands go in
+on its file descriptor 3 and answers and events come out on 4, each one JSON message ended by
+a NUL byte. No WebSocket and no package beyond Python and Chromium are needed.
+
+The program counts its frames in Module.frames (at every buffer swap); keys are held until a
+number of frames have passed, as the desktop tests do with the swap counter."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import queue
+import shutil
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+import zlib
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SITE = os.path.join(ROOT, "build-web")
+
+
+class PageServer:
+    """The folder served over HTTP on 127.0.0.1 at a free port, from a thread of this process."""
+
+    def __init__(self, folder=SITE):
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              ".wasm": "application/wasm", ".js": "text/javascript"}
+
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Handler, directory=folder)
+        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path="index.html"):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def chromium_binary():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+class DevToolsError(Exception):
+    pass
+
+
+class Browser:
+    """One headless Chromium with its own profile and download folder."""
+
+    def __init__(self, width=800, height=600):
+        self.profile = tempfile.mkdtemp(prefix="varonel-chromium-")
+        self.downloads = os.path.join(self.profile, "downloads")
+        os.makedirs(self.downloads)
+        to_browser_r, self._to_browser = os.pipe()
+        self._from_browser, from_browser_w = os.pipe()
+        command = [chromium_binary(), "--headless", "--no-sandbox", "--remote-debugging-pipe",
+                   "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                   "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                   "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                   "--disable-backgrounding-occluded-windows", "--mute-audio",
+                   f"--user-data-dir={self.profile}", f"--window-size={width},{height}",
+                   "about:blank"]
+        # The pipe ends become descriptors 3 and 4 of Chromium; its own output goes to a file.
+        self.log_path = os.path.join(self.profile, "chromium.log")
+        self._log = open(self.log_path, "wb")
+        self.process = subprocess.Popen(
+            ["sh", "-c", 'exec "$@" 3<&0 4>&1 0</dev/null 1>&2', "sh", *command],
+            stdin=to_browser_r, stdout=from_browser_w, stderr=self._log)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self._next_id = 0
+        self._answers = {}
+        self._answered = threading.Condition()
+        self.events = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    # --- Protocol ------------------------------------------------------------------------------
+
+    def _read(self):
+        buffered = b""
+        while True:
+            try:
+                chunk = os.read(self._from_browser, 1 << 16)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                with self._answered:
+                    self._answers[None] = "closed"
+                    self._answered.notify_all()
+                return
+            buffered += chunk
+            while b"\0" in buffered:
+                raw, buffered = buffered.split(b"\0", 1)
+                message = json.loads(raw)
+                if "id" in message:
+                    with self._answered:
+                        self._answers[message["id"]] = message
+                        self._answered.notify_all()
+                else:
+                    self.events.put(message)
+
+    def send(self, method, params=None, session=None, timeout=30):
+        self._next_id += 1
+        number = self._next_id
+        message = {"id": number, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        data = json.dumps(message).encode() + b"\0"
+        os.write(self._to_browser, data)
+        deadline = time.time() + timeout
+        with self._answered:
+            while number not in self._answers:
+                if None in self._answers:
+                    raise DevToolsError(f"Chromium went away during {method}")
+                left = deadline - time.time()
+                if left <= 0:
+                    raise DevToolsError(f"no answer to {method} in {timeout} s")
+                self._answered.wait(left)
+            answer = self._answers.pop(number)
+        if "error" in answer:
+            raise DevToolsError(f"{method}: {answer['error']}")
+        return answer.get("result", {})
+
+    def open_page(self):
+        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.send("Target.attachToTarget",
+                            {"targetId": target, "flatten": True})["sessionId"]
+        self.send("Browser.setDownloadBehavior",
+                  {"behavior": "allow", "downloadPath": self.downloads, "eventsEnabled": True})
+        return Page(self, session)
+
+    def close(self):
+        try:
+            self.send("Browser.close", timeout=5)
+        except DevToolsError:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self._to_browser, self._from_browser):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        self._log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+# Keys as DevTools sends them: the DOM key and code and the Windows key code, which is what
+# the page's keyboard events carry as keyCode.
+KEYS = {
+    "KP_Add": ("+", "NumpadAdd", 107, 3),
+    "KP_Subtract": ("-", "NumpadSubtract", 109, 3),
+    "space": (" ", "Space", 32, 0),
+    "Escape": ("Escape", "Escape", 27, 0),
+    "F1": ("F1", "F1", 112, 0),
+}
+
+
+def key_event(name):
+    if name in KEYS:
+        key, code, keycode, location = KEYS[name]
+    elif len(name) == 1 and name.isalpha():
+        key, code, keycode, location = name, "Key" + name.upper(), ord(name.upper()), 0
+    elif len(name) == 1 and name.isdigit():
+        key, code, keycode, location = name, "Digit" + name, ord(name), 0
+    else:
+        raise ValueError(f"no key {name!r}")
+    return {"key": key, "code": code, "windowsVirtualKeyCode": keycode,
+            "nativeVirtualKeyCode": keycode, "location": location}
+
+
+class Page:
+    def __init__(self, browser, session):
+        self.browser = browser
+        self.session = session
+        self.console = []     # (level, text) of every console message and uncaught exception
+        for domain in ("Page", "Runtime", "Log"):
+            self.send(domain + ".enable")
+
+    def send(self, method, params=None, timeout=30):
+        return self.browser.send(method, params, session=self.session, timeout=timeout)
+
+    def pump(self):
+        """Takes the events that have come in: console lines and downloads."""
+        while True:
+            try:
+                event = self.browser.events.get_nowait()
+            except queue.Empty:
+                return
+            method, params = event.get("method"), event.get("params", {})
+            if method == "Runtime.consoleAPICalled":
+                text = " ".join(str(a.get("value", a.get("description", "")))
+                                for a in params.get("args", []))
+                self.console.append((params.get("type"), text))
+            elif method == "Runtime.exceptionThrown":
+                details = params.get("exceptionDetails", {})
+                text = details.get("exception", {}).get("description") or details.get("text")
+                self.console.append(("exception", text))
+            elif method == "Log.entryAdded":
+                entry = params.get("entry", {})
+                self.console.append((entry.get("level"), entry.get("text")))
+
+    def errors(self):
+        self.pump()
+        return [(level, text) for level, text in self.console
+                if level in ("error", "assert", "exception")]
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise DevToolsError(f"{expression}: {result['exceptionDetails']}")
+        return result.get("result", {}).get("value")
+
+    def navigate(self, url):
+        self.send("Page.navigate", {"url": url})
+
+    def frames(self):
+        return self.evaluate("(window.Module && Module.frames) || 0")
+
+    def wait(self, condition, timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.pump()
+            if condition():
+                return True
+            time.sleep(0.05)
+        return condition()
+
+    def wait_frames(self, count, timeout=60):
+        """True once count more frames have been drawn."""
+        target = self.frames() + count
+        return self.wait(lambda: self.frames() >= target, timeout)
+
+    def key(self, name, down):
+        params = key_event(name)
+        params["type"] = "keyDown" if down else "keyUp"
+        if down and len(params["key"]) == 1:
+            params["text"] = params["key"]
+        self.send("Input.dispatchKeyEvent", params)
+
+    def hold(self, *names, frames=3):
+        """Presses the keys, keeps them down while the program draws frames, lets them go."""
+        for name in names:
+            self.key(name, True)
+        ok = self.wait_frames(frames)
+        for name in reversed(names):
+            self.key(name, False)
+        if not ok:
+            raise DevToolsError(f"the program drew no {frames} frames while {names} were held")
+        self.wait_frames(2)
+
+    def screenshot(self, width=800, height=600, timeout=60):
+        """Presses F and returns the name and the pixels of the file the page offers."""
+        before = set(os.listdir(self.browser.downloads))
+        self.hold("f")
+        size = width * height * 3
+
+        def arrived():
+            for name in set(os.listdir(self.browser.downloads)) - before:
+                path = os.path.join(self.browser.downloads, name)
+                if not name.endswith(".crdownload") and os.path.getsize(path) == size:
+                    return name
+            return None
+
+        if not self.wait(lambda: arrived() is not None, timeout):
+            raise DevToolsError("no screenshot was downloaded")
+        name = arrived()
+        with open(os.path.join(self.browser.downloads, name), "rb") as f:
+            return name, f.read()
+
+    def capture(self):
+        """The page as the browser shows it: (width, height, RGB bytes, top row first)."""
+        data = base64.b64decode(self.send("Page.captureScreenshot", {"format": "png"})["data"])
+        return decode_png(data)
+
+
+def decode_png(data):
+    """Width, height and RGB rows (top first) of an 8-bit RGB or RGBA PNG without interlace."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, chunks, header = 8, [], None
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            chunks.append(body)
+        elif kind == b"IEND":
+            break
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    depth, colour, interlace = header[8], header[9], header[12]
+    assert depth == 8 and colour in (2, 6) and interlace == 0, "unsupported PNG"
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * channels
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + predictor) & 255
+        previous = line
+        if channels == 3:
+            out += line
+        else:
+            for x in range(width):
+                out += line[x * 4:x * 4 + 3]
+    return width, height, bytes(out)
