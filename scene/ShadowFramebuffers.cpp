@@ -12,11 +12,18 @@ namespace {
 constexpr GLenum Framebuffer = 0x8D40;
 constexpr GLenum Renderbuffer = 0x8D41;
 constexpr GLenum ColorAttachment0 = 0x8CE0;
-constexpr GLenum DepthAttachment = 0x8D00;
 constexpr GLenum FramebufferComplete = 0x8CD5;
+#ifdef __EMSCRIPTEN__
+// WebGL 1 has no sized depth formats: its framebuffers take a 16-bit depth buffer or a
+// packed depth and stencil one, attached at one point for both.
+constexpr GLenum DepthStencil = 0x84F9;
+constexpr GLenum DepthStencilAttachment = 0x821A;
+#else
+constexpr GLenum DepthAttachment = 0x8D00;
 constexpr GLenum DepthComponent24 = 0x81A6;
 constexpr GLenum Depth24Stencil8 = 0x88F0;
 constexpr GLenum StencilAttachment = 0x8D20;
+#endif
 
 template <typename Function>
 bool Load(Function& function, const char* name, const char* suffix) {
@@ -76,10 +83,15 @@ bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
     if (!loaded) return false;
     // A packed depth and stencil buffer comes with OpenGL 3.0 and the ARB extension, or with
     // GL_EXT_packed_depth_stencil; the blend colour with OpenGL 1.4.
+#ifdef __EMSCRIPTEN__
+    stencil_ = Load(blendColor_, "glBlendColor", "");
+    if (!stencil_) return false;  // the stencil darkening is the only one WebGL can do here
+#else
     stencil_ = (std::strcmp(suffix, "") == 0 ||
                 HasGlExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                         "GL_EXT_packed_depth_stencil")) &&
                Load(blendColor_, "glBlendColor", "");
+#endif
     for (int i = 0; i < 5; ++i) textures_[i] = textures[i];
     genFramebuffers_(5, framebuffers_);
     genRenderbuffers_(1, &depth_);
@@ -107,8 +119,12 @@ bool ShadowFramebuffers::Bind(int i, int side) {
     if (!Usable() || i < 0 || i >= 5) return false;
     if (depthSide_ != side) {
         bindRenderbuffer_(Renderbuffer, depth_);
+#ifdef __EMSCRIPTEN__
+        renderbufferStorage_(Renderbuffer, DepthStencil, side, side);
+#else
         renderbufferStorage_(Renderbuffer, stencil_ ? Depth24Stencil8 : DepthComponent24, side,
                              side);
+#endif
         bindRenderbuffer_(Renderbuffer, 0);
         depthSide_ = side;
     }
@@ -118,13 +134,18 @@ bool ShadowFramebuffers::Bind(int i, int side) {
         glBindTexture(GL_TEXTURE_2D, textures_[i]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         framebufferTexture2D_(Framebuffer, ColorAttachment0, GL_TEXTURE_2D, textures_[i], 0);
+#ifdef __EMSCRIPTEN__
+        framebufferRenderbuffer_(Framebuffer, DepthStencilAttachment, Renderbuffer, depth_);
+#else
         framebufferRenderbuffer_(Framebuffer, DepthAttachment, Renderbuffer, depth_);
         framebufferRenderbuffer_(Framebuffer, StencilAttachment, Renderbuffer,
                                  stencil_ ? depth_ : 0);
+#endif
         textureSides_[i] = side;
     }
     if (checkFramebufferStatus_(Framebuffer) != FramebufferComplete) {
         bindFramebuffer_(Framebuffer, 0);
+#ifndef __EMSCRIPTEN__
         if (stencil_) {
             // Once more with a depth buffer alone, and every framebuffer attached anew.
             stencil_ = false;
@@ -132,6 +153,7 @@ bool ShadowFramebuffers::Bind(int i, int side) {
             for (int& textureSide : textureSides_) textureSide = 0;
             return Bind(i, side);
         }
+#endif
         Destroy();
         return false;
     }

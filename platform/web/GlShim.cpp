@@ -131,6 +131,7 @@ Rgba currentColor{1, 1, 1, 1};
 GLfloat currentTexCoord[2] = {0, 0};
 GLfloat currentNormal[3] = {0, 0, 1};
 bool insideBegin = false;
+bool texture2D = false;  // GL_TEXTURE_2D, of texture unit 0, the only one the program uses
 
 void ReadModelview(GLfloat* m) { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
 
@@ -443,6 +444,7 @@ void VaronelEnable(GLenum cap) {
     } else if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
         lighting.lights[cap - GL_LIGHT0].on = true;
     } else {
+        if (cap == GL_TEXTURE_2D) texture2D = true;
         (glEnable)(cap);
     }
 }
@@ -456,6 +458,7 @@ void VaronelDisable(GLenum cap) {
     } else if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
         lighting.lights[cap - GL_LIGHT0].on = false;
     } else {
+        if (cap == GL_TEXTURE_2D) texture2D = false;
         (glDisable)(cap);
     }
 }
@@ -464,7 +467,17 @@ GLboolean VaronelIsEnabled(GLenum cap) {
     if (cap == GL_LIGHTING) return lighting.on ? GL_TRUE : GL_FALSE;
     if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount)
         return lighting.lights[cap - GL_LIGHT0].on ? GL_TRUE : GL_FALSE;
+    if (cap == GL_TEXTURE_2D) return texture2D ? GL_TRUE : GL_FALSE;
     return (glIsEnabled)(cap);
+}
+
+void VaronelGetBooleanv(GLenum name, GLboolean* value) {
+    if (name == GL_TEXTURE_2D || name == GL_LIGHTING ||
+        (name >= GL_LIGHT0 && name < GL_LIGHT0 + LightCount)) {
+        *value = VaronelIsEnabled(name);
+        return;
+    }
+    (glGetBooleanv)(name, value);
 }
 
 void VaronelLightfv(GLenum light, GLenum name, const GLfloat* values) {

@@ -19,6 +19,8 @@
 //   - fixed-function lighting computed here, per vertex, as OpenGL 1.1 defines it (the
 //     emulation treats every light as directional, from its position seen as a direction):
 //     the lit colour is the vertex colour, and the emulation's own lighting is never on;
+//   - glIsEnabled and glGetBooleanv for GL_TEXTURE_2D and the lighting, which WebGL cannot
+//     answer (the state is the emulation's, or the shim's), answered from what was set;
 //   - gluLookAt and gluPerspective, which the emulation gets wrong (the one leaves the matrix
 //     as it was, the other replaces it), multiplied onto the current matrix as GLU does.
 #pragma once
@@ -64,6 +66,7 @@ void VaronelVertex3fv(const GLfloat* v);
 void VaronelEnable(GLenum cap);
 void VaronelDisable(GLenum cap);
 GLboolean VaronelIsEnabled(GLenum cap);
+void VaronelGetBooleanv(GLenum name, GLboolean* value);
 void VaronelLightfv(GLenum light, GLenum name, const GLfloat* values);
 void VaronelLightModelfv(GLenum name, const GLfloat* values);
 void VaronelColor3f(GLfloat r, GLfloat g, GLfloat b);
@@ -106,6 +109,7 @@ void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 #define glEnable(cap) VaronelEnable(cap)
 #define glDisable(cap) VaronelDisable(cap)
 #define glIsEnabled(cap) VaronelIsEnabled(cap)
+#define glGetBooleanv(name, value) VaronelGetBooleanv(name, value)
 #define glLightfv(light, name, values) VaronelLightfv(light, name, values)
 #define glLightModelfv(name, values) VaronelLightModelfv(name, values)
 #define glColor3f(r, g, b) VaronelColor3f(r, g, b)
