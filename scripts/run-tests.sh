@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (unit, GL and end to end) under its
 # own Xvfb; then builds the suite again with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs it once more; last, cross-builds the Windows program and runs its unit, GL and end to
-# end tests under Wine (scripts/build-windows.sh --tests). Any failure or sanitizer report fails
-# the command.
+# and runs it once more; then cross-builds the Windows program and runs its unit, GL and end to
+# end tests under Wine (scripts/build-windows.sh --tests); last, builds the browser program
+# (scripts/build-web.sh) and tests its page in headless Chromium. Any failure or sanitizer
+# report fails the command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -30,3 +31,8 @@ ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
 
 echo "== The Windows program, cross-built, and its tests under Wine"
 bash "$root/scripts/build-windows.sh" --tests
+
+echo "== The browser program, and its tests in headless Chromium"
+bash "$root/scripts/build-web.sh"
+python3 "$root/tests/web/test_web.py" --site "$root/build-web" \
+  --reference-binary "$root/build/varonel" --data "$root/data"

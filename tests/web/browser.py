@@ -28,9 +28,10 @@ SITE = os.path.join(ROOT, "build-web")
 
 
 class PageServer:
-    """The folder served over HTTP on 127.0.0.1 at a free port, from a thread of this process."""
+    """The folder served over HTTP on 127.0.0.1 (at a free port unless one is given), from a
+    thread of this process. scripts/serve-web.sh serves the page with it too."""
 
-    def __init__(self, folder=SITE):
+    def __init__(self, folder=SITE, port=0):
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                               ".wasm": "application/wasm", ".js": "text/javascript"}
@@ -39,13 +40,13 @@ class PageServer:
                 pass
 
         handler = functools.partial(Handler, directory=folder)
-        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", port), handler)
         self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
-    def url(self, path="index.html"):
+    def url(self, path=""):
         return f"http://127.0.0.1:{self.port}/{path}"
 
     def close(self):

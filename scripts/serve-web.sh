@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Serves the browser program (build-web/, made by scripts/build-web.sh) on 127.0.0.1 and
+# prints the address to open. Only this machine can reach it. Ctrl+C stops the server.
+#   bash scripts/serve-web.sh [port]     (default 8080; 0 takes any free port)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+port=${1:-8080}
+case $port in
+  ''|*[!0-9]*) echo "usage: $0 [port]" >&2; exit 2 ;;
+esac
+if [ ! -f "$root/build-web/index.html" ]; then
+  echo "No browser build in $root/build-web: run bash scripts/build-web.sh first." >&2
+  exit 1
+fi
+exec python3 - "$root" "$port" <<'PY'
+import sys, threading
+
+root, port = sys.argv[1], int(sys.argv[2])
+sys.path.insert(0, root + "/tests/web")
+import browser  # the page server of the browser tests
+
+try:
+    server = browser.PageServer(root + "/build-web", port)
+except OSError as error:
+    sys.exit(f"Cannot serve on 127.0.0.1:{port}: {error.strerror}")
+print(f"Varonel in the browser: {server.url()}", flush=True)
+try:
+    threading.Event().wait()
+except KeyboardInterrupt:
+    server.close()
+PY

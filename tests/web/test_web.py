@@ -1,0 +1,199 @@
+"""The browser program in headless Chromium, as a person uses it: the page loads and draws the
+room, keys reach the program, screenshots arrive as downloads, the shadow of one sphere from
+one light lies where the desktop program draws it, and the console shows no error.
+
+    python3 tests/web/test_web.py [--site build-web] [--reference-binary build/varonel]
+
+--reference-binary names a native build; with it, the shadow textures of the same scene are
+also compared with the ones that build draws. The page comes from --site, as
+scripts/build-web.sh leaves it."""
+
+import argparse
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import browser                                   # noqa: E402
+import harness                                   # noqa: E402
+from test_frame import (NO_SHADOW, SHADOW_CORE,  # noqa: E402
+                        SHADOW_LEVEL, WHITE, bright_count, mean, region)
+
+W, H = 800, 600
+ARGS = None
+
+# One light at the camera and only the sphere: both start lights removed, one added where the
+# camera stands; the torus (selected at the start), the cross and the four polyhedra hidden.
+ONE_SPHERE_ONE_LIGHT = (["KP_Subtract", "KP_Subtract", "KP_Add", "k", "space"] +
+                        ["space", "k"] * 5 + ["t"])
+
+# The preview's five squares of 150 pixels (x, y of the lower left corner, y from the bottom).
+PREVIEW_SQUARES = [(200, 200), (50, 200), (350, 200), (200, 50), (200, 350)]
+
+# The desktop and browser previews of the same scene may differ only where the sphere's ten
+# sides stand at another angle (it spins with the clock): at most this share of each square's
+# pixels may be shadowed in one and lit in the other.
+SHADOW_OUTLINE_TOLERANCE = 0.01
+
+
+def square_pixels(data, x, y):
+    """The square's pixels, 3 pixels in from each edge (a clamped texture may blend with its
+    border there)."""
+    return region(data, x + 3, H - y - 147, x + 147, H - y - 3)
+
+
+def shadowed(pixels):
+    return [max(p) < (SHADOW_LEVEL + WHITE) // 2 for p in pixels]
+
+
+class WebPage(unittest.TestCase):
+    def setUp(self):
+        self.server = browser.PageServer(ARGS.site)
+        self.browser = browser.Browser(1024, 800)
+        self.page = self.browser.open_page()
+        self.page.navigate(self.server.url())
+        self.assertTrue(self.page.wait(lambda: self.page.frames() >= 10, timeout=120),
+                        f"the page drew no frames; console: {self.page.console}")
+
+    def tearDown(self):
+        self.browser.close()
+        self.server.close()
+
+    def assertNoConsoleError(self):
+        self.assertEqual(self.page.errors(), [], "the console shows errors")
+
+    def test_the_room_its_statistics_and_a_screenshot_download(self):
+        name, shot = self.page.screenshot()
+        self.assertEqual(name, "screen00.raw")
+        self.assertEqual(len(shot), W * H * 3)
+        # The three statistics rows, white text in the top left corner.
+        for row in range(3):
+            self.assertGreater(bright_count(region(shot, 0, 16 * row, 120, 16 * row + 16)), 5,
+                               f"no text on statistics row {row}")
+        # The lit room: the ceiling, the floor and the walls beside the back wall.
+        for name_, box in [("ceiling", (250, 20, 550, 90)), ("left wall", (45, 150, 120, 350)),
+                           ("right wall", (680, 150, 740, 350)), ("floor", (250, 500, 550, 590))]:
+            self.assertGreater(mean(region(shot, *box)), 25, f"the {name_} is dark")
+        # Darkened room pixels: the objects' shadows on the back wall.
+        back = region(shot, 215, 120, 570, 470)
+        self.assertGreater(sum(1 for p in back if max(p) < 80) / len(back), 0.05,
+                           "no shadows on the back wall")
+
+        # The page shows the canvas at 800 x 600 and its line of help.
+        width, height, shown = self.page.capture()
+        self.assertGreaterEqual((width, height), (W, H))
+        canvas = [shown[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                  for y in range(20, 90) for x in range(250, 550)]
+        self.assertGreater(mean(canvas), 40, "the page does not show the program's picture")
+        text = self.page.evaluate("document.body.innerText")
+        self.assertIn("Wireframe (P) is not available in the browser", text)
+        self.assertNoConsoleError()
+
+    def test_keys_preview_lights_and_help(self):
+        _, plain = self.page.screenshot()
+
+        self.page.hold("t")
+        _, preview = self.page.screenshot()
+        for x, y in PREVIEW_SQUARES:
+            square = square_pixels(preview, x, y)
+            grey = sum(1 for p in square if max(p) - min(p) <= 3)
+            self.assertGreater(grey / len(square), 0.9, f"square at {x}, {y} is not a shadow texture")
+            self.assertGreater(mean(square), 100)
+        self.page.hold("t")
+
+        # Row 2 reads "128 2": the texture size and the light count.
+        row2 = (0, 32, 120, 48)
+        self.page.hold("KP_Add")
+        _, three = self.page.screenshot()
+        self.page.hold("KP_Subtract")
+        _, two = self.page.screenshot()
+        self.assertNotEqual(region(three, *row2), region(plain, *row2), "+ left row 2 alone")
+        self.assertEqual(region(two, *row2), region(plain, *row2), "- did not undo +")
+
+        # H shows the panel while it is held: the picture's right edge darkened to 40 percent
+        # and "Program: Varonel" on row 3.
+        self.page.key("h", True)
+        self.page.wait_frames(3)
+        _, helped = self.page.screenshot()
+        self.page.key("h", False)
+        self.assertLess(mean(region(helped, 770, 60, 800, 480)),
+                        0.6 * mean(region(plain, 770, 60, 800, 480)) + 2)
+        self.assertGreater(bright_count(region(helped, 165, 48, 345, 64)), 20)
+        self.assertNoConsoleError()
+
+    def test_the_shadow_of_one_sphere_from_one_light(self):
+        for key in ONE_SPHERE_ONE_LIGHT:
+            self.page.hold(key)
+        _, preview = self.page.screenshot()
+        # The same check as the desktop program's end-to-end test.
+        core = region(preview, *SHADOW_CORE)
+        self.assertAlmostEqual(mean(core), SHADOW_LEVEL, delta=3,
+                               msg="no shadow of the sphere where it falls on the back wall")
+        self.assertLessEqual(max(max(p) for p in core), SHADOW_LEVEL + 5)
+        for name, box in NO_SHADOW:
+            lit = region(preview, *box)
+            self.assertGreaterEqual(min(min(p) for p in lit), WHITE - 5, f"shade on the {name}")
+        self.assertNoConsoleError()
+
+        if not ARGS.reference_binary:
+            return
+        desktop = desktop_preview(ARGS.reference_binary, ARGS.data, ONE_SPHERE_ONE_LIGHT)
+        for x, y in PREVIEW_SQUARES:
+            ours, theirs = square_pixels(preview, x, y), square_pixels(desktop, x, y)
+            differing = sum(a != b for a, b in zip(shadowed(ours), shadowed(theirs)))
+            self.assertLessEqual(differing / len(ours), SHADOW_OUTLINE_TOLERANCE,
+                                 f"square at {x}, {y}: {differing} pixels shadowed in one "
+                                 "program and lit in the other")
+            both = [(a, b) for a, b, s, t in zip(ours, theirs, shadowed(ours), shadowed(theirs))
+                    if s and t]
+            if both:
+                self.assertAlmostEqual(mean([a for a, _ in both]), mean([b for _, b in both]),
+                                       delta=3, msg=f"square at {x}, {y}: shadow levels differ")
+
+
+def desktop_preview(binary, data, keys):
+    """The screenshot the native program takes after the same keys, on an X server of its own."""
+    xvfb = harness.Xvfb(1280, 1024, 24)
+    demo = None
+    try:
+        demo = harness.Demo(xvfb, init_txt=harness.WINDOWED_800, count_frames=True,
+                            binary=binary, data_dir=data, launcher=[]).start()
+        wid = demo.find_window("Varonel")
+        assert wid is not None, demo.stderr()
+        demo.focus(wid)
+        assert demo.wait_frames(10), demo.stderr()
+        for key in keys:
+            demo.hold(key)
+        before = demo.files(r"screen\d\d\.raw")
+        demo.hold("f")
+        name = demo.wait_new_file(r"screen\d\d\.raw", before, W * H * 3)
+        assert name is not None, "the desktop program wrote no screenshot"
+        shot = harness.read_raw(os.path.join(demo.dir, name), W, H)
+        demo.hold("Escape")
+        demo.wait_exit()
+        return shot
+    finally:
+        if demo:
+            demo.cleanup()
+        xvfb.close()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", default=browser.SITE)
+    parser.add_argument("--reference-binary", default="")
+    parser.add_argument("--data", default=os.path.join(browser.ROOT, "data"))
+    ARGS, rest = parser.parse_known_args()
+    if not browser.chromium_binary():
+        sys.exit("no Chromium found (scripts/build-web.sh installs it)")
+    if not os.path.exists(os.path.join(ARGS.site, "index.html")):
+        sys.exit(f"no page in {ARGS.site} (scripts/build-web.sh makes it)")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
