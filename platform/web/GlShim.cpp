@@ -131,6 +131,28 @@ Rgba currentColor{1, 1, 1, 1};
 GLfloat currentTexCoord[2] = {0, 0};
 GLfloat currentNormal[3] = {0, 0, 1};
 bool insideBegin = false;
+
+// GL_QUADS go to the emulation as triangles, each quad split along its 1-3 diagonal, as Mesa
+// splits it: where the colour differs between the corners (lighting), the split decides the
+// colour inside the quad, and the desktop program is drawn by Mesa.
+struct SentVertex {
+    Rgba colour;
+    GLfloat s, t, x, y, z;
+};
+bool splittingQuads = false;
+SentVertex quad[4];
+int quadVertices = 0;
+
+// The emulation keeps a vertex colour as bytes, truncating c * 255; the colour sent here makes
+// that the nearest byte instead.
+GLfloat NearestByte(GLfloat c) { return (std::round(std::clamp(c, 0.0f, 1.0f) * 255) + 0.5f) / 255; }
+
+void Send(const SentVertex& v) {
+    (glColor4f)(NearestByte(v.colour.r), NearestByte(v.colour.g), NearestByte(v.colour.b),
+                NearestByte(v.colour.a));
+    (glTexCoord2f)(v.s, v.t);
+    (glVertex3f)(v.x, v.y, v.z);
+}
 bool texture2D = false;  // GL_TEXTURE_2D, of texture unit 0, the only one the program uses
 
 void ReadModelview(GLfloat* m) { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
@@ -211,10 +233,16 @@ Rgba LitColour(const GLfloat* object, const GLfloat* normal) {
 }
 
 void SendVertex(const GLfloat* v) {
-    const Rgba c = lighting.on ? LitColour(v, currentNormal) : currentColor;
-    (glColor4f)(c.r, c.g, c.b, c.a);
-    (glTexCoord2f)(currentTexCoord[0], currentTexCoord[1]);
-    (glVertex3f)(v[0], v[1], v[2]);
+    const SentVertex sent{lighting.on ? LitColour(v, currentNormal) : currentColor,
+                          currentTexCoord[0], currentTexCoord[1], v[0], v[1], v[2]};
+    if (!splittingQuads) {
+        Send(sent);
+        return;
+    }
+    quad[quadVertices++] = sent;
+    if (quadVertices < 4) return;
+    for (int corner : {0, 1, 3, 1, 2, 3}) Send(quad[corner]);
+    quadVertices = 0;
 }
 
 void SendVertex(GLfloat x, GLfloat y, GLfloat z) {
@@ -265,12 +293,15 @@ void VaronelBegin(GLenum mode) {
         NormalMatrix(lighting.modelview, lighting.normalMatrix);
     }
     insideBegin = true;
-    (glBegin)(mode);
+    splittingQuads = mode == GL_QUADS;
+    quadVertices = 0;
+    (glBegin)(splittingQuads ? GL_TRIANGLES : mode);
 }
 
 void VaronelEnd() {
     if (Record({ListCall::End})) return;
     insideBegin = false;
+    splittingQuads = false;  // an unfinished quad is left out, as OpenGL leaves it
     (glEnd)();
 }
 

@@ -15,7 +15,8 @@
 //   - glReadPixels in GL_RGB, which WebGL reads only as GL_RGBA, converted;
 //   - immediate mode: the emulation reads every vertex of a glBegin/glEnd block laid out as
 //     the first one was sent, so the shim keeps the current colour, texture coordinate and
-//     normal and sends colour, texture coordinate and position with every vertex;
+//     normal and sends colour, texture coordinate and position with every vertex; quads go
+//     as triangles split as Mesa splits them (which decides the colour inside a lit quad);
 //   - fixed-function lighting computed here, per vertex, as OpenGL 1.1 defines it (the
 //     emulation treats every light as directional, from its position seen as a direction):
 //     the lit colour is the vertex colour, and the emulation's own lighting is never on;

@@ -30,6 +30,16 @@ ARGS = None
 ONE_SPHERE_ONE_LIGHT = (["KP_Subtract", "KP_Subtract", "KP_Add", "k", "space"] +
                         ["space", "k"] * 5 + ["t"])
 
+# Every object hidden: the torus (selected at the start), then the six others in turn.
+NO_OBJECTS = ["k"] + ["space", "k"] * 6
+
+# The browser's room against the desktop program's, below the statistics rows: the emulation
+# keeps vertex colours as bytes where Mesa keeps floats, and its texture filtering rounds
+# otherwise, so a channel may differ by this much, and by this much on average.
+ROOM_TOLERANCE = 3
+ROOM_MEAN_TOLERANCE = 0.5
+STATISTICS_ROWS = 48
+
 # The preview's five squares of 150 pixels (x, y of the lower left corner, y from the bottom).
 PREVIEW_SQUARES = [(200, 200), (50, 200), (350, 200), (200, 50), (200, 350)]
 
@@ -140,7 +150,7 @@ class WebPage(unittest.TestCase):
 
         if not ARGS.reference_binary:
             return
-        desktop = desktop_preview(ARGS.reference_binary, ARGS.data, ONE_SPHERE_ONE_LIGHT)
+        desktop = desktop_screenshot(ARGS.reference_binary, ARGS.data, ONE_SPHERE_ONE_LIGHT)
         for x, y in PREVIEW_SQUARES:
             ours, theirs = square_pixels(preview, x, y), square_pixels(desktop, x, y)
             differing = sum(a != b for a, b in zip(shadowed(ours), shadowed(theirs)))
@@ -153,8 +163,26 @@ class WebPage(unittest.TestCase):
                 self.assertAlmostEqual(mean([a for a, _ in both]), mean([b for _, b in both]),
                                        delta=3, msg=f"square at {x}, {y}: shadow levels differ")
 
+    def test_the_lit_room_matches_the_desktop_programs(self):
+        if not ARGS.reference_binary:
+            self.skipTest("no --reference-binary to compare with")
+        # The objects spin with the clock, so two programs never show them at one angle; the
+        # room, its lighting and the light markers are the same in every frame.
+        for key in NO_OBJECTS:
+            self.page.hold(key)
+        _, ours = self.page.screenshot()
+        theirs = desktop_screenshot(ARGS.reference_binary, ARGS.data, NO_OBJECTS)
+        start = STATISTICS_ROWS * W * 3
+        differences = [abs(a - b) for a, b in zip(ours[start:], theirs[start:])]
+        worst = max(differences)
+        where = differences.index(worst) // 3
+        self.assertLessEqual(worst, ROOM_TOLERANCE,
+                             f"at x {where % W}, y {STATISTICS_ROWS + where // W}")
+        self.assertLessEqual(sum(differences) / len(differences), ROOM_MEAN_TOLERANCE)
+        self.assertNoConsoleError()
 
-def desktop_preview(binary, data, keys):
+
+def desktop_screenshot(binary, data, keys):
     """The screenshot the native program takes after the same keys, on an X server of its own."""
     xvfb = harness.Xvfb(1280, 1024, 24)
     demo = None
