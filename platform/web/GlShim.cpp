@@ -468,31 +468,32 @@ void VaronelVertex3f(GLfloat x, GLfloat y, GLfloat z) { SendVertex(x, y, z); }
 
 void VaronelVertex3fv(const GLfloat* v) { SendVertex(v); }
 
-// GL_LIGHTING and the lights stay with the shim; the emulation never lights anything.
-void VaronelEnable(GLenum cap) {
-    if (cap == GL_LIGHTING) {
-        lighting.on = true;
-    } else if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
-        lighting.lights[cap - GL_LIGHT0].on = true;
-    } else {
-        if (cap == GL_TEXTURE_2D) texture2D = true;
-        (glEnable)(cap);
-    }
-}
+namespace {
 
-void VaronelDisable(GLenum cap) {
+// GL_LIGHTING and the lights stay with the shim; the emulation never lights anything.
+void SetCapability(GLenum cap, bool on) {
     if (cap == GL_LIGHTING) {
         // The colour kept while lighting was on becomes the one vertex arrays see again.
-        if (lighting.on && !insideBegin)
+        if (lighting.on && !on && !insideBegin)
             (glColor4f)(currentColor.r, currentColor.g, currentColor.b, currentColor.a);
-        lighting.on = false;
-    } else if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
-        lighting.lights[cap - GL_LIGHT0].on = false;
-    } else {
-        if (cap == GL_TEXTURE_2D) texture2D = false;
-        (glDisable)(cap);
+        lighting.on = on;
+        return;
     }
+    if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LightCount) {
+        lighting.lights[cap - GL_LIGHT0].on = on;
+        return;
+    }
+    if (cap == GL_TEXTURE_2D) texture2D = on;
+    if (on)
+        (glEnable)(cap);
+    else
+        (glDisable)(cap);
 }
+
+}  // namespace
+
+void VaronelEnable(GLenum cap) { SetCapability(cap, true); }
+void VaronelDisable(GLenum cap) { SetCapability(cap, false); }
 
 GLboolean VaronelIsEnabled(GLenum cap) {
     if (cap == GL_LIGHTING) return lighting.on ? GL_TRUE : GL_FALSE;

@@ -48,6 +48,18 @@ SHADOW_LEVEL = 51   # 0.2 of white: one light, one darkening
 WHITE = 255
 
 
+def assert_sphere_shadow(test, preview):
+    """The preview of that scene (also the browser program's, tests/web) shows the sphere's
+    shadow on the back wall and nothing else."""
+    core = region(preview, *SHADOW_CORE)
+    test.assertAlmostEqual(mean(core), SHADOW_LEVEL, delta=3,
+                           msg="no shadow of the sphere where it falls on the back wall")
+    test.assertLessEqual(max(max(p) for p in core), SHADOW_LEVEL + 5)
+    for name, box in NO_SHADOW:
+        lit = region(preview, *box)
+        test.assertGreaterEqual(min(min(p) for p in lit), WHITE - 5, f"shade on the {name}")
+
+
 class Frame(DemoTestCase):
     def start(self):
         demo = self.demo(init_txt=WINDOWED_800).start()
@@ -119,13 +131,7 @@ class Frame(DemoTestCase):
             demo.hold("k")
         demo.hold("t")
         _, preview = self.shot(demo)
-        core = region(preview, *SHADOW_CORE)
-        self.assertAlmostEqual(mean(core), SHADOW_LEVEL, delta=3,
-                               msg="no shadow of the sphere where it falls on the back wall")
-        self.assertLessEqual(max(max(p) for p in core), SHADOW_LEVEL + 5)
-        for name, box in NO_SHADOW:
-            lit = region(preview, *box)
-            self.assertGreaterEqual(min(min(p) for p in lit), WHITE - 5, f"shade on the {name}")
+        assert_sphere_shadow(self, preview)
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 

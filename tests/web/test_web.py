@@ -19,8 +19,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import browser                                   # noqa: E402
 import harness                                   # noqa: E402
-from test_frame import (NO_SHADOW, SHADOW_CORE,  # noqa: E402
-                        SHADOW_LEVEL, WHITE, bright_count, mean, region)
+from test_frame import (SHADOW_LEVEL, WHITE, assert_sphere_shadow,  # noqa: E402
+                        bright_count, mean, region)
 
 W, H = 800, 600
 ARGS = None
@@ -139,13 +139,7 @@ class WebPage(unittest.TestCase):
             self.page.hold(key)
         _, preview = self.page.screenshot()
         # The same check as the desktop program's end-to-end test.
-        core = region(preview, *SHADOW_CORE)
-        self.assertAlmostEqual(mean(core), SHADOW_LEVEL, delta=3,
-                               msg="no shadow of the sphere where it falls on the back wall")
-        self.assertLessEqual(max(max(p) for p in core), SHADOW_LEVEL + 5)
-        for name, box in NO_SHADOW:
-            lit = region(preview, *box)
-            self.assertGreaterEqual(min(min(p) for p in lit), WHITE - 5, f"shade on the {name}")
+        assert_sphere_shadow(self, preview)
         self.assertNoConsoleError()
 
         if not ARGS.reference_binary:
