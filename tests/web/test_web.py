@@ -114,14 +114,17 @@ class WebPage(unittest.TestCase):
             self.assertGreater(mean(square), 100)
         self.page.hold("t")
 
-        # Row 2 reads "128 2": the texture size and the light count.
-        row2 = (0, 32, 120, 48)
+        # Row 2 reads "128 2": the texture size and the light count. Its glyphs are the white
+        # pixels there; the room behind them changes with the lights.
+        def row2(shot):
+            return [min(p) >= 250 for p in region(shot, 0, 32, 120, 48)]
+
         self.page.hold("KP_Add")
         _, three = self.page.screenshot()
         self.page.hold("KP_Subtract")
         _, two = self.page.screenshot()
-        self.assertNotEqual(region(three, *row2), region(plain, *row2), "+ left row 2 alone")
-        self.assertEqual(region(two, *row2), region(plain, *row2), "- did not undo +")
+        self.assertNotEqual(row2(three), row2(plain), "+ left row 2 as it was")
+        self.assertEqual(row2(two), row2(plain), "- did not undo +")
 
         # H shows the panel while it is held: the picture's right edge darkened to 40 percent
         # and "Program: Varonel" on row 3.
