@@ -55,4 +55,5 @@ emcmake cmake -S "$root" -B "$out/program" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$out/program" -j"$jobs" --target varonel
 for f in varonel.js varonel.wasm varonel.data; do cp "$out/program/$f" "$out/$f"; done
 cp "$root/platform/web/index.html" "$out/index.html"
+cp "$root/platform/Varonel.ico" "$out/favicon.ico"  # the Windows program's icon
 echo "$out/index.html"
