@@ -1,5 +1,6 @@
 // The platform layer over SDL2.
 #include "platform/Platform.h"
+#include "platform/MessageQueue.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <utility>
 
 namespace platform {
@@ -20,13 +20,9 @@ SDL_DisplayMode pendingMode{};
 bool havePendingMode = false;
 SDL_Window* modeWindow = nullptr;  // the window that holds the fullscreen mode
 
-std::deque<Message> pendingMessages;
-bool quitPosted = false;
-int quitCode = 0;
 bool altDown = false;
 
 CursorSource cursorSource;
-MessageHandler messageHandler;
 ClockSource clockSource;
 
 // Written by the termination signal handler, read by the message pump and the message box.
@@ -181,7 +177,7 @@ void VideoQuit() {
     if (!videoUp) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoUp = false;
-    pendingMessages.clear();
+    queue::Clear();
 }
 
 // --- Display mode ------------------------------------------------------------------------
@@ -343,7 +339,7 @@ void SetClientSize(WindowHandle window, int width, int height) {
 namespace {
 
 void Queue(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    pendingMessages.push_back(Message{message, wParam, lParam});
+    queue::Post(message, wParam, lParam);
 }
 
 void TranslateEvent(const SDL_Event& event) {
@@ -405,26 +401,17 @@ bool PeekMessage(Message& message) {
         closeDelivered = true;
         Queue(WM_CLOSE);
     }
-    while (pendingMessages.empty()) {
-        if (quitPosted) {
-            quitPosted = false;
-            message = Message{WM_QUIT, static_cast<WPARAM>(quitCode), 0};
-            return true;
-        }
+    while (!queue::Take(message)) {
+        if (queue::TakeQuit(message)) return true;
         if (!videoUp) return false;
         SDL_Event event;
         if (!SDL_PollEvent(&event)) return false;
         TranslateEvent(event);
     }
-    message = pendingMessages.front();
-    pendingMessages.pop_front();
     return true;
 }
 
-void PostQuitMessage(int exitCode) {
-    quitPosted = true;
-    quitCode = exitCode;
-}
+void PostQuitMessage(int exitCode) { queue::PostQuit(exitCode); }
 
 LRESULT DefWindowProc(const Message& message) {
     if (message.message == WM_SYSKEYDOWN && message.wParam == static_cast<WPARAM>(VK_F4))
@@ -461,12 +448,10 @@ void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
 
 MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
                           MessageIcon icon) {
-    MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
+    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
+    if (const auto answer = queue::Announce(request)) return *answer;
     const std::string utf8Text = Cp1250ToUtf8(request.text);
     const std::string utf8Caption = Cp1250ToUtf8(request.caption);
-    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-    std::fflush(stderr);
-    if (messageHandler) return messageHandler(request);
 
     const MessageAnswer fallback = buttons == MessageButtons::YesNo ? MessageAnswer::No
                                                                     : MessageAnswer::Ok;
@@ -518,8 +503,6 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
     if (buttons == MessageButtons::YesNo) return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }
-
-void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
 
 // --- Clocks --------------------------------------------------------------------------------
 

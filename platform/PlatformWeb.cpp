@@ -14,12 +14,12 @@
 //   mouse's relative motion (the page locks the pointer on a click) and set by SetCursorPos.
 // - Termination signals: none reach a page; closing the tab ends everything.
 #include "platform/Platform.h"
+#include "platform/MessageQueue.h"
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
-#include <deque>
 #include <utility>
 
 namespace platform {
@@ -32,9 +32,6 @@ int screenHeight = 0;
 // The single GL context comes with the surface; this stands for it until it is deleted.
 bool contextMade = false;
 
-std::deque<Message> pendingMessages;
-bool quitPosted = false;
-int quitCode = 0;
 bool altDown = false;
 
 // The cursor's position, in the canvas's coordinates (the page's "screen").
@@ -42,11 +39,10 @@ int cursorX = 0;
 int cursorY = 0;
 
 CursorSource cursorSource;
-MessageHandler messageHandler;
 ClockSource clockSource;
 
 void Queue(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    pendingMessages.push_back(Message{message, wParam, lParam});
+    queue::Post(message, wParam, lParam);
 }
 
 LPARAM SizeParam(int width, int height) {
@@ -76,7 +72,7 @@ void VideoQuit() {
     if (!videoUp) return;
     SDL_Quit();
     videoUp = false;
-    pendingMessages.clear();
+    queue::Clear();
 }
 
 // --- Display mode ------------------------------------------------------------------------
@@ -235,12 +231,8 @@ void TranslateEvent(const SDL_Event& event) {
 }  // namespace
 
 bool PeekMessage(Message& message) {
-    while (pendingMessages.empty()) {
-        if (quitPosted) {
-            quitPosted = false;
-            message = Message{WM_QUIT, static_cast<WPARAM>(quitCode), 0};
-            return true;
-        }
+    while (!queue::Take(message)) {
+        if (queue::TakeQuit(message)) return true;
         if (!videoUp) return false;
         SDL_Event event;
         if (!SDL_PollEvent(&event)) {
@@ -251,15 +243,10 @@ bool PeekMessage(Message& message) {
         }
         TranslateEvent(event);
     }
-    message = pendingMessages.front();
-    pendingMessages.pop_front();
     return true;
 }
 
-void PostQuitMessage(int exitCode) {
-    quitPosted = true;
-    quitCode = exitCode;
-}
+void PostQuitMessage(int exitCode) { queue::PostQuit(exitCode); }
 
 LRESULT DefWindowProc(const Message& message) {
     if (message.message == WM_SYSKEYDOWN && message.wParam == static_cast<WPARAM>(VK_F4))
@@ -303,15 +290,10 @@ void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
 
 MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
                           MessageIcon icon) {
-    MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
-    std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(request.caption).c_str(),
-                 Cp1250ToUtf8(request.text).c_str());
-    std::fflush(stderr);
-    if (messageHandler) return messageHandler(request);
+    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
+    if (const auto answer = queue::Announce(request)) return *answer;
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
-
-void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
 
 // --- Clocks --------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 // the screen saver and monitor power requests are refused, and all other system commands
 // (close, move, size, minimise, the window menu) go to DefWindowProcA as they come.
 #include "platform/Platform.h"
+#include "platform/MessageQueue.h"
 
 // The program's names for Windows messages and keys are those of the Windows headers; the
 // headers' macros go, and the system's functions are called as ::Name.
@@ -32,7 +33,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <utility>
 
@@ -45,11 +45,9 @@ constexpr int IconResource = 103;
 bool classRegistered = false;
 HINSTANCE instance = nullptr;
 
-std::deque<Message> pendingMessages;
 HWND messageWindow = nullptr;  // the window whose default handling DefWindowProc runs
 
 CursorSource cursorSource;
-MessageHandler messageHandler;
 ClockSource clockSource;
 
 // Written by the console control handler, on a thread of its own, read by the message pump.
@@ -58,7 +56,7 @@ volatile LONG messageBoxUp = 0;
 bool closeDelivered = false;
 
 void Queue(unsigned int message, WPARAM wParam, LPARAM lParam) {
-    pendingMessages.push_back(Message{message, wParam, lParam});
+    queue::Post(message, wParam, lParam);
 }
 
 LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::LPARAM lParam) {
@@ -194,7 +192,7 @@ void VideoQuit() {
         std::fprintf(stderr, "The window class cannot be unregistered (error %lu)\n",
                      ::GetLastError());
     classRegistered = false;
-    pendingMessages.clear();
+    queue::Clear();
 }
 
 // --- Display mode --------------------------------------------------------------------------
@@ -368,7 +366,7 @@ bool PeekMessage(Message& message) {
         closeDelivered = true;
         Queue(WM_CLOSE, 0, 0);
     }
-    while (pendingMessages.empty()) {
+    while (!queue::Take(message)) {
         MSG native;
         if (!::PeekMessageA(&native, nullptr, 0, 0, PM_REMOVE)) return false;
         if (native.message == WM_QUIT) {
@@ -378,8 +376,6 @@ bool PeekMessage(Message& message) {
         ::TranslateMessage(&native);
         ::DispatchMessageA(&native);
     }
-    message = pendingMessages.front();
-    pendingMessages.pop_front();
     return true;
 }
 
@@ -443,11 +439,8 @@ std::string Cp1250ToUtf8(const std::string& text) {
 
 MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
                           MessageIcon icon) {
-    MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
-    std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(request.caption).c_str(),
-                 Cp1250ToUtf8(request.text).c_str());
-    std::fflush(stderr);
-    if (messageHandler) return messageHandler(request);
+    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
+    if (const auto answer = queue::Announce(request)) return *answer;
 
     UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
     switch (icon) {
@@ -476,8 +469,6 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
     if (buttons == MessageButtons::YesNo) return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }
-
-void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
 
 // --- Clocks --------------------------------------------------------------------------------
 

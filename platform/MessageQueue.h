@@ -1,0 +1,25 @@
+// What the three backends share of the program's messages, for their own use only: the queue
+// a backend fills from its system's events and PeekMessage empties, the quit that SDL and the
+// browser deliver once that queue is empty, and the line every message box writes before it
+// opens (or a test's handler answers it).
+#pragma once
+
+#include <optional>
+
+#include "platform/Platform.h"
+
+namespace platform::queue {
+
+void Post(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0);
+bool Take(Message& message);  // the oldest queued message; false when there is none
+void Clear();
+
+// A quit posted by PostQuitMessage, where the system keeps none of its own: taken once.
+void PostQuit(int exitCode);
+bool TakeQuit(Message& message);
+
+// Writes "caption: text" (UTF-8) as one line on standard error; the answer of the handler a
+// test set, or nothing when the box is the backend's to show.
+std::optional<MessageAnswer> Announce(const MessageRequest& request);
+
+}  // namespace platform::queue
