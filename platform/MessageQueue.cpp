@@ -29,6 +29,21 @@ bool Take(Message& message) {
 
 void Clear() { pendingMessages.clear(); }
 
+void PostKey(int virtualKey, bool down, bool altHeld) {
+    const WPARAM key = static_cast<WPARAM>(virtualKey);
+    if (altHeld || virtualKey == VK_F10)
+        Post(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, key);
+    else
+        Post(down ? WM_KEYDOWN : WM_KEYUP, key);
+}
+
+void PostButton(bool left, bool down) {
+    if (left)
+        Post(down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+    else
+        Post(down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+}
+
 void PostQuit(int exitCode) {
     quitPosted = true;
     quitCode = exitCode;

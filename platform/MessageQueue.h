@@ -14,6 +14,11 @@ void Post(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool Take(Message& message);  // the oldest queued message; false when there is none
 void Clear();
 
+// A key going down or up as Windows reports it: with Alt held, and F10 always, a system key.
+void PostKey(int virtualKey, bool down, bool altHeld);
+// The left or right mouse button going down or up.
+void PostButton(bool left, bool down);
+
 // A quit posted by PostQuitMessage, where the system keeps none of its own: taken once.
 void PostQuit(int exitCode);
 bool TakeQuit(Message& message);

@@ -204,11 +204,7 @@ void TranslateEvent(const SDL_Event& event) {
             // the navigation keys themselves.
             const int vk = VirtualKeyFromSdlKey(sym, true);
             if (vk == 0) break;
-            const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 || altDown || vk == VK_F10;
-            if (system)
-                Queue(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, static_cast<WPARAM>(vk));
-            else
-                Queue(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk));
+            queue::PostKey(vk, down, (event.key.keysym.mod & KMOD_ALT) != 0 || altDown);
             break;
         }
         case SDL_MOUSEMOTION:
@@ -218,10 +214,8 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            if (event.button.button == SDL_BUTTON_LEFT)
-                Queue(down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
-            else if (event.button.button == SDL_BUTTON_RIGHT)
-                Queue(down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+            if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
+                queue::PostButton(event.button.button == SDL_BUTTON_LEFT, down);
             break;
         }
         default: break;
