@@ -15,6 +15,7 @@
 #include "platform/GlWindow.h"
 #include "platform/Platform.h"
 #include "app/RenderWindow.h"
+#include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -136,6 +137,27 @@ inline bool OpenWindowAndScene(BenchWindow& window, Scene& scene) {
     }
     currentScene = &scene;
     return true;
+}
+
+// The whole run of either program around its work: the process set up, the window and the
+// scene opened, the casters' arrays made, body(out, window, scene, casters) run for the exit
+// status, everything closed again. 1 when the set-up fails.
+template <typename Body>
+int RunWithScene(const char* title, Body&& body) {
+    std::FILE* out = SetUpProcess();
+    if (out == nullptr) return 1;
+    BenchWindow window(title);
+    Scene scene;
+    if (!OpenWindowAndScene(window, scene)) return 1;
+    int status = 0;
+    {
+        const CasterArrays casters(scene);
+        status = body(out, window, scene, casters);
+    }
+    currentScene = nullptr;
+    scene.Destroy();
+    std::fclose(out);
+    return status;
 }
 
 }  // namespace bench

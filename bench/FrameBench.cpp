@@ -360,15 +360,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::FILE* out = bench::SetUpProcess();
-    if (out == nullptr) return 1;
-    BenchWindow window("Varonel benchmark");
-    Scene scene;
-    if (!bench::OpenWindowAndScene(window, scene)) return 1;
-
-    int status = 0;
-    {
-        const CasterArrays casters(scene);
+    return bench::RunWithScene("Varonel benchmark", [&](std::FILE* out, BenchWindow& window,
+                                                        Scene& scene,
+                                                        const CasterArrays& casters) {
+        int status = 0;
         PrintHeader(out, casters, options);
         if (!options.picture.empty()) {
             status = WritePicture(scene, window, options);
@@ -391,10 +386,6 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         }
-    }
-
-    currentScene = nullptr;
-    scene.Destroy();
-    std::fclose(out);
-    return status;
+        return status;
+    });
 }

@@ -165,15 +165,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::FILE* out = bench::SetUpProcess();
-    if (out == nullptr) return 1;
-    BenchWindow window("Varonel cube map shadows");
-    Scene scene;
-    if (!bench::OpenWindowAndScene(window, scene)) return 1;
-
-    int status = 0;
-    {
-        const CasterArrays casters(scene);
+    return bench::RunWithScene("Varonel cube map shadows", [&](std::FILE* out,
+                                                               BenchWindow& window, Scene& scene,
+                                                               const CasterArrays& casters) {
+        int status = 0;
         bench::CubeMapPeer peer;
         if (!peer.Create(options.size)) {
             status = 1;
@@ -202,10 +197,6 @@ int main(int argc, char** argv) {
             }
         }
         peer.Destroy();
-    }
-
-    currentScene = nullptr;
-    scene.Destroy();
-    std::fclose(out);
-    return status;
+        return status;
+    });
 }
