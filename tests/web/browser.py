@@ -80,6 +80,7 @@ class Browser:
                    "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                    "--disable-backgrounding-occluded-windows", "--mute-audio",
+                   "--disable-dev-shm-usage",  # a small /dev/shm (containers) crashes it
                    f"--user-data-dir={self.profile}", f"--window-size={width},{height}",
                    "about:blank"]
         # The pipe ends become descriptors 3 and 4 of Chromium; its own output goes to a file.
