@@ -349,23 +349,6 @@ constexpr CubeFace CubeFaces[6] = {
     {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}},  {{0, 0, -1}, {0, -1, 0}},
 };
 
-// Records a generator's stream, one run per Begin ... End.
-struct MeshRecorder {
-    ArrayMesh& mesh;
-
-    void Begin(MeshPrimitive primitive) {
-        mesh.primitive = primitive == MeshPrimitive::Quads ? GL_QUADS : GL_TRIANGLE_STRIP;
-        mesh.firsts.push_back(static_cast<GLint>(mesh.vertices.size()));
-    }
-    void Vertex(const Vec3& normal, float s, float t, const Vec3& position) {
-        mesh.vertices.push_back(
-            {{normal.x, normal.y, normal.z}, {s, t}, {position.x, position.y, position.z}});
-    }
-    void End() {
-        mesh.counts.push_back(static_cast<GLsizei>(mesh.vertices.size()) - mesh.firsts.back());
-    }
-};
-
 }  // namespace
 
 bool CubeMapPeer::Create(int mapSize) {
@@ -501,7 +484,7 @@ void CubeMapPeer::Destroy() {
     capturedScene_ = nullptr;
     sphere_ = ArrayMesh();
     torus_ = ArrayMesh();
-    for (std::vector<LitLayer>& layers : modelLayers_) layers.clear();
+    for (ArrayModel& model : models_) model = ArrayModel();
 }
 
 void CubeMapPeer::DrawFrame(Scene& scene, const CasterArrays& casters) {
@@ -603,7 +586,7 @@ void CubeMapPeer::DrawLitCasters(const Scene& scene, GLint textured) {
         case CasterShape::Cross:
         case CasterShape::Polyhedron: {
             const int model = caster.shape == CasterShape::Cross ? 0 : 1 + caster.polyhedron;
-            for (const LitLayer& layer : modelLayers_[model]) {
+            for (const ArrayLayer& layer : models_[model].layers) {
                 // As the models' own drawing: the layer's texture, else its colour (which the
                 // lighting then ignores, as OpenGL's does without colour material).
                 if (layer.source->hasTexture) {
@@ -628,36 +611,12 @@ void CubeMapPeer::DrawLitCasters(const Scene& scene, GLint textured) {
 // The vertices the scene's casters send: the generators with the layout's parameters, and
 // each model face as the strip c1, c0, c2, c3 carrying the whole texture.
 void CubeMapPeer::CaptureLitGeometry(const Scene& scene) {
-    sphere_ = ArrayMesh();
-    torus_ = ArrayMesh();
-    MeshRecorder sphere{sphere_};
-    EmitSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps,
-               sphere);
-    MeshRecorder torus{torus_};
-    EmitTorus(CasterTorus.ringCount, CasterTorus.segmentCount, torus);
-
+    sphere_ = CaptureSphere();
+    torus_ = CaptureTorus();
     const FaceModel* models[5] = {scene.crossModel, scene.polyhedronModels[0],
                                   scene.polyhedronModels[1], scene.polyhedronModels[2],
                                   scene.polyhedronModels[3]};
-    for (int m = 0; m < 5; ++m) {
-        modelLayers_[m].clear();
-        if (models[m] == nullptr) continue;
-        for (const ModelLayer& layer : models[m]->layers) {
-            if (layer.faceCount == 0) continue;
-            LitLayer& out = modelLayers_[m].emplace_back();
-            out.source = &layer;
-            for (const Quad& f : layer.faces) {
-                ArrayMesh& mesh = out.faces;
-                mesh.firsts.push_back(static_cast<GLint>(mesh.vertices.size()));
-                mesh.counts.push_back(4);
-                const Vec3 n = f.normal;
-                mesh.vertices.push_back({{n.x, n.y, n.z}, {1, 0}, {f.c1.x, f.c1.y, f.c1.z}});
-                mesh.vertices.push_back({{n.x, n.y, n.z}, {0, 0}, {f.c0.x, f.c0.y, f.c0.z}});
-                mesh.vertices.push_back({{n.x, n.y, n.z}, {1, 1}, {f.c2.x, f.c2.y, f.c2.z}});
-                mesh.vertices.push_back({{n.x, n.y, n.z}, {0, 1}, {f.c3.x, f.c3.y, f.c3.z}});
-            }
-        }
-    }
+    for (int m = 0; m < 5; ++m) models_[m] = CaptureModel(models[m]);
     capturedScene_ = &scene;
 }
 

@@ -63,12 +63,6 @@ private:
         GLint darkening = -1;
         GLint lightPositions = -1;
     };
-    // One model layer of the lit pass: its faces, and the layer that says how they look.
-    struct LitLayer {
-        const ModelLayer* source = nullptr;
-        ArrayMesh faces;
-    };
-
     void RenderCubeMaps(const Scene& scene, const CasterArrays& casters, int lights);
     void DrawLitPass(Scene& scene, int lights);
     void DrawLitCasters(const Scene& scene, GLint texturedLocation);
@@ -87,7 +81,7 @@ private:
     const Scene* capturedScene_ = nullptr;
     ArrayMesh sphere_;
     ArrayMesh torus_;
-    std::vector<LitLayer> modelLayers_[5];  // the cross, then the four polyhedra
+    ArrayModel models_[5];  // the cross, then the four polyhedra
 };
 
 }  // namespace bench

@@ -30,7 +30,23 @@ struct RecordingSink {
     }
 };
 
-// Each face is the strip c1, c0, c2, c3 with the whole texture, as FaceModel::Draw sends it.
+}  // namespace
+
+ArrayMesh CaptureSphere() {
+    ArrayMesh sphere;
+    RecordingSink sink{sphere};
+    EmitSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps,
+               sink);
+    return sphere;
+}
+
+ArrayMesh CaptureTorus() {
+    ArrayMesh torus;
+    RecordingSink sink{torus};
+    EmitTorus(CasterTorus.ringCount, CasterTorus.segmentCount, sink);
+    return torus;
+}
+
 ArrayModel CaptureModel(const FaceModel* model) {
     ArrayModel captured;
     if (model == nullptr) return captured;
@@ -49,6 +65,8 @@ ArrayModel CaptureModel(const FaceModel* model) {
     }
     return captured;
 }
+
+namespace {
 
 float LargestDistance(const ArrayMesh& mesh, float largest = 0) {
     for (const ArrayVertex& v : mesh.vertices)
@@ -75,12 +93,8 @@ void ArrayModel::Draw(bool textured) const {
     if (textured) glEnable(GL_TEXTURE_2D);
 }
 
-CasterArrays::CasterArrays(const Scene& scene) {
-    RecordingSink sphereSink{sphere_};
-    EmitSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps,
-               sphereSink);
-    RecordingSink torusSink{torus_};
-    EmitTorus(CasterTorus.ringCount, CasterTorus.segmentCount, torusSink);
+CasterArrays::CasterArrays(const Scene& scene)
+    : sphere_(CaptureSphere()), torus_(CaptureTorus()) {
     cross_ = CaptureModel(scene.crossModel);
     for (int i = 0; i < 4; ++i) polyhedra_[i] = CaptureModel(scene.polyhedronModels[i]);
     for (int i = 0; i < ObjectCount; ++i) {

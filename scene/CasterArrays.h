@@ -51,6 +51,13 @@ struct ArrayModel {
     void Draw(bool textured) const;
 };
 
+// The captures themselves, for whoever else draws the same casters (the cube-map peer of the
+// benchmark): the layout's sphere and torus, and a model's layers with faces, each face the
+// strip c1, c0, c2, c3 carrying the whole texture, as FaceModel::Draw sends it.
+ArrayMesh CaptureSphere();
+ArrayMesh CaptureTorus();
+ArrayModel CaptureModel(const FaceModel* model);  // no layers for a missing model
+
 class CasterArrays {
 public:
     // Captures the sphere and torus with the layout's parameters and the scene's five models.
