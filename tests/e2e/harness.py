@@ -512,6 +512,14 @@ def wait_until(condition, timeout=10):
     return condition()
 
 
+def outcome_failed(test):
+    """In tearDown: whether the test failed or raised (True when that cannot be told)."""
+    result = getattr(getattr(test, "_outcome", None), "result", None)
+    if result is None:
+        return True
+    return any(t is test for t, _ in result.failures + result.errors)
+
+
 class DemoTestCase(unittest.TestCase):
     """Each test gets its own X server (SCREEN: width, height, depth; XVFB_ARGS: further
     arguments), under Wine also its own Wine prefix; demos made with self.demo() are cleaned
@@ -540,10 +548,7 @@ class DemoTestCase(unittest.TestCase):
             self.xvfb.close()
 
     def _outcome_failed(self):
-        result = getattr(getattr(self, "_outcome", None), "result", None)
-        if result is None:
-            return True
-        return any(test is self for test, _ in result.failures + result.errors)
+        return outcome_failed(self)
 
     def demo(self, **kwargs):
         kwargs.setdefault("count_frames", True)

@@ -69,7 +69,7 @@ class WebPage(unittest.TestCase):
                         f"the page drew no frames; console: {self.page.console}")
 
     def tearDown(self):
-        if self._failed():
+        if harness.outcome_failed(self):
             # What the page and Chromium said, for a failure that CI alone sees.
             self.page.pump()
             sys.stderr.write("--- page console ---\n" +
@@ -79,12 +79,6 @@ class WebPage(unittest.TestCase):
             sys.stderr.write("--- Chromium ---\n" + "\n".join(lines) + "\n")
         self.browser.close()
         self.server.close()
-
-    def _failed(self):
-        result = getattr(getattr(self, "_outcome", None), "result", None)
-        if result is None:
-            return True
-        return any(test is self for test, _ in result.failures + result.errors)
 
     def assertNoConsoleError(self):
         self.assertEqual(self.page.errors(), [], "the console shows errors")
