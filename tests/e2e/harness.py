@@ -517,7 +517,8 @@ def outcome_failed(test):
     result = getattr(getattr(test, "_outcome", None), "result", None)
     if result is None:
         return True
-    return any(t is test for t, _ in result.failures + result.errors)
+    # A failing subTest is listed as its own object, which names the test it belongs to.
+    return any(getattr(t, "test_case", t) is test for t, _ in result.failures + result.errors)
 
 
 class DemoTestCase(unittest.TestCase):
