@@ -95,7 +95,7 @@ if [ "$mode" = grid ]; then
   done
   unset LP_NUM_THREADS
   if [ -n "$csv" ]; then
-    python3 "$root/scripts/bench_csv.py" "$csv" "$(nproc)" "$scratch"
+    python3 "$root/scripts/lib/bench_csv.py" "$csv" "$(nproc)" "$scratch"
     echo
     echo "CSV: $csv"
     # Debian's matplotlib belongs to Debian's python3.
@@ -122,4 +122,4 @@ LP_NUM_THREADS=0 on_display valgrind --tool=callgrind --collect-atstart=no \
 echo "Profile data: $out (open with callgrind_annotate or kcachegrind)"
 echo
 
-python3 "$root/scripts/callgrind_report.py" "$out" "$frames" "$(basename "$bench")"
+python3 "$root/scripts/lib/callgrind_report.py" "$out" "$frames" "$(basename "$bench")"

@@ -7,7 +7,7 @@
 # Installs what is missing (through sudo when not root): emscripten (clang, lld, binaryen,
 # node and acorn come with it), cmake and make, python3 and dpkg-dev for the source package.
 # Once, into build-web/sysroot: libjpeg-turbo built static from Debian's own source package
-# (scripts/fetch-jpeg-source.sh). Safe to run again; only the program is rebuilt.
+# (scripts/lib/fetch-jpeg-source.sh). Safe to run again; only the program is rebuilt.
 #
 # Everything runs offline: Emscripten's system libraries come from Debian's prebuilt cache
 # (read-only, and holding every library this build links). Emscripten's downloaded ports (SDL2,
@@ -27,7 +27,7 @@ jobs=$(nproc)
 packages=(emscripten node-acorn nodejs cmake make python3 dpkg-dev)
 # The page is tried in headless Chromium (software WebGL through SwiftShader).
 packages+=(chromium)
-bash "$root/scripts/apt-install-missing.sh" "${packages[@]}"
+bash "$root/scripts/lib/apt-install-missing.sh" "${packages[@]}"
 
 mkdir -p "$out" "$sysroot" "$work"
 # Emscripten's JavaScript optimiser (-O2 and above) needs acorn, which Debian keeps here.
@@ -35,7 +35,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # --- libjpeg-turbo from Debian's source package ------------------------------------------------
 if [ ! -f "$sysroot/lib/libjpeg.a" ]; then
-  jpeg_source=$(bash "$root/scripts/fetch-jpeg-source.sh" "$work")
+  jpeg_source=$(bash "$root/scripts/lib/fetch-jpeg-source.sh" "$work")
   rm -rf "$work/jpeg-build"
   # No SIMD (no wasm SIMD path in libjpeg-turbo), and the type sizes given, since CMake's size
   # checks cannot run a wasm32 program.

@@ -31,14 +31,14 @@ packages=(cmake make python3 dpkg-dev zip libgtest-dev
           mingw-w64-x86-64-dev
           wine wine64)
 if [ "$tests" -eq 1 ]; then packages+=(xvfb xauth xdotool x11-utils gcc libc6-dev); fi
-bash "$root/scripts/apt-install-missing.sh" "${packages[@]}"
+bash "$root/scripts/lib/apt-install-missing.sh" "${packages[@]}"
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$sysroot" "$work"
 
 # --- libjpeg-turbo from Debian's source package ------------------------------------------------
 if [ ! -f "$sysroot/lib/libjpeg.a" ]; then
-  jpeg_source=$(bash "$root/scripts/fetch-jpeg-source.sh" "$work")
+  jpeg_source=$(bash "$root/scripts/lib/fetch-jpeg-source.sh" "$work")
   cmake -S "$jpeg_source" -B "$work/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sysroot" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \

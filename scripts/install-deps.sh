@@ -16,4 +16,4 @@ if [ "${VARONEL_SANITIZE_TOOLS:-0}" = 1 ]; then packages+=(clang libclang-rt-14-
 # The benchmark's cube-map pictures (PNG through zlib) and its plot.
 if [ "${VARONEL_BENCH_TOOLS:-0}" = 1 ]; then packages+=(zlib1g-dev python3-matplotlib); fi
 
-bash "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"
+bash "$(dirname "$0")/lib/apt-install-missing.sh" "${packages[@]}"

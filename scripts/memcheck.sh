@@ -8,10 +8,10 @@
 #   scripts/memcheck.sh [frames]        default 300
 #
 # Builds RelWithDebInfo into build-memcheck/ (MEMCHECK_BUILD chooses another folder) with
-# scripts/demo-build.sh; the run and its verdict are scripts/memcheck.py. An error counts
-# against the project when the innermost frame of its stack that is not the allocator or a
-# libc string routine lies in the varonel binary; the rest (Mesa, LLVM, SDL, X) is listed as
-# the libraries' and does not fail the run. Fails on any invalid access or definitely lost
+# scripts/lib/demo-build.sh; the run and its verdict are scripts/lib/memcheck.py. An error
+# counts against the project when the innermost frame of its stack that is not the allocator
+# or a libc string routine lies in the varonel binary; the rest (Mesa, LLVM, SDL, X) is listed
+# as the libraries' and does not fail the run. Fails on any invalid access or definitely lost
 # block of the project's own, on a non-zero exit code, and when the program does not end.
 # valgrind's full report is kept in build-memcheck/memcheck.<pid>.xml and the program's
 # standard error in build-memcheck/stderr.txt.
@@ -20,6 +20,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 frames=${1:-300}
 build=${MEMCHECK_BUILD:-$root/build-memcheck}
 
-source "$root/scripts/demo-build.sh"
-build_counted_demo RelWithDebInfo "$build"
-python3 "$root/scripts/memcheck.py" --build "$build" --frames "$frames"
+source "$root/scripts/lib/demo-build.sh"
+build_demo RelWithDebInfo "$build"
+python3 "$root/scripts/lib/memcheck.py" --build "$build" --frames "$frames"

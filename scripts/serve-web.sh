@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Serves the browser program (build-web/, made by scripts/build-web.sh) on 127.0.0.1 and
 # prints the address to open. Only this machine can reach it. Ctrl+C stops the server.
+# The server is scripts/lib/serve_web.py.
 #   bash scripts/serve-web.sh [port]     (default 8080; 0 takes any free port)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,20 +13,4 @@ if [ ! -f "$root/build-web/index.html" ]; then
   echo "No browser build in $root/build-web: run bash scripts/build-web.sh first." >&2
   exit 1
 fi
-exec python3 - "$root" "$port" <<'PY'
-import sys, threading
-
-root, port = sys.argv[1], int(sys.argv[2])
-sys.path.insert(0, root + "/tests/web")
-import browser  # the page server of the browser tests
-
-try:
-    server = browser.PageServer(root + "/build-web", port)
-except OSError as error:
-    sys.exit(f"Cannot serve on 127.0.0.1:{port}: {error.strerror}")
-print(f"Varonel in the browser: {server.url()}", flush=True)
-try:
-    threading.Event().wait()
-except KeyboardInterrupt:
-    server.close()
-PY
+exec python3 "$root/scripts/lib/serve_web.py" "$root/build-web" "$port"

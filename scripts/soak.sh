@@ -9,8 +9,9 @@
 #   scripts/soak.sh [seconds] [seed]
 #
 # Builds Release into build-soak/ (SOAK_BUILD chooses another folder) with
-# scripts/demo-build.sh; the run and its verdict are scripts/soak.py. The samples are written
-# to build-soak/soak-rss.tsv, the program's standard error to build-soak/soak-stderr.txt.
+# scripts/lib/demo-build.sh; the run and its verdict are scripts/lib/soak.py. The samples are
+# written to build-soak/soak-rss.tsv, the program's standard error to
+# build-soak/soak-stderr.txt.
 # Fails when the program dies or does not end with exit code 0, when its standard error
 # shows a crash, or when the frames stop. Memory is compared between the first minute after
 # the warm-up (the first minute, or the first fifth of a shorter run) and the last minute, by
@@ -24,6 +25,6 @@ seconds=${1:-600}
 seed=${2:-9}
 build=${SOAK_BUILD:-$root/build-soak}
 
-source "$root/scripts/demo-build.sh"
-build_counted_demo Release "$build"
-python3 "$root/scripts/soak.py" --build "$build" --seconds "$seconds" --seed "$seed"
+source "$root/scripts/lib/demo-build.sh"
+build_demo Release "$build"
+python3 "$root/scripts/lib/soak.py" --build "$build" --seconds "$seconds" --seed "$seed"

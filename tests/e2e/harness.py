@@ -2,20 +2,21 @@
 directory with a copy of data/, keys pressed with xdotool, message boxes found by title and
 answered, the window's close button sent through Xlib, screenshots read back.
 
-The demos of a DemoTestCase run with scripts/frame_counter.c preloaded, which reports every
-buffer swap on standard error; the harness waits on that count (a key held until frames have
-passed, the program running some frames) instead of on the clock, and leaves those lines out
-of what stderr() returns.
+The demos of a DemoTestCase run with frame_counter.c (beside this file) preloaded, which
+reports every buffer swap on standard error; the harness waits on that count (a key held until
+frames have passed, the program running some frames) instead of on the clock, and leaves those
+lines out of what stderr() returns.
 
-The soak and memcheck scripts use the same classes on a build of their own: a Demo takes the
-binary, the data folder, a prebuilt frame counter, extra environment variables and a command
-to run the binary under (valgrind) as arguments; without them it runs what the test run was
-given (--binary, --data).
+The harness is the one place that builds the frame counters (frame_counter_library()). The soak
+and memcheck runs use the same classes on a build of their own: a Demo takes the binary, the
+data folder, a built frame counter, extra environment variables and a command to run the binary
+under (valgrind) as arguments; without them it runs what the test run was given (--binary,
+--data).
 
 --launcher runs the binary under a command, e.g. wine for the cross-built Windows program.
-Under Wine the frames are counted by scripts/frame_counter_glx.c instead, at glXSwapBuffers,
-which Wine's OpenGL reaches through dlsym; a window there keeps its frame, so its client area
-may lie offset from the corner of a screen without a window manager (window_is())."""
+Under Wine the frames are counted by frame_counter_glx.c instead, at glXSwapBuffers, which
+Wine's OpenGL reaches through dlsym; a window there keeps its frame, so its client area may lie
+offset from the corner of a screen without a window manager (window_is())."""
 
 import argparse
 import atexit
@@ -32,7 +33,7 @@ import time
 import unittest
 
 ARGS = None
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
 FRAME_LINE = re.compile(r"^frames: (\d+) heap: \d+$", re.M)
 COUNTER_LINE = re.compile(r"^frames: (\d+) heap: (\d+)$", re.M)
 _frame_counter = None
@@ -71,7 +72,7 @@ def main():
 
 
 def frame_counter_library(source="frame_counter.c"):
-    """scripts/frame_counter.c (or the named variant), built once per test process into a
+    """frame_counter.c beside this file (or the named variant), built once per process into a
     scratch folder of its own with the system C compiler."""
     global _frame_counter
     if _frame_counter is None:
@@ -81,7 +82,7 @@ def frame_counter_library(source="frame_counter.c"):
         atexit.register(shutil.rmtree, folder, True)
         library = os.path.join(folder, os.path.splitext(source)[0] + ".so")
         subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", library,
-                        os.path.join(ROOT, "scripts", source), "-ldl"], check=True)
+                        os.path.join(HERE, source), "-ldl"], check=True)
         _frame_counter[source] = library
     return _frame_counter[source]
 
@@ -155,9 +156,10 @@ class Demo:
     binary: the program (default: --binary); data_dir: the folder copied to data/ when data
     is true (default: --data); env: variables set over those of the X server and the frame
     counter; launcher: the command the program runs under, e.g. valgrind and its options.
-    frame_counter: a built scripts/frame_counter.c to preload; with count_frames and none
-    given, one is built for this process. count_frames makes the harness wait on frames (see
-    hold()); a preloaded counter's lines are left out of stderr() either way."""
+    frame_counter: a built frame counter to preload (frame_counter_library()); with
+    count_frames and none given, one is built for this process. count_frames makes the harness
+    wait on frames (see hold()); a preloaded counter's lines are left out of stderr() either
+    way."""
 
     def __init__(self, xvfb, init_txt=None, data=True, prepare=None, count_frames=False,
                  binary=None, data_dir=None, env=None, launcher=None, frame_counter=None):

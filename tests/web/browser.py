@@ -1,6 +1,6 @@
-"""The browser program as a person meets it: build-web/ served on 127.0.0.1, the page opened in
-headless Chromium (software WebGL through SwiftShader), keys pressed on the canvas, the
-screenshots (F) taken from the browser's downloads, the console read.
+"""The browser program as a person meets it: build-web/ served on 127.0.0.1 (page_server.py),
+the page opened in headless Chromium (software WebGL through SwiftShader), keys pressed on the
+canvas, the screenshots (F) taken from the browser's downloads, the console read.
 
 Chromium is driven over the DevTools protocol through --remote-debugging-pipe: commands go in
 on its file descriptor 3 and answers and events come out on 4, each one JSON message ended by
@@ -10,13 +10,10 @@ The program counts its frames in Module.frames (at every buffer swap); keys are 
 number of frames have passed, as the desktop tests do with the swap counter."""
 
 import base64
-import functools
-import http.server
 import json
 import os
 import queue
 import shutil
-import socketserver
 import subprocess
 import tempfile
 import threading
@@ -25,33 +22,6 @@ import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SITE = os.path.join(ROOT, "build-web")
-
-
-class PageServer:
-    """The folder served over HTTP on 127.0.0.1 (at a free port unless one is given), from a
-    thread of this process. scripts/serve-web.sh serves the page with it too."""
-
-    def __init__(self, folder=SITE, port=0):
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                              ".wasm": "application/wasm", ".js": "text/javascript"}
-
-            def log_message(self, *args):
-                pass
-
-        handler = functools.partial(Handler, directory=folder)
-        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", port), handler)
-        self.httpd.daemon_threads = True
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, path=""):
-        return f"http://127.0.0.1:{self.port}/{path}"
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
 
 
 def chromium_binary():

@@ -18,6 +18,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import browser                                   # noqa: E402
+import page_server                               # noqa: E402
 import harness                                   # noqa: E402
 from test_frame import (SHADOW_LEVEL, WHITE, assert_sphere_shadow,  # noqa: E402
                         bright_count, mean, region)
@@ -61,7 +62,7 @@ def shadowed(pixels):
 
 class WebPage(unittest.TestCase):
     def setUp(self):
-        self.server = browser.PageServer(ARGS.site)
+        self.server = page_server.PageServer(ARGS.site)
         self.browser = browser.Browser(1024, 800)
         self.page = self.browser.open_page()
         self.page.navigate(self.server.url())

@@ -2,11 +2,11 @@
 a private Xvfb, driven through a fixed sequence of keys, ended with Escape; then what memcheck
 reported, sorted into the project's own errors and the libraries'.
 
-    python3 scripts/memcheck.py --build BUILD [--frames N]
+    python3 scripts/lib/memcheck.py --build BUILD [--frames N]
 
-BUILD holds varonel and frame_counter.so (scripts/demo-build.sh). Exits 1 on any error whose
-innermost frame outside the allocator and the libc string routines lies in the varonel binary,
-on a missing report, a non-zero exit code, or fewer frames than asked for."""
+BUILD holds varonel (demo-build.sh); the frame counter is the end-to-end harness's. Exits 1 on
+any error whose innermost frame outside the allocator and the libc string routines lies in the
+varonel binary, on a missing report, a non-zero exit code, or fewer frames than asked for."""
 
 import argparse
 import os

@@ -1,7 +1,7 @@
 """Self and inclusive instruction counts from a callgrind file, by object file and function:
 the profile tables of scripts/bench.sh --profile, in Markdown.
 
-    python3 scripts/callgrind_report.py CALLGRIND_OUT FRAMES BINARY
+    python3 scripts/lib/callgrind_report.py CALLGRIND_OUT FRAMES BINARY
 
 FRAMES is the number of frames the collection covered (the counts are shown per frame);
 BINARY is the file name of the profiled program, whose functions are the project's."""

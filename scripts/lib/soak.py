@@ -2,10 +2,10 @@
 random key presses from a fixed seed, its resident memory and the bytes it holds from malloc
 sampled every 5 seconds, ended with Escape; then the growth of both after the warm-up.
 
-    python3 scripts/soak.py --build BUILD [--seconds N] [--seed N]
+    python3 scripts/lib/soak.py --build BUILD [--seconds N] [--seed N]
 
-BUILD holds varonel and frame_counter.so (scripts/demo-build.sh); the samples are written to
-BUILD/soak-rss.tsv and the program's standard error to BUILD/soak-stderr.txt."""
+BUILD holds varonel (demo-build.sh); the frame counter is the end-to-end harness's. The samples
+are written to BUILD/soak-rss.tsv and the program's standard error to BUILD/soak-stderr.txt."""
 
 import argparse
 import os

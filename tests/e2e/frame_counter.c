@@ -1,7 +1,7 @@
-// Preloaded into the demo by the soak and memcheck scripts: counts the buffer swaps, that is
-// the frames, and every FRAME_COUNTER_EVERY frames (default 1) writes "frames: N heap: B" to
-// standard error, B being the bytes the program holds from malloc (all arenas, mmapped
-// blocks included).
+// Preloaded into the demo by the end-to-end harness (harness.py builds it), for the tests and
+// for the soak and memcheck runs: counts the buffer swaps, that is the frames, and every
+// FRAME_COUNTER_EVERY frames (default 1) writes "frames: N heap: B" to standard error, B being
+// the bytes the program holds from malloc (all arenas, mmapped blocks included).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <malloc.h>
