@@ -18,6 +18,10 @@ public:
     // Column of 11 units from the left, row of 16 units from the top; set 0 is the upper half
     // of the grid, 1 (or more) the lower.
     void Print(int column, int row, const char* text, int set);
+    // The same squares as Print, with the same texture coordinates and corners, sent as one
+    // run of quads instead of one display list per character: one drawing for the whole
+    // text, which for a panel of a thousand characters is most of its cost.
+    void PrintAtOnce(int column, int row, const char* text, int set);
     void End();
 
     GLuint listBase = 0;

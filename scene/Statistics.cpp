@@ -199,8 +199,9 @@ void Scene::DrawHelp() {
 
     for (const HelpLine& line : HelpLines) {
         if (line.row == CreditRow) glColor3f(0.9f, 0.9f, 1);
-        font->Print(line.column, line.row, englishText == TextLanguage::English ? line.english : line.slovak,
-                    line.set);
+        font->PrintAtOnce(line.column, line.row,
+                          englishText == TextLanguage::English ? line.english : line.slovak,
+                          line.set);
         if (line.row == CreditRow) glColor3f(1, 1, 1);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -237,3 +238,61 @@ TEST_F(BitmapFontTest, BeginSwitchesToTextSpaceAndEndRestoresTheMatricesAndFlags
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<unsigned char> ReadFrame() {
+    std::vector<unsigned char> pixels(800 * 600 * 3);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+// The help panel prints at once; its squares must be those that Print's lists draw, with the
+// program's own font and blending, for every kind of character: plain ASCII, both sets, the
+// set above 1, bytes above 127 (negative as GL_BYTE: a missing list in set 0, drawn from the
+// upper half in set 1) and overlapping neighbours. The corners are the same in the text space,
+// but Print moves the model-view matrix by 11 units a glyph where PrintAtOnce adds the 11 units
+// to the corners, so the rasteriser's interpolation may round a texel one level apart: never
+// more (a wrong cell, advance or set is tens of levels).
+TEST_F(BitmapFontTest, PrintAtOnceDrawsWhatPrintDraws) {
+    struct Case {
+        int column, row, set;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "Program: Varonel"},
+        {15, 6, 1, "+ on numeric. - add next light"},
+        {3, 12, 2, "GJ,YB - set velocity of spin, G&&J - stop spin y"},
+        {8, 20, 0, "a\xe8\xbe" "b\x80z"},
+        {8, 22, 1, "a\xe8\xbe" "b\x80z"},
+        {-2, 36, 0, "~ edge"},
+        {60, 30, 1, ""},
+    };
+    int failed = 1;
+    BitmapFont font((std::string(VARONEL_SOURCE_DIR) + "/data/font.bmp").c_str(), failed);
+    ASSERT_EQ(failed, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<unsigned char> frames[2];
+        for (int atOnce = 0; atOnce < 2; ++atOnce) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            font.Begin();
+            glColor3f(0.9f, 0.9f, 1);
+            if (atOnce)
+                font.PrintAtOnce(c.column, c.row, c.text, c.set);
+            else
+                font.Print(c.column, c.row, c.text, c.set);
+            font.End();
+            frames[atOnce] = ReadFrame();
+        }
+        int largest = 0;
+        for (std::size_t i = 0; i < frames[0].size(); ++i)
+            largest = std::max(largest, std::abs(frames[0][i] - frames[1][i]));
+        EXPECT_LE(largest, 1);
+        if (*c.text) {
+            EXPECT_NE(frames[0], std::vector<unsigned char>(frames[0].size(), 0));
+        }
+    }
+}
