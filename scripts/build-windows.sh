@@ -97,12 +97,16 @@ cmake -S "$root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DVARONEL_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
       -DVARONEL_BUILD_TESTS=OFF -DVARONEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out/program" -j"$jobs" --target varonel
-cp "$out/program/varonel.exe" "$out/varonel.exe"
+# The shipped program carries no debugging sections; the test build keeps them.
+x86_64-w64-mingw32-strip -o "$out/varonel.exe" "$out/program/varonel.exe"
 
 rm -rf "$out/package" "$out/varonel-windows.zip"
 mkdir -p "$out/package/varonel"
 cp "$out/varonel.exe" "$out/package/varonel/"
 cp -r "$root/data" "$out/package/varonel/"
+# What the program is and how to start and steer it, with Windows line ends.
+sed 's/$/\r/' "$root/platform/windows/README.txt" > "$out/package/varonel/README.txt"
 (cd "$out/package" && zip -qr "$out/varonel-windows.zip" varonel)
 echo "$out/varonel.exe"
 echo "$out/varonel-windows.zip"
+if [ "$tests" -eq 1 ]; then python3 "$root/tests/windows/test_package.py" "$out/varonel-windows.zip"; fi
