@@ -20,24 +20,48 @@
 #include <sys/stat.h>
 #endif
 
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
 
-std::string ScreenshotFileName(int number) {
+std::string ScreenshotFileName(int number, ScreenshotFormat format) {
     char name[32];
-    std::snprintf(name, sizeof name, "screen%02d.raw", number);
+    std::snprintf(name, sizeof name, "screen%02d.%s", number,
+                  format == ScreenshotFormat::Png ? "png" : "raw");
     return name;
 }
 
+namespace {
+
 // A name is taken when anything exists under it, also a file that cannot be read, and when
 // its state cannot be found out.
+bool NameIsFree(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::symlink_status(name, error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
 int FindFreeScreenshotNumber() {
-    for (int number = 0; number < ScreenshotNameCount; ++number) {
-        std::error_code error;
-        const auto status = std::filesystem::symlink_status(ScreenshotFileName(number), error);
-        if (status.type() == std::filesystem::file_type::not_found) return number;
-    }
+    for (int number = 0; number < ScreenshotNameCount; ++number)
+        if (NameIsFree(ScreenshotFileName(number, ScreenshotFormat::Raw)) &&
+            NameIsFree(ScreenshotFileName(number, ScreenshotFormat::Png)))
+            return number;
     return -1;
 }
 
@@ -61,15 +85,31 @@ std::FILE* OpenNewFile(const std::string& name) {
 
 }  // namespace
 
-std::FILE* CreateScreenshotFile(int first, std::string& name) {
+bool CreateScreenshotFiles(int first, ScreenshotFiles& files, std::string& failed) {
     for (int number = first < 0 ? 0 : first; number < ScreenshotNameCount; ++number) {
-        name = ScreenshotFileName(number);
+        files.rawName = ScreenshotFileName(number, ScreenshotFormat::Raw);
+        files.pngName = ScreenshotFileName(number, ScreenshotFormat::Png);
         errno = 0;
-        if (std::FILE* file = OpenNewFile(name)) return file;
-        if (errno != EEXIST) return nullptr;
+        files.raw = OpenNewFile(files.rawName);
+        if (files.raw == nullptr) {
+            if (errno == EEXIST) continue;
+            failed = files.rawName;
+            return false;
+        }
+        errno = 0;
+        files.png = OpenNewFile(files.pngName);
+        if (files.png != nullptr) return true;
+        const int error = errno;
+        std::fclose(files.raw);
+        files.raw = nullptr;
+        std::remove(files.rawName.c_str());
+        errno = error;
+        if (error == EEXIST) continue;
+        failed = files.pngName;
+        return false;
     }
-    name.clear();
-    return nullptr;
+    failed.clear();
+    return false;
 }
 
 namespace {
@@ -77,6 +117,35 @@ namespace {
 void ReportNotSaved(const char* what, const std::string& name, int error) {
     std::fprintf(stderr, "Screenshot not saved: %s %s: %s\n", what, name.c_str(),
                  std::strerror(error));
+}
+
+// Writes all bytes, or remembers the first errno of a failed write.
+struct FileWriter {
+    std::FILE* file;
+    bool failed = false;
+    int error = 0;
+
+    void Write(const void* data, std::size_t size) {
+        if (failed) return;
+        errno = 0;
+        if (std::fwrite(data, 1, size, file) != size) {
+            failed = true;
+            error = errno;
+        }
+    }
+};
+
+void WritePngBytes(void* context, void* data, int size) {
+    static_cast<FileWriter*>(context)->Write(data, static_cast<std::size_t>(size));
+}
+
+// Closes the file; false, with the error, when the write or the close failed (a full disk or
+// a file size limit may show only when the buffer is flushed at the close).
+bool Finish(FileWriter& writer, int& error) {
+    errno = 0;
+    const bool closed = std::fclose(writer.file) == 0;
+    error = writer.failed ? writer.error : errno;
+    return !writer.failed && closed;
 }
 
 }  // namespace
@@ -107,29 +176,39 @@ void Scene::SaveScreenshot() {
     pixels.reset();
 
     const int number = FindFreeScreenshotNumber();
-    std::string name;
-    std::FILE* file = number < 0 ? nullptr : CreateScreenshotFile(number, name);
-    if (file == nullptr) {
-        if (name.empty())
+    ScreenshotFiles files;
+    std::string failed;
+    if (number < 0 || !CreateScreenshotFiles(number, files, failed)) {
+        if (number < 0 || failed.empty())
             std::fprintf(stderr, "Screenshot not saved: %s to %s are all taken\n",
                          ScreenshotFileName(0).c_str(),
                          ScreenshotFileName(ScreenshotNameCount - 1).c_str());
         else
-            ReportNotSaved("cannot create", name, errno);
+            ReportNotSaved("cannot create", failed, errno);
         return;
     }
 
-    // A full disk (or a file size limit) may cut the write short or show only when the
-    // buffer is flushed at the close; either way the partial file goes.
-    errno = 0;
-    const bool written = std::fwrite(image.get(), 1, size, file) == size;
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (error == 0) error = errno;
-    if (written && closed) {
-        platform::OfferFile(name.c_str());
+    // A short write of either file, at once or at the close, removes both.
+    FileWriter raw{files.raw};
+    raw.Write(image.get(), size);
+    FileWriter png{files.png};
+    const bool encoded =
+        stbi_write_png_to_func(WritePngBytes, &png, screenWidth, screenHeight, 3, image.get(),
+                               static_cast<int>(rowBytes)) != 0;
+    int rawError = 0, pngError = 0;
+    const bool rawWritten = Finish(raw, rawError);
+    const bool pngWritten = Finish(png, pngError) && encoded;
+    if (rawWritten && pngWritten) {
+        platform::OfferFile(files.rawName.c_str());
         return;
     }
-    std::remove(name.c_str());
-    ReportNotSaved("cannot write", name, error);
+    std::remove(files.rawName.c_str());
+    std::remove(files.pngName.c_str());
+    if (!rawWritten)
+        ReportNotSaved("cannot write", files.rawName, rawError);
+    else if (!encoded)
+        std::fprintf(stderr, "Screenshot not saved: no memory to encode %s\n",
+                     files.pngName.c_str());
+    else
+        ReportNotSaved("cannot write", files.pngName, pngError);
 }

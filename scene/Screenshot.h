@@ -1,5 +1,6 @@
-// Screenshot file names: screen00.raw to screen98.raw in the working directory, the first free
-// one taken, so that gaps left by deleted files are filled first.
+// Screenshot file names: screen00.raw to screen98.raw in the working directory, each with a
+// PNG of the same pixels beside it under the same number (screen00.png, ...). The first number
+// whose two names are both free is taken, so that gaps left by deleted files are filled first.
 #pragma once
 
 #include <cstdio>
@@ -7,13 +8,23 @@
 
 constexpr int ScreenshotNameCount = 99;
 
-// "screen" + the number with at least two digits + ".raw".
-std::string ScreenshotFileName(int number);
-// The lowest number whose file does not exist, or -1 when all are taken.
+enum class ScreenshotFormat { Raw, Png };
+
+// "screen" + the number with at least two digits + ".raw" (or ".png").
+std::string ScreenshotFileName(int number, ScreenshotFormat format = ScreenshotFormat::Raw);
+// The lowest number neither of whose files exists, or -1 when all are taken.
 int FindFreeScreenshotNumber();
-// Creates the file of the first name from number `first` on that does not exist, exclusively
-// (nothing existing is ever opened or truncated, a link of any kind counts as taken), and
-// puts its name in `name`. A name taken since the search is skipped to the next. Null when
-// creation fails: `name` is then the name that failed, errno says why, or `name` is empty
-// when no name was left.
-std::FILE* CreateScreenshotFile(int first, std::string& name);
+
+// The two files of one screenshot, open for writing; the caller closes them.
+struct ScreenshotFiles {
+    std::FILE* raw = nullptr;
+    std::FILE* png = nullptr;
+    std::string rawName;
+    std::string pngName;
+};
+// Creates the two files of the first number from `first` on whose names do not exist,
+// exclusively (nothing existing is ever opened or truncated, a link of any kind counts as
+// taken). A number one of whose names was taken since the search is skipped to the next, and
+// nothing of it is left. False when creation fails: `failed` is then the name that failed,
+// errno says why, or `failed` is empty when no number was left; no file is left behind.
+bool CreateScreenshotFiles(int first, ScreenshotFiles& files, std::string& failed);

@@ -24,7 +24,7 @@ jobs=$(nproc)
 
 
 # --- Packages --------------------------------------------------------------------------------
-packages=(emscripten node-acorn nodejs cmake make python3 dpkg-dev)
+packages=(emscripten node-acorn nodejs cmake make python3 dpkg-dev libstb-dev)
 # The page is tried in headless Chromium (software WebGL through SwiftShader).
 packages+=(chromium)
 bash "$root/scripts/lib/apt-install-missing.sh" "${packages[@]}"

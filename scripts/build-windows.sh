@@ -26,7 +26,7 @@ jobs=$(nproc)
 
 
 # --- Packages --------------------------------------------------------------------------------
-packages=(cmake make python3 dpkg-dev zip libgtest-dev
+packages=(cmake make python3 dpkg-dev zip libgtest-dev libstb-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev
           wine wine64)

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libjpeg62-turbo-dev
-  libgtest-dev
+  libgtest-dev libstb-dev
   xvfb xauth xdotool x11-utils xfonts-base imagemagick python3 procps
 )
 if [ "${VARONEL_SANITIZE_TOOLS:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev valgrind); fi

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <stb_image.h>
+
 #include "scene/Scene.h"
 #include "scene/Screenshot.h"
 #include "state/Globals.h"
@@ -103,6 +105,25 @@ TEST_F(ScreenshotTest, WritesHeaderlessRgbTopRowFirst) {
     EXPECT_EQ(PixelAt(image, Width - 1, Height - 1), red);
 }
 
+// The PNG beside the raw file holds the same pixels, decoded by a reader of its own.
+TEST_F(ScreenshotTest, WritesAPngOfTheSamePixelsUnderTheSameNumber) {
+    scene_.SaveScreenshot();
+
+    const std::vector<unsigned char> raw = ReadFile("screen00.raw");
+    const std::vector<unsigned char> png = ReadFile("screen00.png");
+    ASSERT_GT(png.size(), 8u);
+    int width = 0, height = 0, channels = 0;
+    unsigned char* decoded = stbi_load_from_memory(png.data(), static_cast<int>(png.size()),
+                                                   &width, &height, &channels, 3);
+    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+    const std::vector<unsigned char> pixels(decoded, decoded + width * height * 3);
+    stbi_image_free(decoded);
+    EXPECT_EQ(width, Width);
+    EXPECT_EQ(height, Height);
+    EXPECT_EQ(channels, 3);
+    EXPECT_TRUE(pixels == raw);
+}
+
 TEST_F(ScreenshotTest, LeavesThePackAlignmentAsItWas) {
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
     scene_.SaveScreenshot();
@@ -117,7 +138,9 @@ TEST_F(ScreenshotTest, SuccessiveShotsTakeTheNextNames) {
     for (int i = 0; i < 11; ++i) scene_.SaveScreenshot();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::exists("screen10.raw"));
+    EXPECT_TRUE(std::filesystem::exists("screen10.png"));
     EXPECT_FALSE(std::filesystem::exists("screen11.raw"));
+    EXPECT_FALSE(std::filesystem::exists("screen11.png"));
 }
 
 TEST_F(ScreenshotTest, AllNamesTakenSaysSoAndChangesNothing) {
@@ -158,6 +181,8 @@ TEST_F(ScreenshotTest, LinksUnderScreenshotNamesStayAsTheyWere) {
     std::map<std::string, std::string> entries = Entries(scratch_.path());
     EXPECT_EQ(entries["screen02.raw"].size(), static_cast<std::size_t>(Width * Height * 3));
     entries.erase("screen02.raw");
+    EXPECT_EQ(entries["screen02.png"].substr(1, 3), "PNG");
+    entries.erase("screen02.png");
     EXPECT_EQ(entries, (std::map<std::string, std::string>{
                            {"screen00.raw", "link to target"},
                            {"screen01.raw", "link to missing"},

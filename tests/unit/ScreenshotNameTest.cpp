@@ -23,6 +23,7 @@ TEST(ScreenshotFileName, HasTwoDigits) {
     EXPECT_EQ(ScreenshotFileName(7), "screen07.raw");
     EXPECT_EQ(ScreenshotFileName(10), "screen10.raw");
     EXPECT_EQ(ScreenshotFileName(98), "screen98.raw");
+    EXPECT_EQ(ScreenshotFileName(7, ScreenshotFormat::Png), "screen07.png");
 }
 
 TEST(FindFreeScreenshotNumber, EmptyDirectoryGivesTheFirstName) {
@@ -40,6 +41,14 @@ TEST(FindFreeScreenshotNumber, FillsAGapFirst) {
     testing_support::ScratchDirectory scratch;
     for (int i = 0; i < 5; ++i) Touch(ScreenshotFileName(i));
     std::filesystem::remove(ScreenshotFileName(2));
+    EXPECT_EQ(FindFreeScreenshotNumber(), 2);
+}
+
+// A number is free only when both of its names are.
+TEST(FindFreeScreenshotNumber, APngAloneTakesItsNumber) {
+    testing_support::ScratchDirectory scratch;
+    Touch(ScreenshotFileName(0, ScreenshotFormat::Png));
+    Touch(ScreenshotFileName(1));
     EXPECT_EQ(FindFreeScreenshotNumber(), 2);
 }
 
@@ -123,14 +132,18 @@ TEST_P(CreateScreenshotFileTest, SkipsANameTakenSinceTheSearch) {
     std::ofstream("target") << "kept";
     GetParam().appear(ScreenshotFileName(0));
 
-    std::string name;
-    std::FILE* file = CreateScreenshotFile(0, name);
-    ASSERT_NE(file, nullptr);
-    std::fputs("new", file);
-    std::fclose(file);
+    ScreenshotFiles files;
+    std::string failed;
+    ASSERT_TRUE(CreateScreenshotFiles(0, files, failed));
+    std::fputs("new", files.raw);
+    std::fclose(files.raw);
+    std::fputs("new png", files.png);
+    std::fclose(files.png);
 
-    EXPECT_EQ(name, ScreenshotFileName(1));
-    EXPECT_EQ(Content(name), "new");
+    EXPECT_EQ(files.rawName, ScreenshotFileName(1));
+    EXPECT_EQ(files.pngName, ScreenshotFileName(1, ScreenshotFormat::Png));
+    EXPECT_EQ(Content(files.rawName), "new");
+    EXPECT_EQ(Content(files.pngName), "new png");
     EXPECT_EQ(Content(ScreenshotFileName(0)), GetParam().seenUnderTheName);
     EXPECT_EQ(Content("target"), "kept");
     EXPECT_FALSE(std::filesystem::exists("missing")) << "a dangling link's target was made";
@@ -151,13 +164,30 @@ INSTANTIATE_TEST_SUITE_P(
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CreateScreenshotFile, NoNameLeftGivesNoFileAndNoName) {
+// Something appeared under the PNG's name only: the number is skipped, and its raw file, which
+// was already made, does not stay behind.
+TEST(CreateScreenshotFiles, APngTakenMeanwhileSkipsTheNumberAndLeavesNoRawFile) {
     testing_support::ScratchDirectory scratch;
-    Touch(ScreenshotFileName(ScreenshotNameCount - 1));
-    std::string name = "unchanged";
-    EXPECT_EQ(CreateScreenshotFile(ScreenshotNameCount - 1, name), nullptr);
-    EXPECT_EQ(name, "");
-    EXPECT_EQ(Content(ScreenshotFileName(ScreenshotNameCount - 1)), "x");
+    std::ofstream(ScreenshotFileName(0, ScreenshotFormat::Png)) << "old";
+    ScreenshotFiles files;
+    std::string failed;
+    ASSERT_TRUE(CreateScreenshotFiles(0, files, failed));
+    std::fclose(files.raw);
+    std::fclose(files.png);
+    EXPECT_EQ(files.rawName, ScreenshotFileName(1));
+    EXPECT_FALSE(std::filesystem::exists(ScreenshotFileName(0)));
+    EXPECT_EQ(Content(ScreenshotFileName(0, ScreenshotFormat::Png)), "old");
+}
+
+TEST(CreateScreenshotFiles, NoNumberLeftGivesNoFileAndNoName) {
+    testing_support::ScratchDirectory scratch;
+    Touch(ScreenshotFileName(ScreenshotNameCount - 1, ScreenshotFormat::Png));
+    ScreenshotFiles files;
+    std::string failed = "unchanged";
+    EXPECT_FALSE(CreateScreenshotFiles(ScreenshotNameCount - 1, files, failed));
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(files.raw, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(ScreenshotFileName(ScreenshotNameCount - 1)));
 }
 
 }  // namespace
