@@ -13,6 +13,11 @@
 
 namespace platform::backend {
 
+// --- Display mode --------------------------------------------------------------------------
+
+// ChangeDisplayMode for a size and depth that are all above 0.
+DisplayChange ChangeDisplayMode(int width, int height, int colorBits);
+
 // --- Window and GL context (GlWindow.cpp runs them in its order) ---------------------------
 
 // A window at the screen origin whose client area is exactly width x height, not shown yet.

@@ -79,6 +79,13 @@ std::optional<MessageAnswer> Announce(const MessageRequest& request) {
 
 }  // namespace queue
 
+// --- Display mode --------------------------------------------------------------------------
+
+DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
+    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+    return backend::ChangeDisplayMode(width, height, colorBits);
+}
+
 // --- Messages ------------------------------------------------------------------------------
 
 bool PeekMessage(Message& message) {

@@ -164,8 +164,7 @@ void VideoQuit() {
 
 // --- Display mode ------------------------------------------------------------------------
 
-DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
-    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+DisplayChange backend::ChangeDisplayMode(int width, int height, int colorBits) {
     if (!videoUp) return DisplayChange::Failed;
     const int count = SDL_GetNumDisplayModes(0);
     if (count < 0) return DisplayChange::Failed;

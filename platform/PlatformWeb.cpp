@@ -73,8 +73,7 @@ void VideoQuit() {
 
 // --- Display mode ------------------------------------------------------------------------
 
-DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
-    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+DisplayChange backend::ChangeDisplayMode(int, int, int) {
     if (!videoUp) return DisplayChange::Failed;
     return DisplayChange::Successful;
 }

@@ -193,8 +193,7 @@ void VideoQuit() {
 
 // --- Display mode --------------------------------------------------------------------------
 
-DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
-    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+DisplayChange backend::ChangeDisplayMode(int width, int height, int colorBits) {
     const auto listed = [&](DWORD bits) {
         DEVMODEA mode{};
         mode.dmSize = sizeof mode;
