@@ -427,7 +427,6 @@ std::uint32_t backend::TimeGetTime() {
     return static_cast<std::uint32_t>(SDL_GetTicks64());
 }
 
-
 // --- Files the program has written ---------------------------------------------------------
 
 void OfferFile(const char*) {}  // the file is where the user looks for it

@@ -251,7 +251,6 @@ std::uint32_t backend::TimeGetTime() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
 }
 
-
 // --- Files the program has written ---------------------------------------------------------
 
 // The file lives in the page's memory: it is handed to the browser as a download of the same

@@ -395,7 +395,6 @@ void backend::GetCursorPos(int& x, int& y) {
     y = point.y;
 }
 
-
 // --- Message boxes -------------------------------------------------------------------------
 
 std::string Cp1250ToUtf8(const std::string& text) {
@@ -455,7 +454,6 @@ bool backend::QueryPerformanceCounter(std::int64_t& count) {
 std::uint32_t backend::TimeGetTime() {
     return static_cast<std::uint32_t>(::timeGetTime());
 }
-
 
 // --- Files the program has written ---------------------------------------------------------
 
