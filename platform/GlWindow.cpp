@@ -1,5 +1,7 @@
 #include "platform/GlWindow.h"
 
+#include "platform/Backend.h"
+
 namespace platform {
 
 const char* GlWindowStepName(GlWindowStep step) {
@@ -20,17 +22,9 @@ const char* GlWindowStepName(GlWindowStep step) {
 
 GlWindowStep OpenGlWindow(GlWindow& gl, const char* title, int width, int height,
                           bool fullscreen, const PixelFormat& format) {
-    gl.window = CreateWindow(title, width, height, fullscreen, format);
+    gl.window = backend::CreateWindow(title, width, height, fullscreen, format);
     if (gl.window == nullptr) return GlWindowStep::CreateWindow;
-    gl.deviceContext = GetDeviceContext(gl.window);
-    if (gl.deviceContext == nullptr) return GlWindowStep::GetDeviceContext;
-    const int index = ChoosePixelFormat(gl.deviceContext, format);
-    if (index == 0) return GlWindowStep::ChoosePixelFormat;
-    if (!SetPixelFormat(gl.deviceContext, index, format)) return GlWindowStep::SetPixelFormat;
-    gl.context = CreateContext(gl.deviceContext);
-    if (gl.context == nullptr) return GlWindowStep::CreateContext;
-    if (!MakeCurrent(gl.deviceContext, gl.context)) return GlWindowStep::MakeCurrent;
-    return GlWindowStep::None;
+    return backend::AttachContext(gl, format);
 }
 
 void CloseGlWindow(GlWindow& gl, const GlWindowFailure& failed) {
@@ -38,13 +32,13 @@ void CloseGlWindow(GlWindow& gl, const GlWindowFailure& failed) {
         if (failed) failed(step);
     };
     if (gl.context) {
-        if (!MakeCurrent(nullptr, nullptr)) tell(GlWindowStep::ReleaseCurrent);
-        if (!DeleteContext(gl.context)) tell(GlWindowStep::DeleteContext);
+        if (!backend::ReleaseContext()) tell(GlWindowStep::ReleaseCurrent);
+        if (!backend::DeleteContext(gl.context)) tell(GlWindowStep::DeleteContext);
         gl.context = nullptr;
     }
     gl.deviceContext = nullptr;
     if (gl.window) {
-        if (!DestroyWindow(gl.window)) tell(GlWindowStep::DestroyWindow);
+        if (!backend::DestroyWindow(gl.window)) tell(GlWindowStep::DestroyWindow);
         gl.window = nullptr;
     }
 }

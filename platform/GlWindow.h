@@ -1,14 +1,15 @@
-// A window with a current OpenGL context, opened and closed as one sequence of platform
-// steps. The program's render window, the GL tests' fixture and the benchmark all draw into
-// one; each tells of a failed step in its own way, so the steps are named here and the
-// telling is left to the caller.
+// A window with a current OpenGL context, opened and closed as one sequence. The program's
+// render window, the GL tests' fixture and the benchmark all draw into one; each tells of a
+// failed step in its own way, so the steps are named here and the telling is left to the
+// caller.
 //
 // Opening runs: the window (its surface carries the pixel format's GL attributes), its device
 // context, choosing and setting the pixel format, creating the GL context, making it current.
-// It stops at the first step that fails. What was made before stays in the record, and the
-// caller releases it with CloseGlWindow when it chooses (the render window does so before its
-// message). Closing runs in reverse order, every step even when an earlier one failed, and
-// leaves the record empty.
+// These are the steps of Win32 and WGL; the other systems fold the ones they have no call for
+// into their neighbours, which then never fail alone. It stops at the first step that fails.
+// What was made before stays in the record, and the caller releases it with CloseGlWindow when
+// it chooses (the render window does so before its message). Closing runs in reverse order,
+// every step even when an earlier one failed, and leaves the record empty.
 #pragma once
 
 #include <functional>

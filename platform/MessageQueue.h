@@ -1,7 +1,7 @@
-// What the three backends share of the program's messages, for their own use only: the queue
-// a backend fills from its system's events and PeekMessage empties, the quit that SDL and the
-// browser deliver once that queue is empty, and the line every message box writes before it
-// opens (or a test's handler answers it).
+// The message queue that every backend fills from its system's events and PeekMessage
+// empties, the quit delivered once that queue is empty, and the line every message box writes
+// before it opens (or a test's handler answers it). Platform.cpp keeps them; the backends post
+// into them. Private to this folder.
 #pragma once
 
 #include <optional>
@@ -19,7 +19,8 @@ void PostKey(int virtualKey, bool down, bool altHeld);
 // The left or right mouse button going down or up.
 void PostButton(bool left, bool down);
 
-// A quit posted by PostQuitMessage, where the system keeps none of its own: taken once.
+// A quit, taken once: one posted by PostQuitMessage where the system keeps none of its own,
+// or the system's own as its backend reads it.
 void PostQuit(int exitCode);
 bool TakeQuit(Message& message);
 

@@ -1,12 +1,15 @@
 // Platform layer: everything the program needs from the operating system, said in the
-// program's own terms. The subsystems call these functions and never see SDL or Win32; one
-// file implements them for each system: PlatformSdl.cpp over SDL2 (Linux), PlatformWin32.cpp
-// over Win32 and WGL (the native Windows program). The build picks one.
-// GlWindow.h runs the window and GL context steps below as one sequence for its callers.
+// program's own terms. The subsystems call these functions and never see SDL or Win32. What
+// every system does alike (the message queue, the test seams, the close that a termination
+// signal becomes) is written once, in Platform.cpp; one backend file per system does the rest:
+// PlatformSdl.cpp over SDL2 (Linux), PlatformWin32.cpp over Win32 and WGL (the native Windows
+// program), PlatformWeb.cpp over Emscripten's SDL emulation (the browser). The build picks one.
+// The two SDL backends share their event translation (SdlEvents.h). The window with its GL
+// context is opened and closed through GlWindow.h.
 //
 // Owns: the fullscreen display mode, the event queue, the cursor and the clocks. A window,
-// its device context and its GL context belong to whoever made them, as the handles returned
-// here, and are released through this layer.
+// its device context and its GL context belong to whoever made them, as the handles of
+// GlWindow.h, and are released through this layer.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,10 @@ void RestoreDisplayMode();
 
 // --- Window and GL context -----------------------------------------------------------------
 
+// A window and its GL context are opened and closed together, through GlWindow.h; the calls
+// below act on such a window.
+
+// The GL attributes asked of the window's surface.
 struct PixelFormat {
     int colorBits = 16;
     int depthBits = 16;
@@ -63,23 +70,6 @@ using WindowHandle = void*;
 using DeviceContextHandle = void*;
 using GLContextHandle = void*;
 
-// A window at the screen origin whose client area is exactly width x height, not shown yet.
-// The GL attributes of the pixel format apply to the window's surface. Resizable and
-// maximisable as a window; borderless and of fixed size in fullscreen, where the mode set by
-// ChangeDisplayMode is used. Null when the window, or its fullscreen mode, cannot be made.
-WindowHandle CreateWindow(const char* title, int width, int height, bool fullscreen,
-                          const PixelFormat& format);
-bool DestroyWindow(WindowHandle window);
-// The stages of attaching a GL context, each its own step so that each can fail alone.
-// GlWindow.h runs them in order. The device context needs no release of its own: it goes
-// with its window.
-DeviceContextHandle GetDeviceContext(WindowHandle window);  // null on failure
-int ChoosePixelFormat(DeviceContextHandle deviceContext, const PixelFormat& format);  // 0 on failure
-bool SetPixelFormat(DeviceContextHandle deviceContext, int index, const PixelFormat& format);
-GLContextHandle CreateContext(DeviceContextHandle deviceContext);
-// Makes the context current on the device context; null, null releases the current one.
-bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context);
-bool DeleteContext(GLContextHandle context);
 // Shows, raises and gives the keyboard focus. A fullscreen window switches the display mode
 // here; false when the display did not take it.
 bool ShowWindow(WindowHandle window);
@@ -159,13 +149,5 @@ void SetClockSource(ClockSource source);
 // Hands a file just written (a screenshot) to the user where the platform keeps files out of
 // the user's reach: the browser offers it as a download. The desktop backends do nothing.
 void OfferFile(const char* path);
-
-// --- Keys ----------------------------------------------------------------------------------
-
-// The one translation from SDL key codes to Windows virtual-key codes; 0 for keys without one.
-// With Num Lock off the keypad's digits and point are its navigation keys (arrows, Home, End,
-// Page Up/Down, Insert, Delete; 5 is VK_CLEAR), as on Windows; with it on they are VK_NUMPADn
-// and VK_DECIMAL.
-int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock);
 
 }  // namespace platform

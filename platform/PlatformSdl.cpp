@@ -1,6 +1,6 @@
-// The platform layer over SDL2.
+// The platform layer over SDL2: what only SDL and Linux do. The queue, the tests' seams and
+// the signal's close are Platform.cpp's; the key and button events SdlEvents.cpp's.
 #include "platform/Platform.h"
-#include "platform/MessageQueue.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -10,7 +10,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <utility>
+
+#include "platform/Backend.h"
+#include "platform/MessageQueue.h"
+#include "platform/ProgramIcon.h"
+#include "platform/SdlEvents.h"
 
 namespace platform {
 namespace {
@@ -20,51 +24,29 @@ SDL_DisplayMode pendingMode{};
 bool havePendingMode = false;
 SDL_Window* modeWindow = nullptr;  // the window that holds the fullscreen mode
 
-bool altDown = false;
-
-CursorSource cursorSource;
-ClockSource clockSource;
-
 // Written by the termination signal handler, read by the message pump and the message box.
 volatile std::sig_atomic_t terminationRequested = 0;
 volatile std::sig_atomic_t messageBoxUp = 0;
-bool closeDelivered = false;  // the signal's WM_CLOSE has been handed out
 
 int BitsOf(const SDL_DisplayMode& mode) {
     int bits = SDL_BITSPERPIXEL(mode.format);
     return bits == 24 ? 32 : bits;  // 24-bit colour lives in 32-bit pixels
 }
 
-// The program's icon, 32 x 32: a lit sphere casting a soft shadow on a floor.
 void SetProgramIcon(SDL_Window* window) {
-    constexpr int Size = 32;
-    Uint32 pixels[Size * Size];
-    for (int y = 0; y < Size; ++y) {
-        for (int x = 0; x < Size; ++x) {
-            const float fx = x + 0.5f, fy = y + 0.5f;
-            const float ball = (fx - 14) * (fx - 14) + (fy - 12) * (fy - 12);
-            const float shadow = (fx - 19) * (fx - 19) / 2.2f + (fy - 26) * (fy - 26) * 2.5f;
-            Uint32 r = 40, g = 36, b = 60;  // wall
-            if (y >= 22) r = 120, g = 80, b = 50;  // floor
-            if (y >= 22 && shadow < 40) {
-                const float k = 0.35f + 0.65f * shadow / 40;
-                r = static_cast<Uint32>(r * k), g = static_cast<Uint32>(g * k),
-                b = static_cast<Uint32>(b * k);
-            }
-            if (ball < 81) {
-                const float light = 1 - ((fx - 11) * (fx - 11) + (fy - 9) * (fy - 9)) / 160;
-                const float l = light < 0.15f ? 0.15f : light;
-                r = static_cast<Uint32>(90 * l), g = static_cast<Uint32>(150 * l),
-                b = static_cast<Uint32>(255 * l);
-            }
-            pixels[y * Size + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    Uint32 pixels[icon::Size * icon::Size];
+    for (int y = 0; y < icon::Size; ++y) {
+        for (int x = 0; x < icon::Size; ++x) {
+            const icon::Rgb c = icon::Pixel(x, y);
+            pixels[y * icon::Size + x] = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
         }
     }
-    SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(pixels, Size, Size, 32, Size * 4, 0x00FF0000,
-                                                 0x0000FF00, 0x000000FF, 0xFF000000);
-    if (!icon) return;
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(pixels, icon::Size, icon::Size, 32,
+                                                    icon::Size * 4, 0x00FF0000, 0x0000FF00,
+                                                    0x000000FF, 0xFF000000);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 // Appends the decimal digits of value to text at end; returns the new end.
@@ -182,8 +164,7 @@ void VideoQuit() {
 
 // --- Display mode ------------------------------------------------------------------------
 
-DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
-    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+DisplayChange backend::ChangeDisplayMode(int width, int height, int colorBits) {
     if (!videoUp) return DisplayChange::Failed;
     const int count = SDL_GetNumDisplayModes(0);
     if (count < 0) return DisplayChange::Failed;
@@ -217,8 +198,8 @@ void RestoreDisplayMode() {
 
 // --- Window and GL context -----------------------------------------------------------------
 
-WindowHandle CreateWindow(const char* title, int width, int height, bool fullscreen,
-                          const PixelFormat& format) {
+WindowHandle backend::CreateWindow(const char* title, int width, int height, bool fullscreen,
+                                   const PixelFormat& format) {
     if (!videoUp) return nullptr;
     SDL_GL_ResetAttributes();
     const int channel = format.colorBits >= 24 ? 8 : (format.colorBits >= 16 ? 5 : 1);
@@ -259,38 +240,28 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
     return window;
 }
 
-bool DestroyWindow(WindowHandle window) {
+bool backend::DestroyWindow(WindowHandle window) {
     if (!window) return false;
     if (window == modeWindow) modeWindow = nullptr;
     SDL_DestroyWindow(static_cast<SDL_Window*>(window));
     return true;
 }
 
-DeviceContextHandle GetDeviceContext(WindowHandle window) {
-    // SDL keeps the drawable with the window; there is nothing separate to obtain.
-    return window;
+// SDL keeps the drawable with the window, and fixed the pixel format with the window's
+// attributes: the device context is the window, and only the context itself can fail.
+GlWindowStep backend::AttachContext(GlWindow& gl, const PixelFormat&) {
+    SDL_Window* window = static_cast<SDL_Window*>(gl.window);
+    gl.deviceContext = gl.window;
+    gl.context = SDL_GL_CreateContext(window);
+    if (!gl.context) return GlWindowStep::CreateContext;
+    if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(gl.context)) != 0)
+        return GlWindowStep::MakeCurrent;
+    return GlWindowStep::None;
 }
 
-int ChoosePixelFormat(DeviceContextHandle deviceContext, const PixelFormat&) {
-    // The attributes were fixed when the window was created; index 1 stands for them.
-    return deviceContext ? 1 : 0;
-}
+bool backend::ReleaseContext() { return SDL_GL_MakeCurrent(nullptr, nullptr) == 0; }
 
-bool SetPixelFormat(DeviceContextHandle deviceContext, int index, const PixelFormat&) {
-    return deviceContext != nullptr && index > 0;
-}
-
-GLContextHandle CreateContext(DeviceContextHandle deviceContext) {
-    if (!deviceContext) return nullptr;
-    return SDL_GL_CreateContext(static_cast<SDL_Window*>(deviceContext));
-}
-
-bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context) {
-    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(deviceContext),
-                              static_cast<SDL_GLContext>(context)) == 0;
-}
-
-bool DeleteContext(GLContextHandle context) {
+bool backend::DeleteContext(GLContextHandle context) {
     if (!context) return false;
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     return true;
@@ -338,78 +309,41 @@ void SetClientSize(WindowHandle window, int width, int height) {
 
 namespace {
 
-void Queue(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    queue::Post(message, wParam, lParam);
-}
-
 void TranslateEvent(const SDL_Event& event) {
+    if (sdl::PostInputEvent(event, false)) return;
     switch (event.type) {
         case SDL_QUIT:
             // SIGTERM or the last window going away: the same path as the close button.
-            Queue(WM_CLOSE);
+            queue::Post(WM_CLOSE);
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: Queue(WM_CLOSE); break;
+                case SDL_WINDOWEVENT_CLOSE: queue::Post(WM_CLOSE); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    Queue(WM_SIZE, 0,
-                          static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(event.window.data1),
-                                                       static_cast<std::uint16_t>(event.window.data2))));
+                    queue::Post(WM_SIZE, 0,
+                                static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(event.window.data1),
+                                                             static_cast<std::uint16_t>(event.window.data2))));
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED: Queue(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1)); break;
-                case SDL_WINDOWEVENT_RESTORED: Queue(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0)); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: Queue(WM_KILLFOCUS); break;
+                case SDL_WINDOWEVENT_MINIMIZED: queue::Post(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1)); break;
+                case SDL_WINDOWEVENT_RESTORED: queue::Post(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0)); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: queue::Post(WM_KILLFOCUS); break;
                 default: break;
             }
             break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const SDL_Keycode sym = event.key.keysym.sym;
-            const bool down = event.type == SDL_KEYDOWN;
-            if (sym == SDLK_LALT || sym == SDLK_RALT) {
-                altDown = down;
-                Queue(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, VK_MENU);
-                break;
-            }
-            const int vk = VirtualKeyFromSdlKey(sym, (event.key.keysym.mod & KMOD_NUM) != 0);
-            if (vk == 0) break;
-            queue::PostKey(vk, down, (event.key.keysym.mod & KMOD_ALT) != 0 || altDown);
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
-                queue::PostButton(event.button.button == SDL_BUTTON_LEFT, down);
-            break;
-        }
         default: break;
     }
 }
 
 }  // namespace
 
-bool PeekMessage(Message& message) {
-    if (terminationRequested && !closeDelivered) {
-        closeDelivered = true;
-        Queue(WM_CLOSE);
-    }
-    while (!queue::Take(message)) {
-        if (queue::TakeQuit(message)) return true;
-        if (!videoUp) return false;
-        SDL_Event event;
-        if (!SDL_PollEvent(&event)) return false;
-        TranslateEvent(event);
-    }
+bool backend::TerminationRequested() { return terminationRequested != 0; }
+
+bool backend::PumpEvent() {
+    if (!videoUp) return false;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    TranslateEvent(event);
     return true;
-}
-
-void PostQuitMessage(int exitCode) { queue::PostQuit(exitCode); }
-
-LRESULT DefWindowProc(const Message& message) {
-    if (message.message == WM_SYSKEYDOWN && message.wParam == static_cast<WPARAM>(VK_F4))
-        Queue(WM_CLOSE);
-    return 0;
 }
 
 // --- Cursor --------------------------------------------------------------------------------
@@ -418,38 +352,25 @@ void ShowCursor(bool show) {
     if (videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SetCursorPos(int x, int y) {
-    if (cursorSource.set) {
-        cursorSource.set(x, y);
-        return;
-    }
+void backend::SetCursorPos(int x, int y) {
     if (videoUp) SDL_WarpMouseGlobal(x, y);
 }
 
-void GetCursorPos(int& x, int& y) {
-    if (cursorSource.get) {
-        cursorSource.get(x, y);
-        return;
-    }
+void backend::GetCursorPos(int& x, int& y) {
     x = y = 0;
     if (videoUp) SDL_GetGlobalMouseState(&x, &y);
 }
 
-void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
-
 // --- Message boxes -------------------------------------------------------------------------
 
-MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
-                          MessageIcon icon) {
-    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
-    if (const auto answer = queue::Announce(request)) return *answer;
+std::optional<MessageAnswer> backend::ShowMessageBox(const MessageRequest& request,
+                                                    std::string& reason) {
     const std::string utf8Text = Cp1250ToUtf8(request.text);
     const std::string utf8Caption = Cp1250ToUtf8(request.caption);
+    const bool question = request.buttons == MessageButtons::YesNo;
 
-    const MessageAnswer fallback = buttons == MessageButtons::YesNo ? MessageAnswer::No
-                                                                    : MessageAnswer::Ok;
     Uint32 flags = 0;
-    switch (icon) {
+    switch (request.icon) {
         case MessageIcon::Error: flags = SDL_MESSAGEBOX_ERROR; break;
         case MessageIcon::Warning: flags = SDL_MESSAGEBOX_WARNING; break;
         case MessageIcon::Information:
@@ -466,7 +387,7 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
     data.window = nullptr;
     data.title = utf8Caption.c_str();
     data.message = utf8Text.c_str();
-    if (buttons == MessageButtons::YesNo) {
+    if (question) {
         data.numbuttons = 2;
         data.buttons = yesNoButtons;
     } else {
@@ -482,41 +403,29 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
     const int shown = SDL_ShowMessageBox(&data, &pressed);
     messageBoxUp = 0;
     if (shown != 0) {
-        // Said once, so that a missing X core font never passes silently.
-        static bool told = false;
-        if (!told) {
-            told = true;
-            const char* reason = SDL_GetError();
-            std::fprintf(stderr, "Message boxes cannot be shown: %s\n",
-                         reason && *reason ? reason : "SDL gives no reason");
-            std::fflush(stderr);
-        }
-        return fallback;
+        const char* error = SDL_GetError();
+        reason = std::string(": ") + (error && *error ? error : "SDL gives no reason");
+        return std::nullopt;
     }
-    if (buttons == MessageButtons::YesNo) return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
+    if (question) return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }
 
 // --- Clocks --------------------------------------------------------------------------------
 
-bool QueryPerformanceFrequency(std::int64_t& frequency) {
-    if (clockSource.frequency) return clockSource.frequency(frequency);
+bool backend::QueryPerformanceFrequency(std::int64_t& frequency) {
     frequency = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
     return frequency != 0;
 }
 
-bool QueryPerformanceCounter(std::int64_t& count) {
-    if (clockSource.counter) return clockSource.counter(count);
+bool backend::QueryPerformanceCounter(std::int64_t& count) {
     count = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
     return true;
 }
 
-std::uint32_t TimeGetTime() {
-    if (clockSource.millis) return clockSource.millis();
+std::uint32_t backend::TimeGetTime() {
     return static_cast<std::uint32_t>(SDL_GetTicks64());
 }
-
-void SetClockSource(ClockSource source) { clockSource = std::move(source); }
 
 // --- Files the program has written ---------------------------------------------------------
 

@@ -13,14 +13,19 @@
 // - The cursor cannot be moved by a page: it is a position of this layer's own, moved by the
 //   mouse's relative motion (the page locks the pointer on a click) and set by SetCursorPos.
 // - Termination signals: none reach a page; closing the tab ends everything.
+//
+// The queue, the tests' seams and the line of a message box are Platform.cpp's, the key and
+// button events SdlEvents.cpp's, as for SDL2 on the desktop.
 #include "platform/Platform.h"
-#include "platform/MessageQueue.h"
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
-#include <utility>
+
+#include "platform/Backend.h"
+#include "platform/MessageQueue.h"
+#include "platform/SdlEvents.h"
 
 namespace platform {
 namespace {
@@ -32,18 +37,9 @@ int screenHeight = 0;
 // The single GL context comes with the surface; this stands for it until it is deleted.
 bool contextMade = false;
 
-bool altDown = false;
-
 // The cursor's position, in the canvas's coordinates (the page's "screen").
 int cursorX = 0;
 int cursorY = 0;
-
-CursorSource cursorSource;
-ClockSource clockSource;
-
-void Queue(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    queue::Post(message, wParam, lParam);
-}
 
 LPARAM SizeParam(int width, int height) {
     return static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(width),
@@ -77,8 +73,7 @@ void VideoQuit() {
 
 // --- Display mode ------------------------------------------------------------------------
 
-DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
-    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+DisplayChange backend::ChangeDisplayMode(int, int, int) {
     if (!videoUp) return DisplayChange::Failed;
     return DisplayChange::Successful;
 }
@@ -87,8 +82,8 @@ void RestoreDisplayMode() {}
 
 // --- Window and GL context -----------------------------------------------------------------
 
-WindowHandle CreateWindow(const char* title, int width, int height, bool,
-                          const PixelFormat& format) {
+WindowHandle backend::CreateWindow(const char* title, int width, int height, bool,
+                                   const PixelFormat& format) {
     if (!videoUp || screen) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -104,36 +99,26 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool,
     return screen;
 }
 
-bool DestroyWindow(WindowHandle window) {
+bool backend::DestroyWindow(WindowHandle window) {
     if (!window || window != screen) return false;
     // The canvas stays on the page; the next window takes it over.
     screen = nullptr;
     return true;
 }
 
-DeviceContextHandle GetDeviceContext(WindowHandle window) { return window; }
-
-int ChoosePixelFormat(DeviceContextHandle deviceContext, const PixelFormat&) {
-    return deviceContext ? 1 : 0;
-}
-
-bool SetPixelFormat(DeviceContextHandle deviceContext, int index, const PixelFormat&) {
-    return deviceContext != nullptr && index > 0;
-}
-
-GLContextHandle CreateContext(DeviceContextHandle deviceContext) {
-    if (!deviceContext || contextMade) return nullptr;
+// The canvas is the device context, its pixel format came with SDL_SetVideoMode, and its one
+// context stands until it is deleted; while it does, no second one can be made.
+GlWindowStep backend::AttachContext(GlWindow& gl, const PixelFormat&) {
+    gl.deviceContext = gl.window;
+    if (contextMade) return GlWindowStep::CreateContext;
     contextMade = true;
-    return deviceContext;
+    gl.context = gl.window;
+    return GlWindowStep::None;  // one context, always current
 }
 
-bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context) {
-    // One context, always current; releasing it is a no-op that succeeds.
-    if (!deviceContext && !context) return true;
-    return deviceContext != nullptr && context != nullptr && contextMade;
-}
+bool backend::ReleaseContext() { return true; }  // the one context stays current
 
-bool DeleteContext(GLContextHandle context) {
+bool backend::DeleteContext(GLContextHandle context) {
     if (!context || !contextMade) return false;
     contextMade = false;
     return true;
@@ -166,7 +151,7 @@ void SetClientSize(WindowHandle window, int width, int height) {
     screen = resized;
     screenWidth = width;
     screenHeight = height;
-    Queue(WM_SIZE, 0, SizeParam(width, height));
+    queue::Post(WM_SIZE, 0, SizeParam(width, height));
 }
 
 // --- Messages ------------------------------------------------------------------------------
@@ -174,78 +159,49 @@ void SetClientSize(WindowHandle window, int width, int height) {
 namespace {
 
 void TranslateEvent(const SDL_Event& event) {
+    // The browser has already applied Num Lock: with it off, the keypad's keys come as the
+    // navigation keys themselves.
+    if (sdl::PostInputEvent(event, true)) return;
     switch (event.type) {
         case SDL_QUIT:  // the page is being left
-            Queue(WM_CLOSE);
+            queue::Post(WM_CLOSE);
             break;
         case SDL_VIDEORESIZE:
             screenWidth = event.resize.w;
             screenHeight = event.resize.h;
-            Queue(WM_SIZE, 0, SizeParam(event.resize.w, event.resize.h));
+            queue::Post(WM_SIZE, 0, SizeParam(event.resize.w, event.resize.h));
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_HIDDEN: Queue(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1)); break;
-                case SDL_WINDOWEVENT_SHOWN: Queue(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0)); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: Queue(WM_KILLFOCUS); break;
+                case SDL_WINDOWEVENT_HIDDEN: queue::Post(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1)); break;
+                case SDL_WINDOWEVENT_SHOWN: queue::Post(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0)); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: queue::Post(WM_KILLFOCUS); break;
                 default: break;
             }
             break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int sym = event.key.keysym.sym;
-            const bool down = event.type == SDL_KEYDOWN;
-            if (sym == SDLK_LALT || sym == SDLK_RALT) {
-                altDown = down;
-                Queue(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, VK_MENU);
-                break;
-            }
-            // The browser has already applied Num Lock: with it off, the keypad's keys come as
-            // the navigation keys themselves.
-            const int vk = VirtualKeyFromSdlKey(sym, true);
-            if (vk == 0) break;
-            queue::PostKey(vk, down, (event.key.keysym.mod & KMOD_ALT) != 0 || altDown);
-            break;
-        }
         case SDL_MOUSEMOTION:
             cursorX += event.motion.xrel;
             cursorY += event.motion.yrel;
             break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
-                queue::PostButton(event.button.button == SDL_BUTTON_LEFT, down);
-            break;
-        }
         default: break;
     }
 }
 
 }  // namespace
 
-bool PeekMessage(Message& message) {
-    while (!queue::Take(message)) {
-        if (queue::TakeQuit(message)) return true;
-        if (!videoUp) return false;
-        SDL_Event event;
-        if (!SDL_PollEvent(&event)) {
-            // An empty queue ends the program's look at its messages for this frame: the
-            // browser gets its turn, shows what was drawn and queues the next events.
-            emscripten_sleep(0);
-            return false;
-        }
-        TranslateEvent(event);
+bool backend::TerminationRequested() { return false; }
+
+bool backend::PumpEvent() {
+    if (!videoUp) return false;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) {
+        // An empty queue ends the program's look at its messages for this frame: the
+        // browser gets its turn, shows what was drawn and queues the next events.
+        emscripten_sleep(0);
+        return false;
     }
+    TranslateEvent(event);
     return true;
-}
-
-void PostQuitMessage(int exitCode) { queue::PostQuit(exitCode); }
-
-LRESULT DefWindowProc(const Message& message) {
-    if (message.message == WM_SYSKEYDOWN && message.wParam == static_cast<WPARAM>(VK_F4))
-        Queue(WM_CLOSE);
-    return 0;
 }
 
 // --- Cursor --------------------------------------------------------------------------------
@@ -260,56 +216,40 @@ void ShowCursor(bool show) {
     }
 }
 
-void SetCursorPos(int x, int y) {
-    if (cursorSource.set) {
-        cursorSource.set(x, y);
-        return;
-    }
+void backend::SetCursorPos(int x, int y) {
     cursorX = x;
     cursorY = y;
 }
 
-void GetCursorPos(int& x, int& y) {
-    if (cursorSource.get) {
-        cursorSource.get(x, y);
-        return;
-    }
+void backend::GetCursorPos(int& x, int& y) {
     x = cursorX;
     y = cursorY;
 }
 
-void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
-
 // --- Message boxes -------------------------------------------------------------------------
 
-MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
-                          MessageIcon icon) {
-    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
-    if (const auto answer = queue::Announce(request)) return *answer;
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+// No box: the line on the console was all, and the answer is the one that goes on.
+std::optional<MessageAnswer> backend::ShowMessageBox(const MessageRequest& request,
+                                                    std::string&) {
+    return request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
 // --- Clocks --------------------------------------------------------------------------------
 
 // emscripten_get_now: milliseconds as a double, with the fraction the browser allows.
-bool QueryPerformanceFrequency(std::int64_t& frequency) {
-    if (clockSource.frequency) return clockSource.frequency(frequency);
+bool backend::QueryPerformanceFrequency(std::int64_t& frequency) {
     frequency = 1000000;  // microseconds
     return true;
 }
 
-bool QueryPerformanceCounter(std::int64_t& count) {
-    if (clockSource.counter) return clockSource.counter(count);
+bool backend::QueryPerformanceCounter(std::int64_t& count) {
     count = static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
     return true;
 }
 
-std::uint32_t TimeGetTime() {
-    if (clockSource.millis) return clockSource.millis();
+std::uint32_t backend::TimeGetTime() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
 }
-
-void SetClockSource(ClockSource source) { clockSource = std::move(source); }
 
 // --- Files the program has written ---------------------------------------------------------
 

@@ -11,8 +11,10 @@
 // the middle of a platform call. Messages whose answer matters at once are answered here:
 // the screen saver and monitor power requests are refused, and all other system commands
 // (close, move, size, minimise, the window menu) go to DefWindowProcA as they come.
+//
+// The queue, the tests' seams, the console's close and the line of a message box are
+// Platform.cpp's; this file has the system's own calls only.
 #include "platform/Platform.h"
-#include "platform/MessageQueue.h"
 
 // The program's names for Windows messages and keys are those of the Windows headers; the
 // headers' macros go, and the system's functions are called as ::Name.
@@ -34,7 +36,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
+
+#include "platform/Backend.h"
+#include "platform/MessageQueue.h"
 
 namespace platform {
 namespace {
@@ -47,17 +51,9 @@ HINSTANCE instance = nullptr;
 
 HWND messageWindow = nullptr;  // the window whose default handling DefWindowProc runs
 
-CursorSource cursorSource;
-ClockSource clockSource;
-
 // Written by the console control handler, on a thread of its own, read by the message pump.
 volatile LONG terminationRequested = 0;
 volatile LONG messageBoxUp = 0;
-bool closeDelivered = false;
-
-void Queue(unsigned int message, WPARAM wParam, LPARAM lParam) {
-    queue::Post(message, wParam, lParam);
-}
 
 LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::LPARAM lParam) {
     switch (message) {
@@ -74,7 +70,7 @@ LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
             messageWindow = window;
-            Queue(message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+            queue::Post(message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
             return 0;
         case WM_SYSCOMMAND: {
             const WPARAM command = static_cast<WPARAM>(wParam) & 0xFFF0;
@@ -86,8 +82,8 @@ LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The device context GetDeviceContext handed out, kept with its window for SwapWindow and
-// for the release before the window goes.
+// The device context AttachContext took, kept with its window for SwapWindow and for the
+// release before the window goes.
 HDC DeviceContextOf(HWND window) {
     return reinterpret_cast<HDC>(::GetWindowLongPtrA(window, GWLP_USERDATA));
 }
@@ -197,8 +193,7 @@ void VideoQuit() {
 
 // --- Display mode --------------------------------------------------------------------------
 
-DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
-    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+DisplayChange backend::ChangeDisplayMode(int width, int height, int colorBits) {
     const auto listed = [&](DWORD bits) {
         DEVMODEA mode{};
         mode.dmSize = sizeof mode;
@@ -243,8 +238,8 @@ void RestoreDisplayMode() {
 
 // --- Window and GL context -----------------------------------------------------------------
 
-WindowHandle CreateWindow(const char* title, int width, int height, bool fullscreen,
-                          const PixelFormat&) {
+WindowHandle backend::CreateWindow(const char* title, int width, int height, bool fullscreen,
+                                   const PixelFormat&) {
     if (!classRegistered) return nullptr;
     const DWORD style = StyleFor(fullscreen);
     const DWORD extendedStyle = ExtendedStyleFor(fullscreen);
@@ -270,7 +265,7 @@ WindowHandle CreateWindow(const char* title, int width, int height, bool fullscr
     return window;
 }
 
-bool DestroyWindow(WindowHandle window) {
+bool backend::DestroyWindow(WindowHandle window) {
     if (!window) return false;
     HWND hwnd = static_cast<HWND>(window);
     if (HDC deviceContext = DeviceContextOf(hwnd)) {
@@ -282,37 +277,28 @@ bool DestroyWindow(WindowHandle window) {
     return ::DestroyWindow(hwnd) != FALSE;
 }
 
-DeviceContextHandle GetDeviceContext(WindowHandle window) {
-    if (!window) return nullptr;
-    HWND hwnd = static_cast<HWND>(window);
+// GetDC, ChoosePixelFormat, SetPixelFormat, wglCreateContext, wglMakeCurrent: each its own
+// step, so that each can fail alone.
+GlWindowStep backend::AttachContext(GlWindow& gl, const PixelFormat& format) {
+    HWND hwnd = static_cast<HWND>(gl.window);
     HDC deviceContext = ::GetDC(hwnd);
-    if (deviceContext)
-        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(deviceContext));
-    return deviceContext;
-}
-
-int ChoosePixelFormat(DeviceContextHandle deviceContext, const PixelFormat& format) {
-    if (!deviceContext) return 0;
+    if (!deviceContext) return GlWindowStep::GetDeviceContext;
+    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(deviceContext));
+    gl.deviceContext = deviceContext;
     const PIXELFORMATDESCRIPTOR descriptor = DescriptorOf(format);
-    return ::ChoosePixelFormat(static_cast<HDC>(deviceContext), &descriptor);
+    const int index = ::ChoosePixelFormat(deviceContext, &descriptor);
+    if (index == 0) return GlWindowStep::ChoosePixelFormat;
+    if (!::SetPixelFormat(deviceContext, index, &descriptor)) return GlWindowStep::SetPixelFormat;
+    HGLRC context = ::wglCreateContext(deviceContext);
+    if (!context) return GlWindowStep::CreateContext;
+    gl.context = context;
+    if (!::wglMakeCurrent(deviceContext, context)) return GlWindowStep::MakeCurrent;
+    return GlWindowStep::None;
 }
 
-bool SetPixelFormat(DeviceContextHandle deviceContext, int index, const PixelFormat& format) {
-    if (!deviceContext || index <= 0) return false;
-    const PIXELFORMATDESCRIPTOR descriptor = DescriptorOf(format);
-    return ::SetPixelFormat(static_cast<HDC>(deviceContext), index, &descriptor) != FALSE;
-}
+bool backend::ReleaseContext() { return ::wglMakeCurrent(nullptr, nullptr) != FALSE; }
 
-GLContextHandle CreateContext(DeviceContextHandle deviceContext) {
-    if (!deviceContext) return nullptr;
-    return ::wglCreateContext(static_cast<HDC>(deviceContext));
-}
-
-bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context) {
-    return ::wglMakeCurrent(static_cast<HDC>(deviceContext), static_cast<HGLRC>(context)) != FALSE;
-}
-
-bool DeleteContext(GLContextHandle context) {
+bool backend::DeleteContext(GLContextHandle context) {
     if (!context) return false;
     return ::wglDeleteContext(static_cast<HGLRC>(context)) != FALSE;
 }
@@ -361,21 +347,19 @@ void SetClientSize(WindowHandle window, int width, int height) {
 
 // --- Messages ------------------------------------------------------------------------------
 
-bool PeekMessage(Message& message) {
-    if (terminationRequested && !closeDelivered) {
-        closeDelivered = true;
-        Queue(WM_CLOSE, 0, 0);
+bool backend::TerminationRequested() { return terminationRequested != 0; }
+
+// A message of the system's queue goes to the window procedure above, which queues it; its
+// quit is taken from the shared queue like SDL's.
+bool backend::PumpEvent() {
+    MSG native;
+    if (!::PeekMessageA(&native, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (native.message == WM_QUIT) {
+        queue::PostQuit(static_cast<int>(native.wParam));
+        return true;
     }
-    while (!queue::Take(message)) {
-        MSG native;
-        if (!::PeekMessageA(&native, nullptr, 0, 0, PM_REMOVE)) return false;
-        if (native.message == WM_QUIT) {
-            message = Message{WM_QUIT, static_cast<WPARAM>(native.wParam), 0};
-            return true;
-        }
-        ::TranslateMessage(&native);
-        ::DispatchMessageA(&native);
-    }
+    ::TranslateMessage(&native);
+    ::DispatchMessageA(&native);
     return true;
 }
 
@@ -402,26 +386,14 @@ void ShowCursor(bool show) {
     }
 }
 
-void SetCursorPos(int x, int y) {
-    if (cursorSource.set) {
-        cursorSource.set(x, y);
-        return;
-    }
-    ::SetCursorPos(x, y);
-}
+void backend::SetCursorPos(int x, int y) { ::SetCursorPos(x, y); }
 
-void GetCursorPos(int& x, int& y) {
-    if (cursorSource.get) {
-        cursorSource.get(x, y);
-        return;
-    }
+void backend::GetCursorPos(int& x, int& y) {
     POINT point{0, 0};
     ::GetCursorPos(&point);
     x = point.x;
     y = point.y;
 }
-
-void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
 
 // --- Message boxes -------------------------------------------------------------------------
 
@@ -437,13 +409,11 @@ std::string Cp1250ToUtf8(const std::string& text) {
     return out;
 }
 
-MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
-                          MessageIcon icon) {
-    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
-    if (const auto answer = queue::Announce(request)) return *answer;
-
-    UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
-    switch (icon) {
+std::optional<MessageAnswer> backend::ShowMessageBox(const MessageRequest& request,
+                                                    std::string& reason) {
+    const bool question = request.buttons == MessageButtons::YesNo;
+    UINT flags = question ? MB_YESNO : MB_OK;
+    switch (request.icon) {
         case MessageIcon::Error: flags |= MB_ICONERROR; break;
         case MessageIcon::Warning: flags |= MB_ICONWARNING; break;
         case MessageIcon::Information: flags |= MB_ICONINFORMATION; break;
@@ -458,42 +428,32 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
     const int pressed = ::MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), flags);
     ::InterlockedExchange(&messageBoxUp, 0);
     if (pressed == 0) {
-        static bool told = false;
-        if (!told) {
-            told = true;
-            std::fprintf(stderr, "Message boxes cannot be shown (error %lu)\n", ::GetLastError());
-            std::fflush(stderr);
-        }
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        reason = " (error " + std::to_string(::GetLastError()) + ")";
+        return std::nullopt;
     }
-    if (buttons == MessageButtons::YesNo) return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
+    if (question) return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }
 
 // --- Clocks --------------------------------------------------------------------------------
 
-bool QueryPerformanceFrequency(std::int64_t& frequency) {
-    if (clockSource.frequency) return clockSource.frequency(frequency);
+bool backend::QueryPerformanceFrequency(std::int64_t& frequency) {
     LARGE_INTEGER value{};
     const bool ok = ::QueryPerformanceFrequency(&value) != FALSE;
     frequency = ok ? static_cast<std::int64_t>(value.QuadPart) : 0;
     return ok && frequency != 0;
 }
 
-bool QueryPerformanceCounter(std::int64_t& count) {
-    if (clockSource.counter) return clockSource.counter(count);
+bool backend::QueryPerformanceCounter(std::int64_t& count) {
     LARGE_INTEGER value{};
     const bool ok = ::QueryPerformanceCounter(&value) != FALSE;
     count = static_cast<std::int64_t>(value.QuadPart);
     return ok;
 }
 
-std::uint32_t TimeGetTime() {
-    if (clockSource.millis) return clockSource.millis();
+std::uint32_t backend::TimeGetTime() {
     return static_cast<std::uint32_t>(::timeGetTime());
 }
-
-void SetClockSource(ClockSource source) { clockSource = std::move(source); }
 
 // --- Files the program has written ---------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The SDL backend's key translation (platform/KeyMap.cpp) and SDL's own key events through it
-// and the window procedure. Built only with the SDL backend.
+// The SDL backends' key translation (platform/SdlEvents.cpp) and SDL's own key and mouse-button
+// events through it and the window procedure. Built only with the SDL backend.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include "app/RenderWindow.h"
 #include "app/WinMain.h"
 #include "platform/Platform.h"
+#include "platform/SdlEvents.h"
 #include "state/Globals.h"
 
 namespace {
@@ -79,6 +80,14 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         std::memset(KeyTable, 0, sizeof KeyTable);
     }
+    static void PushButton(Uint32 type, Uint8 button) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.type = type;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.button = button;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
     static void Push(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
         SDL_Event event{};
         event.type = type;
@@ -138,6 +147,20 @@ TEST_F(KeyEventTest, AltF4BecomesACloseAndTheCloseAQuit) {
     EXPECT_EQ(messages[1].message, WM_CLOSE);
     EXPECT_EQ(messages[2].message, WM_QUIT);
     EXPECT_EQ(messages[2].wParam, 0u);
+}
+
+// The left and right buttons keep their side; the middle one means nothing to the program.
+TEST_F(KeyEventTest, MouseButtonsBecomeTheirMessagesAndTheMiddleOneNone) {
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    std::vector<unsigned int> kinds;
+    for (const Message& m : Pump()) kinds.push_back(m.message);
+    EXPECT_EQ(kinds, (std::vector<unsigned int>{WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONUP,
+                                                WM_RBUTTONUP}));
 }
 
 }  // namespace

@@ -1,14 +1,10 @@
-// SDL key codes to Windows virtual-key codes: the one table of the program, for SDL2 on the
-// desktop and for Emscripten's SDL emulation in the browser. Both give letters as lower-case
-// ASCII and digits as their ASCII codes; the other names come from each one's own header (the
-// emulation's are SDL 1.3 codes: scan codes with bit 10 set). In the browser the keypad's
-// navigation keys arrive as such while Num Lock is off, so its backend passes true.
-#if defined(__EMSCRIPTEN__)
-#include <SDL/SDL.h>
-#else
-#include <SDL.h>
-#endif
+// SDL's input events as the program's messages, for SDL2 on the desktop and for Emscripten's
+// SDL emulation in the browser. Both give letters as lower-case ASCII and digits as their ASCII
+// codes; the other names come from each one's own header (the emulation's are SDL 1.3 codes:
+// scan codes with bit 10 set). The two SDLs name the event fields alike.
+#include "platform/SdlEvents.h"
 
+#include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -65,6 +61,55 @@ int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock) {
         case SDLK_KP_9: return keypad(VK_NUMPAD0 + 9, VK_PRIOR);
         default: return 0;
     }
+}
+
+namespace sdl {
+namespace {
+
+bool altDown = false;
+
+}  // namespace
+
+bool PostInputEvent(const SDL_Event& event, bool numLockApplied) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int sym = event.key.keysym.sym;
+            const bool down = event.type == SDL_KEYDOWN;
+            if (sym == SDLK_LALT || sym == SDLK_RALT) {
+                altDown = down;
+                queue::Post(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, VK_MENU);
+                return true;
+            }
+            const bool numLock = numLockApplied || (event.key.keysym.mod & KMOD_NUM) != 0;
+            const int vk = VirtualKeyFromSdlKey(sym, numLock);
+            if (vk != 0)
+                queue::PostKey(vk, down, (event.key.keysym.mod & KMOD_ALT) != 0 || altDown);
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
+                queue::PostButton(event.button.button == SDL_BUTTON_LEFT, down);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace sdl
+
+// --- What SDL leaves to the program --------------------------------------------------------
+
+// SDL keeps no quit of its own for the program to post: the shared queue delivers it.
+void PostQuitMessage(int exitCode) { queue::PostQuit(exitCode); }
+
+// No system handling stands behind the window procedure: Alt+F4 closes the window here.
+LRESULT DefWindowProc(const Message& message) {
+    if (message.message == WM_SYSKEYDOWN && message.wParam == static_cast<WPARAM>(VK_F4))
+        queue::Post(WM_CLOSE);
+    return 0;
 }
 
 }  // namespace platform

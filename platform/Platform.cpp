@@ -1,0 +1,160 @@
+// What every backend shares, written once: the message queue and the posted quit, the close
+// that a termination signal becomes, the tests' seams in front of the message box, the cursor
+// and the clocks, and the line each message box writes. The system's own half of each call is
+// the backend's (Backend.h).
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <deque>
+#include <utility>
+
+#include "platform/Backend.h"
+#include "platform/MessageQueue.h"
+
+namespace platform {
+namespace {
+
+std::deque<Message> pendingMessages;
+bool quitPosted = false;
+int quitCode = 0;
+bool closeDelivered = false;  // the termination signal's WM_CLOSE has been handed out
+
+MessageHandler messageHandler;
+CursorSource cursorSource;
+ClockSource clockSource;
+
+}  // namespace
+
+// --- The queue -----------------------------------------------------------------------------
+
+namespace queue {
+
+void Post(unsigned int message, WPARAM wParam, LPARAM lParam) {
+    pendingMessages.push_back(Message{message, wParam, lParam});
+}
+
+bool Take(Message& message) {
+    if (pendingMessages.empty()) return false;
+    message = pendingMessages.front();
+    pendingMessages.pop_front();
+    return true;
+}
+
+void Clear() { pendingMessages.clear(); }
+
+void PostKey(int virtualKey, bool down, bool altHeld) {
+    const WPARAM key = static_cast<WPARAM>(virtualKey);
+    if (altHeld || virtualKey == VK_F10)
+        Post(down ? WM_SYSKEYDOWN : WM_SYSKEYUP, key);
+    else
+        Post(down ? WM_KEYDOWN : WM_KEYUP, key);
+}
+
+void PostButton(bool left, bool down) {
+    if (left)
+        Post(down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+    else
+        Post(down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+}
+
+void PostQuit(int exitCode) {
+    quitPosted = true;
+    quitCode = exitCode;
+}
+
+bool TakeQuit(Message& message) {
+    if (!quitPosted) return false;
+    quitPosted = false;
+    message = Message{WM_QUIT, static_cast<WPARAM>(quitCode), 0};
+    return true;
+}
+
+std::optional<MessageAnswer> Announce(const MessageRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(request.caption).c_str(),
+                 Cp1250ToUtf8(request.text).c_str());
+    std::fflush(stderr);
+    if (messageHandler) return messageHandler(request);
+    return std::nullopt;
+}
+
+}  // namespace queue
+
+// --- Display mode --------------------------------------------------------------------------
+
+DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
+    if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+    return backend::ChangeDisplayMode(width, height, colorBits);
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+bool PeekMessage(Message& message) {
+    if (!closeDelivered && backend::TerminationRequested()) {
+        closeDelivered = true;
+        queue::Post(WM_CLOSE);
+    }
+    while (!queue::Take(message)) {
+        if (queue::TakeQuit(message)) return true;
+        if (!backend::PumpEvent()) return false;
+    }
+    return true;
+}
+
+// --- Cursor --------------------------------------------------------------------------------
+
+void SetCursorPos(int x, int y) {
+    if (cursorSource.set)
+        cursorSource.set(x, y);
+    else
+        backend::SetCursorPos(x, y);
+}
+
+void GetCursorPos(int& x, int& y) {
+    if (cursorSource.get)
+        cursorSource.get(x, y);
+    else
+        backend::GetCursorPos(x, y);
+}
+
+void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }
+
+// --- Message boxes -------------------------------------------------------------------------
+
+MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons buttons,
+                          MessageIcon icon) {
+    const MessageRequest request{text ? text : "", caption ? caption : "", buttons, icon};
+    if (const auto answer = queue::Announce(request)) return *answer;
+    std::string reason;
+    if (const auto answer = backend::ShowMessageBox(request, reason)) return *answer;
+    // Said once, so that a missing X core font never passes silently.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "Message boxes cannot be shown%s\n", reason.c_str());
+        std::fflush(stderr);
+    }
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
+
+// --- Clocks --------------------------------------------------------------------------------
+
+bool QueryPerformanceFrequency(std::int64_t& frequency) {
+    if (clockSource.frequency) return clockSource.frequency(frequency);
+    return backend::QueryPerformanceFrequency(frequency);
+}
+
+bool QueryPerformanceCounter(std::int64_t& count) {
+    if (clockSource.counter) return clockSource.counter(count);
+    return backend::QueryPerformanceCounter(count);
+}
+
+std::uint32_t TimeGetTime() {
+    if (clockSource.millis) return clockSource.millis();
+    return backend::TimeGetTime();
+}
+
+void SetClockSource(ClockSource source) { clockSource = std::move(source); }
+
+}  // namespace platform

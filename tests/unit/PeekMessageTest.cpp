@@ -1,0 +1,57 @@
+// PeekMessage as every backend shares it: the queue first, the posted quit once the queue is
+// empty, and a termination signal as one WM_CLOSE behind what was already queued.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+#include "platform/MessageQueue.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// Everything PeekMessage hands out until it says the queue is empty; a queue that never
+// empties stops at a few more messages than any test queues.
+std::vector<Message> PeekAll() {
+    std::vector<Message> taken;
+    Message m;
+    while (taken.size() < 16 && platform::PeekMessage(m)) taken.push_back(m);
+    return taken;
+}
+
+std::vector<unsigned int> Kinds(const std::vector<Message>& messages) {
+    std::vector<unsigned int> kinds;
+    for (const Message& m : messages) kinds.push_back(m.message);
+    return kinds;
+}
+
+class PeekMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override { PeekAll(); }
+    void TearDown() override { PeekAll(); }
+};
+
+TEST_F(PeekMessageTest, QueuedMessagesComeFirstAndThePostedQuitOnce) {
+    platform::queue::Post(WM_SIZE, 0, 7);
+    platform::PostQuitMessage(3);
+    platform::queue::Post(WM_CLOSE);
+    const std::vector<Message> taken = PeekAll();
+    ASSERT_EQ(Kinds(taken), (std::vector<unsigned int>{WM_SIZE, WM_CLOSE, WM_QUIT}));
+    EXPECT_EQ(taken[0].lParam, 7);
+    EXPECT_EQ(taken[2].wParam, 3u);
+    EXPECT_TRUE(PeekAll().empty());
+}
+
+#ifndef _WIN32
+// Every later signal finds the close already handed out: the program is on its way out.
+TEST_F(PeekMessageTest, ATerminationSignalIsOneCloseBehindWhatWasQueued) {
+    platform::CatchTerminationSignals();
+    platform::queue::Post(WM_SIZE);
+    std::raise(SIGTERM);
+    EXPECT_EQ(Kinds(PeekAll()), (std::vector<unsigned int>{WM_SIZE, WM_CLOSE}));
+    std::raise(SIGINT);
+    EXPECT_TRUE(PeekAll().empty());
+}
+#endif
+
+}  // namespace
