@@ -1,6 +1,8 @@
 #include "app/WinMain.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/RenderWindow.h"
 #include "app/Settings.h"
@@ -11,6 +13,21 @@
 namespace {
 
 const char* const WindowTitle = "Varonel";
+
+// Everything the program reads (settings, textures, models, font) is in data/ under the
+// working directory. Without that folder nothing can start, and the boxes about each missing
+// file would not say why: one box says it, naming the folder looked in. False after the box.
+bool FindDataFolder() {
+    std::error_code error;
+    if (std::filesystem::is_directory("data", error)) return true;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    const std::string text = "The folder \"data\" is missing from " +
+                             (error ? std::string("the working directory") : here.string()) +
+                             ". Start Varonel in the folder that holds its data folder.";
+    platform::ShowMessage(text.c_str(), WindowTitle, platform::MessageButtons::Ok,
+                          platform::MessageIcon::Error);
+    return false;
+}
 
 void DestroyCurrentScene() {
     if (currentScene) {
@@ -61,6 +78,10 @@ LRESULT WindowProc(const Message& message) {
 
 int WinMain() {
     platform::CatchTerminationSignals();
+    // 0 is a normal end (Escape, the close button, Alt+F4, a termination signal); every end by
+    // failure, already reported to the user, is 1.
+    constexpr int FailedEnd = 1;
+    if (!FindDataFolder()) return FailedEnd;
     if (ReadSettings() == 1) {
         const bool english = englishText == TextLanguage::English;
         const platform::MessageAnswer answer = platform::ShowMessage(
@@ -70,9 +91,6 @@ int WinMain() {
         fullscreen = answer == platform::MessageAnswer::Yes ? 1 : 0;
     }
 
-    // 0 is a normal end (Escape, the close button, Alt+F4, a termination signal); every end by
-    // failure, already reported to the user, is 1.
-    constexpr int FailedEnd = 1;
     if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen)) {
         EndVideo();
         return FailedEnd;

@@ -28,6 +28,19 @@ class StartUp(DemoTestCase):
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 
+    def test_started_without_data_one_box_names_the_folder_and_the_program_ends(self):
+        demo = self.demo(data=False).start()
+        line = 'Varonel: The folder "data" is missing from '
+        self.assertTrue(demo.wait_stderr(line), demo.stderr())
+        self.assertTrue(demo.answer_box("Varonel"), demo.stderr())
+        self.assertEqual(demo.wait_exit(), 1)
+        lines = demo.stderr().splitlines()
+        self.assertEqual(len(lines), 1, lines)  # no question, no box about a file
+        # The folder as the platform names it: /tmp/varonel-e2e-... or Z:\tmp\varonel-e2e-...
+        self.assertIn(os.path.basename(demo.dir), lines[0])
+        self.assertTrue(lines[0].endswith(". Start Varonel in the folder that holds its data folder."),
+                        lines[0])
+
     def test_slovak_question_when_the_file_asks_in_slovak(self):
         demo = self.demo(init_txt="fullscreen = M\nlanguage = 1\n").start()
         self.assertTrue(demo.wait_stderr("Nastavenie obrazovky (pocas behu pomocou F1): Cela obrazovka?"))
