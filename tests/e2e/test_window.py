@@ -41,6 +41,27 @@ class StartUp(DemoTestCase):
         self.assertTrue(lines[0].endswith(". Start Varonel in the folder that holds its data folder."),
                         lines[0])
 
+    @unittest.skipIf(harness.under_wine(), "Windows draws its own boxes, Yes first")
+    def test_the_question_shows_yes_left_of_no(self):
+        # The box's two buttons share its lower part, Yes on the left as on Windows: a click on
+        # the left one answers Yes (fullscreen, which Xvfb's one display mode refuses), a click
+        # on the right one No (the window).
+        for side, across, answered in (("left", 0.36, MODE_REFUSED), ("right", 0.64, None)):
+            with self.subTest(side=side):
+                demo = self.demo().start()
+                box = demo.find_window("Start FullScreen?")
+                self.assertIsNotNone(box, demo.stderr())
+                _, _, width, height = demo.geometry(box)
+                demo.x("xdotool", "mousemove", "--window", str(box), str(int(width * across)),
+                       str(int(height * 0.72)), "click", "1")
+                if answered:
+                    self.assertTrue(demo.wait_stderr(answered), demo.stderr())
+                else:
+                    wid = demo.find_window("Varonel")
+                    self.assertIsNotNone(wid, demo.stderr())
+                    self.assertNotIn(MODE_REFUSED, demo.stderr())
+                demo.kill()
+
     def test_slovak_question_when_the_file_asks_in_slovak(self):
         demo = self.demo(init_txt="fullscreen = M\nlanguage = 1\n").start()
         self.assertTrue(demo.wait_stderr("Nastavenie obrazovky (pocas behu pomocou F1): Cela obrazovka?"))
