@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ LRESULT WindowProc(const Message& message) {
             return 0;
         case WM_KEYDOWN:
             KeyTable[message.wParam & 0xFF] = 1;
+            KeyPresses[message.wParam & 0xFF] = 1;
             return 0;
         case WM_KEYUP:
         case WM_SYSKEYUP:
@@ -111,14 +113,13 @@ int WinMain() {
 
         if (windowActive == 1 && currentScene) currentScene->DrawFrame();
 
-        if (KeyTable[VK_ESCAPE]) {
+        if (TakeKey(VK_ESCAPE)) {
             quitRequested = true;
         } else {
             platform::SwapWindow(windowHandle);
         }
 
-        if (KeyTable[VK_F1]) {
-            KeyTable[VK_F1] = 0;
+        if (TakeKey(VK_F1)) {
             DestroyCurrentScene();
             DestroyRenderWindow();
             fullscreen = fullscreen ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "state/Globals.h"
 
 std::uint8_t KeyTable[256] = {};
+std::uint8_t KeyPresses[256] = {};
 std::uint8_t windowActive = 1;
 
 std::int32_t screenWidth = 800;

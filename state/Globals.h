@@ -15,6 +15,9 @@
 // 1 while the key (Windows virtual-key code) or mouse button is down; entries 1 and 2 are the
 // left and right buttons. Only the window procedure sets entries; one-shot consumers clear them.
 extern std::uint8_t KeyTable[256];
+// 1 once a key-down message of the key has arrived, until a one-shot consumer takes it
+// (TakeKey): a key pressed and released between two frames still acts once.
+extern std::uint8_t KeyPresses[256];
 
 extern std::uint8_t windowActive;  // frames are drawn only while 1
 

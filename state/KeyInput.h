@@ -6,11 +6,19 @@
 
 inline bool KeyDown(int key) { return KeyTable[key] != 0; }
 
-// A one-shot key: true once, and its entry is cleared.
+// A one-shot key: true once per key-down, also when the key is up again by now, and its
+// entries are cleared.
 inline bool TakeKey(int key) {
-    if (!KeyDown(key)) return false;
+    const bool pressed = KeyDown(key) || KeyPresses[key] != 0;
     KeyTable[key] = 0;
-    return true;
+    KeyPresses[key] = 0;
+    return pressed;
+}
+
+// Every key up and no key-down waiting (tests, between cases).
+inline void ClearKeys() {
+    for (std::uint8_t& key : KeyTable) key = 0;
+    for (std::uint8_t& press : KeyPresses) press = 0;
 }
 
 // A 0/1 flag switched to the other value.

@@ -6,7 +6,7 @@ import os
 import unittest
 
 import harness
-from harness import DemoTestCase, WINDOWED_800, pixel, read_raw
+from harness import DemoTestCase, WINDOWED_800, pixel, read_raw, wait_until
 
 W, H = 800, 600
 
@@ -116,6 +116,27 @@ class Frame(DemoTestCase):
         self.assertEqual(demo.wait_exit(), 0)
         for f in demo.files(r"screen\d\d\.raw"):
             self.assertEqual(os.path.getsize(os.path.join(demo.dir, f)), W * H * 3)
+
+    def test_quick_taps_at_a_slow_frame_each_take_a_screenshot(self):
+        # One rasteriser thread, ten lights and 512 texels make the frame slow; each tap's
+        # press and release then arrive between two frames, and each must still act once.
+        demo = self.demo(init_txt=WINDOWED_800, env={"LP_NUM_THREADS": "1"}).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(5), demo.stderr())
+        for key in ["KP_Add"] * 8 + ["9"]:
+            demo.hold(key)
+        taps = 10
+        for _ in range(taps):
+            demo.x("xdotool", "key", "f")
+            self.assertTrue(demo.wait_frames(2), demo.stderr())
+        wait_until(lambda: len(demo.files(r"screen\d\d\.png")) >= taps, timeout=10)
+        raws = demo.files(r"screen\d\d\.raw")
+        self.assertEqual(raws, [f"screen{i:02d}.raw" for i in range(taps)])
+        self.assertEqual(demo.files(r"screen\d\d\.png"), [f"screen{i:02d}.png" for i in range(taps)])
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
 
     def test_preview_shows_the_shadow_of_one_object_from_one_light(self):
         demo, wid = self.start()

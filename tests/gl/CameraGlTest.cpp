@@ -15,6 +15,7 @@
 #include "camera/Camera.h"
 #include "platform/Platform.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -62,7 +63,7 @@ class CameraUpdate : public testing_support::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         platform::SetCursorSource({[this](int& x, int& y) { x = cursor.first, y = cursor.second; },
                                    [this](int x, int y) {
                                        cursor = {x, y};
@@ -72,7 +73,7 @@ protected:
     }
     void TearDown() override {
         platform::SetCursorSource({});
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         GlTest::TearDown();
     }
 
@@ -163,7 +164,7 @@ std::vector<UpdateCase> UpdateCases() {
 TEST_F(CameraUpdate, CasesGiveThePoseAndTheAppliedView) {
     for (const UpdateCase& c : UpdateCases()) {
         SCOPED_TRACE(c.name);
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         Camera camera;
         if (c.startDisplaced) {
             camera.Move(1, 1, 1);

@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -48,7 +49,7 @@ protected:
         if (HasFatalFailure()) return;
         platform::SetCursorSource({[](int& x, int& y) { x = y = 0; }, [](int, int) {}});
         ResetSceneState();
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         englishText = TextLanguage::English;
         scene_.camera = new Camera();
         scene_.fps = 100;
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         delete scene_.camera;
         scene_.camera = nullptr;
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         englishText = TextLanguage::English;
         ResetSceneState();
         platform::SetCursorSource({});

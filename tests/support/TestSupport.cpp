@@ -2,6 +2,7 @@
 
 #include "scene/SceneState.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -72,7 +73,7 @@ void SceneTest::SetUp() {
     if (HasFatalFailure()) return;
     scratch.CopyData();
     ResetSceneState();
-    std::memset(KeyTable, 0, sizeof KeyTable);
+    ClearKeys();
     screenWidth = 800;
     screenHeight = 600;
     fullscreen = 1;
@@ -88,7 +89,7 @@ void SceneTest::SetUp() {
 void SceneTest::TearDown() {
     scene.Destroy();
     platform::SetCursorSource({});
-    std::memset(KeyTable, 0, sizeof KeyTable);
+    ClearKeys();
     ResetSceneState();
     loadError = 0;
     GlTest::TearDown();

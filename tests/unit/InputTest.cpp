@@ -6,19 +6,20 @@
 #include "app/WinMain.h"
 #include "platform/Platform.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 
 namespace {
 
 class WindowProcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         windowActive = 1;
         currentScene = nullptr;
         Message m;
         while (platform::PeekMessage(m)) {}
     }
-    void TearDown() override { std::memset(KeyTable, 0, sizeof KeyTable); }
+    void TearDown() override { ClearKeys(); }
     static void Send(unsigned int message, WPARAM wParam = 0, LPARAM lParam = 0) {
         EXPECT_EQ(WindowProc(Message{message, wParam, lParam}), 0);
     }
@@ -40,11 +41,32 @@ TEST_F(WindowProcTest, KeysAndButtonsFollowDownAndUp) {
     EXPECT_EQ(KeyTable[VK_RBUTTON], 0);
 }
 
+// Down and up both arrive before the next frame: the key is up, but a one-shot control takes
+// the press once; a held control sees the key up. Each key-down message is one press.
+TEST_F(WindowProcTest, AKeyTappedBetweenTwoFramesIsTakenOnce) {
+    Send(WM_KEYDOWN, 'F');
+    Send(WM_KEYUP, 'F');
+    EXPECT_FALSE(KeyDown('F'));
+    EXPECT_TRUE(TakeKey('F'));
+    EXPECT_FALSE(TakeKey('F'));
+
+    Send(WM_KEYDOWN, 'T');
+    EXPECT_TRUE(TakeKey('T'));
+    Send(WM_KEYDOWN, 'T');  // auto-repeat while held: one more press
+    EXPECT_TRUE(TakeKey('T'));
+    EXPECT_FALSE(TakeKey('T'));
+    Send(WM_KEYUP, 'T');
+    EXPECT_FALSE(TakeKey('T'));
+
+    Send(WM_SYSKEYDOWN, 'L');  // a system key is no press
+    EXPECT_FALSE(TakeKey('L'));
+}
+
 TEST_F(WindowProcTest, SystemKeysAreNotRecorded) {
     Send(WM_SYSKEYDOWN, 'L');
     Send(WM_SYSKEYDOWN, VK_F10);
     Send(WM_SYSKEYDOWN, VK_MENU);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(KeyTable[i], 0) << i;
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(KeyTable[i] + KeyPresses[i], 0) << i;
 }
 
 TEST_F(WindowProcTest, KeyReleasedWhileAltIsHeldIsUp) {

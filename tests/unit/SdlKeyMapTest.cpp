@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/SdlEvents.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_TRUE(platform::VideoInit());
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
         windowActive = 1;
         currentScene = nullptr;
         Message m;
@@ -78,7 +79,7 @@ protected:
     void TearDown() override {
         platform::VideoQuit();
         unsetenv("SDL_VIDEODRIVER");
-        std::memset(KeyTable, 0, sizeof KeyTable);
+        ClearKeys();
     }
     static void PushButton(Uint32 type, Uint8 button) {
         SDL_Event event{};
