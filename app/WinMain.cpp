@@ -100,6 +100,7 @@ int WinMain() {
 
     int exitCode = 0;
     bool quitRequested = false;
+    platform::SetTerminationDeferred(true);
     for (;;) {
         Message message;
         if (platform::PeekMessage(message)) {
@@ -120,6 +121,7 @@ int WinMain() {
         }
 
         if (TakeKey(VK_F1)) {
+            platform::SetTerminationDeferred(false);
             DestroyCurrentScene();
             DestroyRenderWindow();
             fullscreen = fullscreen ? 0 : 1;
@@ -127,6 +129,7 @@ int WinMain() {
                 EndVideo();
                 return FailedEnd;
             }
+            platform::SetTerminationDeferred(true);
         }
 
         if (quitRequested) break;

@@ -22,11 +22,19 @@ namespace platform {
 
 // --- Termination signals ------------------------------------------------------------------
 
-// Takes over SIGTERM and SIGINT; called once at program start, before the rest of the layer.
-// A signal that arrives while a message box is up ends the box's process and the program at
-// once, with exit code 0; so does one that is pending when a box is about to open. At any
-// other time the signal comes out of PeekMessage as WM_CLOSE, the close button's path.
+// Takes over SIGTERM and SIGINT, and has a write beyond the file size limit fail instead of
+// ending the program (SIGXFSZ ignored); called at program start, before anything else, and
+// safe to call again. A signal ends the program at once, with exit code 0, while nothing
+// could hear of it otherwise: before the main loop runs (start-up, the questions, loading
+// the scene, which may wait on a file), while the loop re-creates the window, and while a
+// message box is up (the box's process goes first); so does one that is pending when a box
+// is about to open. While the main loop runs (SetTerminationDeferred), the signal comes out
+// of PeekMessage as WM_CLOSE, the close button's path.
 void CatchTerminationSignals();
+// True while the main loop reads its messages between frames, so that a termination signal
+// can wait for it; false again while a step that may take long (making the scene anew)
+// runs.
+void SetTerminationDeferred(bool deferred);
 
 // --- Video subsystem (what registering the window class is on Windows) ---------------------
 

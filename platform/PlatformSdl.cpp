@@ -26,6 +26,7 @@ SDL_Window* modeWindow = nullptr;  // the window that holds the fullscreen mode
 
 // Written by the termination signal handler, read by the message pump and the message box.
 volatile std::sig_atomic_t terminationRequested = 0;
+volatile std::sig_atomic_t terminationDeferred = 0;
 volatile std::sig_atomic_t messageBoxUp = 0;
 
 int BitsOf(const SDL_DisplayMode& mode) {
@@ -98,7 +99,8 @@ void EndChildProcesses() {
 
 void OnTerminationSignal(int) {
     // A box blocks the only thread until someone answers; nobody may, so end it and us now.
-    if (messageBoxUp) {
+    // Outside the main loop nobody reads the flag in time: a load may wait on a file.
+    if (messageBoxUp || !terminationDeferred) {
         EndChildProcesses();
         _exit(0);
     }
@@ -120,7 +122,11 @@ void CatchTerminationSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A screenshot beyond the file size limit then fails like one on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void SetTerminationDeferred(bool deferred) { terminationDeferred = deferred ? 1 : 0; }
 
 // --- Video subsystem ---------------------------------------------------------------------
 

@@ -51,6 +51,7 @@ LPARAM SizeParam(int width, int height) {
 // --- Termination signals -------------------------------------------------------------------
 
 void CatchTerminationSignals() {}
+void SetTerminationDeferred(bool) {}
 
 // --- Video subsystem ---------------------------------------------------------------------
 

@@ -53,6 +53,7 @@ HWND messageWindow = nullptr;  // the window whose default handling DefWindowPro
 
 // Written by the console control handler, on a thread of its own, read by the message pump.
 volatile LONG terminationRequested = 0;
+volatile LONG terminationDeferred = 0;
 volatile LONG messageBoxUp = 0;
 
 LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::LPARAM lParam) {
@@ -126,7 +127,9 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
         case CTRL_CLOSE_EVENT:
             // A box holds the only thread of the program until someone answers; nobody may,
             // so the program ends now, box and all.
-            if (messageBoxUp) ::TerminateProcess(::GetCurrentProcess(), 0);
+            // So does it outside the main loop, where nobody would read the request in time.
+            if (messageBoxUp || !terminationDeferred)
+                ::TerminateProcess(::GetCurrentProcess(), 0);
             ::InterlockedExchange(&terminationRequested, 1);
             if (event == CTRL_CLOSE_EVENT) {
                 // Windows ends the process when this handler returns; give the loop its turn.
@@ -157,6 +160,10 @@ void AttachParentConsole() {
 void CatchTerminationSignals() {
     AttachParentConsole();
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void SetTerminationDeferred(bool deferred) {
+    ::InterlockedExchange(&terminationDeferred, deferred ? 1 : 0);
 }
 
 // --- Video subsystem -----------------------------------------------------------------------

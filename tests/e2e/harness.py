@@ -504,13 +504,14 @@ WINDOWED_640 = "width = 640\nheight = 480\nfullscreen = n\nlanguage = 0\n"
 WINDOWED_800 = "width = 800\nheight = 600\nfullscreen = n\nlanguage = 0\n"
 
 
-def wait_until(condition, timeout=10):
-    """True as soon as condition() holds, False when it still does not at the deadline."""
+def wait_until(condition, timeout=10, interval=0.05):
+    """True as soon as condition() holds (asked every interval seconds), False when it still
+    does not at the deadline."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         if condition():
             return True
-        time.sleep(0.05)
+        time.sleep(interval)
     return condition()
 
 

@@ -4,6 +4,7 @@ no message box stays on the screen, no helper process in its process group."""
 
 import os
 import signal
+import time
 import unittest
 from dataclasses import dataclass
 
@@ -13,6 +14,18 @@ from harness import DemoTestCase, WINDOWED_640
 
 def without_earth(folder):
     os.remove(os.path.join(folder, "data", "earth.jpg"))
+
+
+def catches_sigterm(pid):
+    """Whether the process has a handler for SIGTERM (its SigCgt mask in /proc)."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) >> (signal.SIGTERM - 1) & 1 == 1
+    except OSError:
+        pass
+    return False
 
 
 @dataclass
@@ -47,6 +60,41 @@ class TerminationSignals(DemoTestCase):
             self.assertEqual(demo.wait_exit(timeout=10), 0, demo.stderr())
             self.assertTrue(harness.wait_until(lambda: not demo.group_processes(), timeout=5),
                             f"left running: {demo.group_processes()}")
+            self.assertTrue(harness.wait_until(lambda: not self.titled_windows(demo), timeout=5),
+                            f"left on the screen: {self.titled_windows(demo)}")
+        finally:
+            demo.kill()
+
+    def test_a_signal_at_any_moment_of_the_start_ends_the_program_with_exit_code_zero(self):
+        # From the moment the process runs code of its own (the loader has mapped its
+        # libraries; before any of them initialises) through loading the scene to the first
+        # frames: never a death by the signal, never a wait for the load.
+        for delay in (0, 0.002, 0.01, 0.03, 0.08, 0.15, 0.3, 0.6):
+            with self.subTest(delay=delay):
+                demo = self.demo(init_txt=WINDOWED_640, count_frames=False).start()
+                try:
+                    self.assertTrue(harness.wait_until(lambda: catches_sigterm(demo.proc.pid),
+                                                       timeout=10, interval=0.0005))
+                    time.sleep(delay)
+                    os.kill(demo.proc.pid, signal.SIGTERM)
+                    self.assertEqual(demo.wait_exit(timeout=10), 0, demo.stderr())
+                    self.assertTrue(harness.wait_until(lambda: not demo.group_processes(), 5),
+                                    f"left running: {demo.group_processes()}")
+                finally:
+                    demo.kill()
+
+    def test_a_signal_ends_a_start_that_waits_on_a_data_file(self):
+        # A FIFO in the place of a texture: opening it would wait for a writer that never comes.
+        def fifo_earth(folder):
+            path = os.path.join(folder, "data", "earth.jpg")
+            os.remove(path)
+            os.mkfifo(path)
+
+        demo = self.demo(init_txt=WINDOWED_640, prepare=fifo_earth, count_frames=False).start()
+        try:
+            time.sleep(1.5)
+            os.kill(demo.proc.pid, signal.SIGTERM)
+            self.assertEqual(demo.wait_exit(timeout=10), 0, demo.stderr())
             self.assertTrue(harness.wait_until(lambda: not self.titled_windows(demo), timeout=5),
                             f"left on the screen: {self.titled_windows(demo)}")
         finally:

@@ -2,6 +2,14 @@
 // empty, and a termination signal as one WM_CLOSE behind what was already queued.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 #include <csignal>
 #include <vector>
 
@@ -46,11 +54,45 @@ TEST_F(PeekMessageTest, QueuedMessagesComeFirstAndThePostedQuitOnce) {
 // Every later signal finds the close already handed out: the program is on its way out.
 TEST_F(PeekMessageTest, ATerminationSignalIsOneCloseBehindWhatWasQueued) {
     platform::CatchTerminationSignals();
+    platform::SetTerminationDeferred(true);
     platform::queue::Post(WM_SIZE);
     std::raise(SIGTERM);
     EXPECT_EQ(Kinds(PeekAll()), (std::vector<unsigned int>{WM_SIZE, WM_CLOSE}));
     std::raise(SIGINT);
     EXPECT_TRUE(PeekAll().empty());
+    platform::SetTerminationDeferred(false);
+}
+
+// Before the main loop (start-up, a load that waits on a file) nobody reads the close: the
+// signal ends the process there and then, as a normal end.
+TEST(TerminationSignal, OutsideTheMainLoopEndsTheProcessWithExitCodeZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        EXPECT_EXIT(
+            {
+                platform::CatchTerminationSignals();
+                std::raise(signal);
+                std::_Exit(7);  // not reached
+            },
+            ::testing::ExitedWithCode(0), "")
+            << signal;
+    }
+}
+
+// A write beyond the file size limit fails with EFBIG instead of ending the program.
+[[noreturn]] void WriteBeyondTheFileSizeLimit() {
+    platform::CatchTerminationSignals();
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::FILE* file = std::tmpfile();
+    char bytes[4096] = {};
+    const bool failed = file == nullptr || std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes ||
+                        std::fflush(file) != 0;
+    std::_Exit(failed && errno == EFBIG ? 3 : 4);
+}
+
+TEST(TerminationSignal, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+    EXPECT_EXIT(WriteBeyondTheFileSizeLimit(), ::testing::ExitedWithCode(3), "");
 }
 #endif
 
