@@ -138,6 +138,22 @@ class Frame(DemoTestCase):
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 
+    @unittest.skipIf(harness.under_wine(), "a file size limit is a POSIX resource limit")
+    def test_a_screenshot_beyond_the_file_size_limit_fails_and_the_program_goes_on(self):
+        # The shot's 1,440,000 raw bytes pass the limit; its standard error stays well below.
+        demo = self.demo(init_txt=WINDOWED_800, launcher=["prlimit", "--fsize=300000"]).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(5), demo.stderr())
+        demo.hold("f")
+        self.assertTrue(demo.wait_stderr("Screenshot not saved: cannot write screen00.raw: "),
+                        demo.stderr())
+        self.assertTrue(demo.wait_frames(5), "the program stopped after the failed shot")
+        self.assertEqual(demo.files(r"screen.*"), [])
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
     def test_preview_shows_the_shadow_of_one_object_from_one_light(self):
         demo, wid = self.start()
         # Both start lights off, then one at the camera, which has not moved.
