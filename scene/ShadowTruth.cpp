@@ -27,9 +27,7 @@ constexpr int StatisticsRows = 3;
 constexpr double TextRowUnits = 16;
 constexpr double TextSpaceHeight = 600;
 
-// How far around a surface point the blocked-light set must hold, in texels, and how far
-// around a pixel's centre its first hit, in pixels (ShadowTruth.h says why).
-constexpr double EdgeTexels = 1.5;
+// How far around a pixel's centre its first hit must hold, in pixels (ShadowTruth.h says why).
 constexpr double EdgePixels = 0.05;
 
 constexpr double Pi = 3.14159265358979323846;
@@ -184,7 +182,7 @@ public:
             if (!body.triangles.empty()) bodies_.push_back(std::move(body));
         }
         for (Vec3 light : scene.lights) lights_.push_back(ToD3(light));
-        lights_.resize(std::min<std::size_t>(lights_.size(), 32));
+        lights_.resize(std::min<std::size_t>(lights_.size(), MaxTruthLights));
         for (const Quad& quad : roomSurfaces) surfaces_.push_back(MakeSurface(quad));
         const D3 R = MarkerSide * ToD3(scene.right), U = MarkerSide * ToD3(scene.up);
         for (Vec3 centre : scene.markers) {
@@ -200,8 +198,10 @@ public:
         return blocked;
     }
 
-    // The blocked set at the point, and whether it holds over the neighbourhood that the
-    // texture filter reads.
+    // The blocked set at the point, and whether the texels around it agree: the four that
+    // the linear filter mixes there and the ring of texels around those, the sixteen whose
+    // centres lie within 1.5 texels of the point along each axis (clamped to the surface's
+    // outermost texels, as clamp-to-edge wrapping reads them).
     TruthSample Classify(int surface, double s, double t, int texels) const {
         const Surface& quad = surfaces_[surface];
         const std::uint32_t centre = Blocked(PointAt(quad, s, t));
@@ -209,14 +209,13 @@ public:
         sample.kind = TruthPixel::Interior;
         sample.surface = static_cast<signed char>(surface);
         sample.shaded = static_cast<unsigned char>(std::popcount(centre));
-        const double side = std::max(texels, 1);
-        const double step = EdgeTexels / side, low = 0.5 / side, high = 1 - 0.5 / side;
-        for (int i = -1; i <= 1; ++i) {
-            for (int j = -1; j <= 1; ++j) {
-                if (i == 0 && j == 0) continue;
-                const double sn = std::clamp(s + i * step, low, high);
-                const double tn = std::clamp(t + j * step, low, high);
-                if (Blocked(PointAt(quad, sn, tn)) != centre) {
+        const int side = std::max(texels, 1);
+        const int i0 = static_cast<int>(std::floor(s * side - 0.5));
+        const int j0 = static_cast<int>(std::floor(t * side - 0.5));
+        for (int j = j0 - 1; j <= j0 + 2; ++j) {
+            for (int i = i0 - 1; i <= i0 + 2; ++i) {
+                if (TexelBlocked(surface, side, std::clamp(i, 0, side - 1),
+                                 std::clamp(j, 0, side - 1)) != centre) {
                     sample.kind = TruthPixel::Edge;
                     return sample;
                 }
@@ -263,6 +262,20 @@ public:
     }
 
 private:
+    // The blocked set at the centre of texel (i, j) of a surface's side x side texels, each
+    // found once.
+    std::uint32_t TexelBlocked(int surface, int side, int i, int j) const {
+        std::vector<std::uint32_t>& texels = texelCache_[surface];
+        if (cachedSide_[surface] != side) {
+            texels.assign(static_cast<std::size_t>(side) * side, Unknown);
+            cachedSide_[surface] = side;
+        }
+        std::uint32_t& blocked = texels[static_cast<std::size_t>(j) * side + i];
+        if (blocked == Unknown)
+            blocked = Blocked(PointAt(surfaces_[surface], (i + 0.5) / side, (j + 0.5) / side));
+        return blocked;
+    }
+
     // Whether a caster triangle crosses from + t * dir for t strictly between 0 and 1.
     bool Crosses(D3 from, D3 dir) const {
         constexpr double Gap = 1e-9;
@@ -283,6 +296,10 @@ private:
     std::vector<D3> lights_;
     std::vector<Surface> surfaces_;
     std::vector<Surface> markers_;
+    // No blocked set has this bit: there are at most 31 lights.
+    static constexpr std::uint32_t Unknown = 1u << MaxTruthLights;
+    mutable std::vector<std::uint32_t> texelCache_[5];
+    mutable int cachedSide_[5] = {};
 };
 
 // The triangles GL makes of a captured mesh: a strip's every three consecutive vertices, a
@@ -387,7 +404,7 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
     ShadowTruth truth;
     truth.width = std::max(view.width, 0);
     truth.height = std::max(view.height, 0);
-    truth.lightCount = static_cast<int>(std::min<std::size_t>(scene.lights.size(), 32));
+    truth.lightCount = static_cast<int>(std::min<std::size_t>(scene.lights.size(), MaxTruthLights));
     truth.pixels.assign(static_cast<std::size_t>(truth.width) * truth.height, TruthSample{});
     if (truth.width == 0 || truth.height == 0) return truth;
 

@@ -13,21 +13,32 @@
 //
 // Where the picture may honestly differ, pixels are left out of the count:
 //   - Edge pixels. The program's shadow texture has S x S texels over each surface (s and t
-//     from 0 to 1 over its quad), each texel shaded as its centre is, and the camera view
-//     filters them linearly, so a pixel's value mixes the four texels whose centres lie less
-//     than one texel from its surface point along each axis. The pixel is "interior" when the
-//     blocked-light set is the same at the point and at the eight points 1.5 texels away
-//     along the surface's axes and diagonals (each clamped to the outermost texel centres, as
-//     clamp-to-edge wrapping reads them): then all four texels it mixes agree with it, with
-//     half a texel to spare for the rasteriser's pixel-centre rule and the filter's rounding.
-//     Otherwise it is an "edge" pixel. In the camera view itself, a pixel is an edge pixel too
-//     when the first hit changes within 0.05 pixels of its centre, where the rasteriser's
-//     fixed-point vertex positions may give the pixel to the other side.
-//   - Dark pixels. Levels are told apart from the ratio of two 8-bit values, the frame and the
-//     same frame with every caster hidden. Each rounds by up to half a level of 256, and the
-//     shadow texture's own 8-bit value by about as much again; at an empty-room value below
-//     DarkestComparable(n) those roundings could move the ratio by more than a quarter of the
-//     step between the two darkest levels, so such pixels are counted apart, not compared.
+//     from 0 to 1 over its quad; texel i covers s from i / S to (i + 1) / S), each shaded as
+//     its centre is, and the camera view filters them linearly: a pixel's value mixes the
+//     2 x 2 texels whose centres lie less than one texel from its surface point along each
+//     axis. The pixel is "interior" when the blocked-light set at the point itself is also
+//     the set at the centres of those four texels and of the ring of twelve around them (the
+//     4 x 4 texels whose centres lie within 1.5 texels along each axis; at the surface's
+//     border clamped to the outermost texels, as clamp-to-edge wrapping reads them).
+//     The ring is the margin: a shadow boundary that passes within rounding of a mixed
+//     texel's centre, where the rasteriser may decide either way, also passes between that
+//     texel and one of the ring. So an interior pixel's expected level holds up to what the
+//     texture resolution itself allows; a boundary within 1.5 texels makes an "edge" pixel.
+//     The bound is in texels of the surface's own coordinates, whatever the camera's angle:
+//     at S = 128 one texel of the 4-unit walls is 0.031 units. In the camera view itself, a
+//     pixel is an edge pixel too when the first hit changes within 0.05 pixels of its centre,
+//     where the rasteriser's fixed-point vertex positions may give it to the other side.
+//   - Dark pixels. A level is read from two 8-bit values in the channel brightest in the
+//     empty frame: the frame, and the same frame with every caster hidden (hidden casters
+//     cast nothing, and the room's lighting does not depend on them). The frame's value is the
+//     empty value times the shadow texel, rounded; the texel, 8-bit itself and made by m
+//     multiplications, lies within a code of 255 * 0.2^(m / n). So a pixel is taken to show
+//     level m when it lies within LevelToleranceCodes + LevelToleranceShare * empty of
+//     empty * 0.2^(m / n) (llvmpipe stays within 0.75 codes) and its level rounds to m.
+//     Where the empty value is so dark that the two darkest levels lie closer than twice that
+//     tolerance, a wrong level could pass for the right one: pixels below DarkestComparable(n)
+//     (40 up to 4 lights, 45 at 5, 82 at 8, 111 at 10) are counted apart, not compared. Never
+//     below 40, where the darkest level is still 8 codes and its rounding 6 % of it.
 //
 // Pixels are addressed bottom-up throughout, as glReadPixels returns them: index
 // y * width + x with y = 0 the lowest row; RGB buffers are width * height * 3 bytes, tightly
@@ -65,6 +76,8 @@ struct TruthTriangle {
     Vec3 a, b, c;
 };
 
+constexpr int MaxTruthLights = 31;
+
 // Everything the ray cast looks at, in room coordinates. The room is always the program's
 // five surfaces (roomSurfaces); they receive shadows and cast none.
 struct TruthScene {
@@ -73,7 +86,7 @@ struct TruthScene {
     Vec3 up = {0, 1, 0};
     Vec3 right = {1, 0, 0};
     std::vector<std::vector<TruthTriangle>> casters;  // the visible casters, placed
-    std::vector<Vec3> lights;                         // at most 32
+    std::vector<Vec3> lights;                         // the first MaxTruthLights count
     // The light markers: squares of 0.15 units centred here, parallel to the view plane (along
     // `right` and `up`). They cover what lies behind them, so their pixels are not the room's.
     std::vector<Vec3> markers;
@@ -139,18 +152,18 @@ struct TruthComparison {
 
 // The level a pixel shows: r = shot / empty in the channel brightest in the empty frame,
 // m' = n ln(r) / ln(0.2) rounded. It matches the truth's m when m' = m and the shot lies
-// within LevelTolerance of empty * 0.2^(m / n), so that a darkening of the wrong strength
-// fails even where it rounds to the right count. Returns -1 for a pixel that cannot be
-// compared (dark), else whether it matched (1) or not (0); offset, if given, receives
-// n ln(r) / ln(0.2) - m.
+// within the tolerance of empty * 0.2^(m / n), so that a darkening of the wrong strength
+// fails even where it rounds to the right count (0.25 in place of 0.2 at two lights: 10 codes
+// off at an empty 200). Returns -1 for a pixel that cannot be compared (dark), else whether
+// it matched (1) or not (0); offset, if given, receives n ln(r) / ln(0.2) - m.
 int CompareTruthPixel(const TruthSample& truth, int lightCount, const unsigned char* shotRgb,
                       const unsigned char* emptyRgb, double* offset = nullptr);
 
-// The shot's value may differ from empty * 0.2^(m / n) by this many levels of 256 plus this
-// share of the empty value: the roundings of the shot, of the empty frame and of the shadow
-// texture's chain of 8-bit multiplications.
-constexpr double LevelToleranceCodes = 2.5;
-constexpr double LevelToleranceShare = 0.02;
+// How far the shot's value may lie from empty * 0.2^(m / n): this many codes for the
+// roundings of the frame's multiplication, plus this share of the empty value for the shadow
+// texel's own code.
+constexpr double LevelToleranceCodes = 1.5;
+constexpr double LevelToleranceShare = 1.0 / 255;
 
 // shot: the frame; empty: the same frame with every caster hidden. Both bottom-up RGB of the
 // truth's size.

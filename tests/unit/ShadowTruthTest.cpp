@@ -67,7 +67,8 @@ TEST(BlockedLightsTest, ACasterBeyondTheLightHidesNothing) {
 }
 
 // The back wall's texture coordinates are x / 4 and y / 4; the shadow's lower edge lies at
-// y = 0.5, t = 0.125. At 128 texels a texel is 1/128 of t; at 16, eight times as wide.
+// y = 0.5, t = 0.125, between texels 15 and 16 of 128. A point is interior when the 4 x 4
+// texels around it (centres within 1.5 texels along each axis) are on its side.
 struct EdgeCase {
     const char* name;
     double t;
@@ -77,12 +78,13 @@ struct EdgeCase {
 };
 
 const EdgeCase edgeCases[] = {
-    {"TwoTexelsInside", 0.125 + 2.0 / 128, 128, TruthPixel::Interior, 1},
-    {"OneTexelInside", 0.125 + 1.0 / 128, 128, TruthPixel::Edge, 1},
-    {"OneTexelOutside", 0.125 - 1.0 / 128, 128, TruthPixel::Edge, 0},
-    {"TwoTexelsOutside", 0.125 - 2.0 / 128, 128, TruthPixel::Interior, 0},
+    {"TwoTexelsInside", 0.125 + 2.0 / 128, 128, TruthPixel::Interior, 1},  // texels 16 to 19
+    {"OneTexelInside", 0.125 + 1.0 / 128, 128, TruthPixel::Edge, 1},       // 15 to 18
+    {"OneTexelOutside", 0.125 - 1.0 / 128, 128, TruthPixel::Edge, 0},      // 13 to 16
+    {"TwoTexelsOutside", 0.125 - 2.0 / 128, 128, TruthPixel::Interior, 0},  // 12 to 15
+    // Texels 0 to 3 of 16, the lowest of them outside the shadow.
     {"TwoFineTexelsAreACoarseQuarter", 0.125 + 2.0 / 128, 16, TruthPixel::Edge, 1},
-    {"TwoCoarseTexelsInside", 0.125 + 2.0 / 16, 16, TruthPixel::Interior, 1},
+    {"TwoCoarseTexelsInside", 0.125 + 2.0 / 16, 16, TruthPixel::Interior, 1},  // 2 to 5
 };
 
 class SurfacePointTest : public testing::TestWithParam<EdgeCase> {};
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, SurfacePointTest, testing::ValuesIn(edgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Near the surface's border the filter reads the outermost texels, whose centres lie half a
-// texel in: a shadow just beyond them is not seen there.
+// texel in: a shadow nearer the border than that is not seen there.
 TEST(SurfacePointTest, TheBorderReadsTheOutermostTexelCentres) {
     TruthScene scene;
     // A band at z = 1 with its top edge at y = 1.01, halfway to a light at (2, 2, 2): it shades
@@ -111,11 +113,11 @@ TEST(SurfacePointTest, TheBorderReadsTheOutermostTexelCentres) {
     scene.lights = {{2, 2, 2}};
     ASSERT_EQ(BlockedLights(scene, {2, 0.01f, 0}), 1u);
     ASSERT_EQ(BlockedLights(scene, {2, 0.03f, 0}), 0u);
-    // At 16 texels the point at y = 0.2 looks 1.5 texels down to y = -0.175, off the wall,
-    // but the lowest texel centre is at y = 0.125, clear of the strip.
+    // At 16 texels the point at y = 0.2 reads texels -1 to 2, and texel -1 is texel 0, whose
+    // centre is at y = 0.125, clear of the strip.
     EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.2 / 4, 16).kind, TruthPixel::Interior);
-    // At 128 the lowest centre is at y = 0.016, inside it: from y = 0.1 the look down stops
-    // at 0.053, from y = 0.05 it reaches the centre.
+    // At 128 texel 0's centre is at y = 0.016, inside it: from y = 0.1 the texels read are
+    // 1 to 4 (the lowest centre at y = 0.047), from y = 0.05 they are 0 to 3.
     EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.1 / 4, 128).kind, TruthPixel::Interior);
     EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.05 / 4, 128).kind, TruthPixel::Edge);
 }
@@ -313,6 +315,8 @@ TEST(LevelTest, TheLevelsAreFifthPowers) {
     EXPECT_NEAR(TruthLevel(1, 2), 0.4472136, 1e-7);
     EXPECT_EQ(DarkestComparable(1), 40);
     EXPECT_EQ(DarkestComparable(2), 40);
+    EXPECT_EQ(DarkestComparable(5), 45);
+    EXPECT_EQ(DarkestComparable(10), 111);
 }
 
 TEST(TruthErrorTest, CountsOnlyInteriorPixelsBrightEnoughToTell) {
