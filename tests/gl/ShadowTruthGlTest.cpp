@@ -5,8 +5,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,35 +97,7 @@ TEST_P(ShadowTruthGlTest, EveryInteriorRoomPixelShowsTheRayCastLevel) {
                 "%.3f levels; compared per level:%s\n",
                 comparison.interior, comparison.dark, comparison.compared, comparison.mismatched,
                 100 * comparison.Error(), comparison.worstOffset, levels.c_str());
-    if (const char* folder = std::getenv("VARONEL_TRUTH_DUMP")) {
-        std::string base = std::string(folder) + "/" + GetParam().name;
-        FILE* f = std::fopen((base + ".shot").c_str(), "wb"); std::fwrite(shot.data(), 1, shot.size(), f); std::fclose(f);
-        f = std::fopen((base + ".empty").c_str(), "wb"); std::fwrite(empty.data(), 1, empty.size(), f); std::fclose(f);
-        f = std::fopen((base + ".truth").c_str(), "wb"); std::fwrite(truth.pixels.data(), sizeof(TruthSample), truth.pixels.size(), f); std::fclose(f);
-    }
-    if (std::getenv("VARONEL_TRUTH_DEBUG")) {
-        const TruthScene ts = ProgramTruthScene(scene);
-        for (std::size_t i = 0; i < truth.pixels.size(); ++i) {
-            if (truth.pixels[i].kind != TruthPixel::Interior) continue;
-            if (CompareTruthPixel(truth.pixels[i], truth.lightCount, &shot[3 * i], &empty[3 * i]) != 0) continue;
-            const int x = i % 800, y = i / 800;
-            // find point by casting a tiny view? reuse: cast single pixel by 1x1 not possible; print only
-            std::printf("bad %d %d surface %d m %d shot %d empty %d\n", x, y, truth.pixels[i].surface, truth.pixels[i].shaded, shot[3*i+1], empty[3*i+1]);
-            const double nx = (x + 0.5) / 400 - 1, ny = (y + 0.5) / 300 - 1, h = std::tan(22.5 * 3.14159265358979 / 180);
-            const double dx = nx * h * 800 / 600, dy = ny * h;
-            const double d = 2 / -dx;  // left wall
-            const Vec3 P = {0, static_cast<float>(2 + dy * d), static_cast<float>(8 - d)};
-            std::printf("  P %f %f %f\n", P.x, P.y, P.z);
-            for (std::size_t c = 0; c < ts.casters.size(); ++c) {
-                TruthScene one = ts; one.casters = {ts.casters[c]};
-                std::printf("  caster %zu blocks %u\n", c, BlockedLights(one, P));
-                // sample along the surface: the caller gives no point; approximate via the triangles' y range
-                float lo = 1e9, hi = -1e9;
-                for (auto& t : ts.casters[c]) for (Vec3 v : {t.a, t.b, t.c}) { lo = std::min(lo, v.y); hi = std::max(hi, v.y); }
-                std::printf("   caster %zu y %.3f..%.3f\n", c, lo, hi);
-            }
-        }
-    }
+    // With VARONEL_TRUTH_MAPS naming a folder, each case leaves its error map there.
     if (const char* folder = std::getenv("VARONEL_TRUTH_MAPS"))
         WriteTruthErrorMap(std::string(folder) + "/" + GetParam().name + ".ppm", truth,
                            shot.data(), empty.data());
