@@ -421,17 +421,31 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
         return forward + (nx * halfWidth) * side + (ny * halfHeight) * up;
     };
 
+    // The first hit through every pixel's centre, then for the room's pixels the shadows. Only
+    // a pixel whose neighbours' rays meet something else can change within a fraction of a
+    // pixel of its centre: only those are cast again around it.
     const int rows = std::max(truth.height - std::max(view.topRowsExcluded, 0), 0);
+    const int width = truth.width;
+    std::vector<Hit> hits(static_cast<std::size_t>(rows) * width);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            hits[static_cast<std::size_t>(y) * width + x] = caster.First(eye, ray(x + 0.5, y + 0.5), forward);
+    auto hitAt = [&](int x, int y) -> const Hit& { return hits[static_cast<std::size_t>(y) * width + x]; };
     for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < truth.width; ++x) {
-            const double cx = x + 0.5, cy = y + 0.5;
-            const Hit hit = caster.First(eye, ray(cx, cy), forward);
+        for (int x = 0; x < width; ++x) {
+            const Hit& hit = hitAt(x, y);
             if (hit.kind != Hit::Room) continue;
-            TruthSample& sample = truth.pixels[static_cast<std::size_t>(y) * truth.width + x];
+            bool alone = true;
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, rows - 1); ++ny)
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+                    alone = alone && hitAt(nx, ny).SameAs(hit);
             bool steady = true;
-            for (const double dx : {-EdgePixels, EdgePixels})
-                for (const double dy : {-EdgePixels, EdgePixels})
-                    steady = steady && caster.First(eye, ray(cx + dx, cy + dy), forward).SameAs(hit);
+            if (!alone) {
+                for (const double dx : {-EdgePixels, EdgePixels})
+                    for (const double dy : {-EdgePixels, EdgePixels})
+                        steady = steady && caster.First(eye, ray(x + 0.5 + dx, y + 0.5 + dy), forward).SameAs(hit);
+            }
+            TruthSample& sample = truth.pixels[static_cast<std::size_t>(y) * width + x];
             sample = caster.Classify(hit.surface, hit.s, hit.t, view.shadowTexels);
             if (!steady) sample.kind = TruthPixel::Edge;
         }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ const TruthCase truthCases[] = {
       {2, 2, 6}, {3, 3.6f, 1}, {0.4f, 3.6f, 0.6f}, {3.6f, 3.6f, 3.6f}, {2.6f, 1.8f, 3.2f}},
      64, 30, 50},
 };
+
+void PrintTo(const TruthCase& c, std::ostream* out) { *out << c.name; }
 
 class ShadowTruthGlTest : public testing_support::SceneTest,
                           public testing::WithParamInterface<TruthCase> {
@@ -92,7 +95,7 @@ TEST_P(ShadowTruthGlTest, EveryInteriorRoomPixelShowsTheRayCastLevel) {
             CompareTruthPixel(truth.pixels[i], truth.lightCount, &shot[3 * i], &empty[3 * i]) >= 0)
             ++atLevel[truth.pixels[i].shaded];
     std::string levels;
-    for (long count : atLevel) levels += " " + std::to_string(count);
+    for (long count : atLevel) levels.append(" ").append(std::to_string(count));
     std::printf("interior %ld, dark %ld, compared %ld, mismatched %ld (%.5f%%), worst offset "
                 "%.3f levels; compared per level:%s\n",
                 comparison.interior, comparison.dark, comparison.compared, comparison.mismatched,

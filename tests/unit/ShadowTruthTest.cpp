@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +50,8 @@ const PointCase pointCases[] = {
     {"FloorTowardsTheLightBehind", {2, 0, 3}, 0},
 };
 
+void PrintTo(const PointCase& c, std::ostream* out) { *out << c.name; }
+
 class BlockedLightsTest : public testing::TestWithParam<PointCase> {};
 
 TEST_P(BlockedLightsTest, CountsTheLightsTheTriangleHides) {
@@ -86,6 +88,8 @@ const EdgeCase edgeCases[] = {
     {"TwoFineTexelsAreACoarseQuarter", 0.125 + 2.0 / 128, 16, TruthPixel::Edge, 1},
     {"TwoCoarseTexelsInside", 0.125 + 2.0 / 16, 16, TruthPixel::Interior, 1},  // 2 to 5
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 class SurfacePointTest : public testing::TestWithParam<EdgeCase> {};
 
@@ -213,6 +217,8 @@ const SpinCase spinCases[] = {
     {"AboutYThenX", 90, 90, {Wide, Thin, Wide}},
 };
 
+void PrintTo(const SpinCase& c, std::ostream* out) { *out << c.name; }
+
 class ProgramSceneTest : public testing::TestWithParam<SpinCase> {
 protected:
     void TearDown() override { ResetSceneState(); }
@@ -292,6 +298,8 @@ const LevelCase levelCases[] = {
     {"ThreeOfFiveShownAsTwo", 3, 5, 250, 131, 0},
     {"NothingShownBlack", 0, 1, 255, 0, 0},
 };
+
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
 
 class LevelTest : public testing::TestWithParam<LevelCase> {};
 
