@@ -53,8 +53,8 @@ struct Triangle {
     D3 origin, edge1, edge2;
 };
 
-// The parameter t at which origin + t * dir crosses the triangle (edges included), or a
-// negative value when it does not.
+// The a at which origin + a * dir crosses the triangle (edges included), or a negative value
+// when it does not.
 double Crossing(const Triangle& tri, D3 origin, D3 dir) {
     const D3 p = Cross(dir, tri.edge2);
     const double det = Dot(tri.edge1, p);
@@ -74,12 +74,12 @@ struct Sphere {
     double radius = 0;
 };
 
-// Whether origin + t * dir for t in [t0, t1] comes within the sphere.
-bool Reaches(const Sphere& sphere, D3 origin, D3 dir, double t0, double t1) {
+// Whether origin + a * dir for a from a0 to a1 comes within the sphere.
+bool Reaches(const Sphere& sphere, D3 origin, D3 dir, double a0, double a1) {
     const double length2 = Dot(dir, dir);
-    double t = length2 > 0 ? Dot(sphere.centre - origin, dir) / length2 : 0;
-    t = std::clamp(t, t0, t1);
-    const D3 closest = origin + t * dir;
+    double a = length2 > 0 ? Dot(sphere.centre - origin, dir) / length2 : 0;
+    a = std::clamp(a, a0, a1);
+    const D3 closest = origin + a * dir;
     const D3 gap = closest - sphere.centre;
     return Dot(gap, gap) <= sphere.radius * sphere.radius;
 }
@@ -153,16 +153,16 @@ D3 PointAt(const Surface& surface, double s, double t) {
     return surface.origin + s * surface.sAxis + t * surface.tAxis;
 }
 
-// Where origin + t * dir meets the parallelogram (edges included), with its s and t; false
-// when it misses or runs parallel.
-bool MeetSurface(const Surface& surface, D3 origin, D3 dir, double& t, double& s, double& u) {
-    const double along = Dot(dir, surface.normal);
-    if (along == 0) return false;
-    t = Dot(surface.origin - origin, surface.normal) / along;
-    const D3 offset = origin + t * dir - surface.origin;
+// Where origin + along * dir meets the parallelogram (edges included), and its s and t there;
+// false when it misses or runs parallel.
+bool MeetSurface(const Surface& surface, D3 origin, D3 dir, double& along, double& s, double& t) {
+    const double rate = Dot(dir, surface.normal);
+    if (rate == 0) return false;
+    along = Dot(surface.origin - origin, surface.normal) / rate;
+    const D3 offset = origin + along * dir - surface.origin;
     s = Dot(offset, surface.sAxis) / Dot(surface.sAxis, surface.sAxis);
-    u = Dot(offset, surface.tAxis) / Dot(surface.tAxis, surface.tAxis);
-    return s >= 0 && s <= 1 && u >= 0 && u <= 1;
+    t = Dot(offset, surface.tAxis) / Dot(surface.tAxis, surface.tAxis);
+    return s >= 0 && s <= 1 && t >= 0 && t <= 1;
 }
 
 // What a camera ray meets first.
@@ -224,37 +224,38 @@ public:
         return sample;
     }
 
-    // The first thing along origin + t * dir between the depths near and far along `forward`.
+    // The first thing along origin + a * dir between the depths near and far along
+    // `forward`. Each part is drawn after the one before with a less-or-equal depth test:
+    // the room wins a tie with a caster, a marker with the room.
     Hit First(D3 origin, D3 dir, D3 forward) const {
         const double perDepth = Dot(dir, forward);
         if (!(perDepth > 0)) return {};
-        const double t0 = NearPlane / perDepth, t1 = FarPlane / perDepth;
+        const double nearA = NearPlane / perDepth, farA = FarPlane / perDepth;
         Hit hit;
-        double nearest = t1;
+        double nearest = farA;
         for (const Body& body : bodies_) {
-            if (!Reaches(body.bound, origin, dir, t0, nearest)) continue;
+            if (!Reaches(body.bound, origin, dir, nearA, nearest)) continue;
             for (const Cluster& cluster : body.clusters) {
-                if (!Reaches(cluster.bound, origin, dir, t0, nearest)) continue;
+                if (!Reaches(cluster.bound, origin, dir, nearA, nearest)) continue;
                 for (std::size_t k = cluster.first; k < cluster.end; ++k) {
-                    const double t = Crossing(body.triangles[k], origin, dir);
-                    if (t >= t0 && t <= nearest) {
-                        nearest = t;
+                    const double a = Crossing(body.triangles[k], origin, dir);
+                    if (a >= nearA && a <= nearest) {
+                        nearest = a;
                         hit.kind = Hit::Caster;
                     }
                 }
             }
         }
-        double t = 0, s = 0, u = 0;
+        double a = 0, s = 0, t = 0;
         for (std::size_t k = 0; k < surfaces_.size(); ++k) {
-            // Drawn after the casters with a less-or-equal depth test: the room wins a tie.
-            if (MeetSurface(surfaces_[k], origin, dir, t, s, u) && t >= t0 && t <= nearest) {
-                nearest = t;
-                hit = {Hit::Room, static_cast<int>(k), s, u};
+            if (MeetSurface(surfaces_[k], origin, dir, a, s, t) && a >= nearA && a <= nearest) {
+                nearest = a;
+                hit = {Hit::Room, static_cast<int>(k), s, t};
             }
         }
         for (const Surface& marker : markers_) {
-            if (MeetSurface(marker, origin, dir, t, s, u) && t >= t0 && t <= nearest) {
-                nearest = t;
+            if (MeetSurface(marker, origin, dir, a, s, t) && a >= nearA && a <= nearest) {
+                nearest = a;
                 hit = {Hit::Marker, -1, 0, 0};
             }
         }
@@ -276,7 +277,7 @@ private:
         return blocked;
     }
 
-    // Whether a caster triangle crosses from + t * dir for t strictly between 0 and 1.
+    // Whether a caster triangle crosses from + a * dir for some a strictly between 0 and 1.
     bool Crosses(D3 from, D3 dir) const {
         constexpr double Gap = 1e-9;
         for (const Body& body : bodies_) {
@@ -284,8 +285,8 @@ private:
             for (const Cluster& cluster : body.clusters) {
                 if (!Reaches(cluster.bound, from, dir, 0, 1)) continue;
                 for (std::size_t k = cluster.first; k < cluster.end; ++k) {
-                    const double t = Crossing(body.triangles[k], from, dir);
-                    if (t > Gap && t < 1 - Gap) return true;
+                    const double a = Crossing(body.triangles[k], from, dir);
+                    if (a > Gap && a < 1 - Gap) return true;
                 }
             }
         }

@@ -43,6 +43,14 @@
 // Pixels are addressed bottom-up throughout, as glReadPixels returns them: index
 // y * width + x with y = 0 the lowest row; RGB buffers are width * height * 3 bytes, tightly
 // packed (GL_PACK_ALIGNMENT 1).
+//
+// In use, with the spin stopped so that both frames show the casters alike:
+//   scene.DrawFrame(); read the back buffer into shot;
+//   truth = CastShadowTruth(scene, ProgramTruthView(w, h, side));  // the camera as drawn
+//   hide every object, scene.DrawFrame(), read into empty, show them again;
+//   error = TruthError(truth, shot, empty);
+// The cast takes about 0.4 s at 800 x 600 with 2 lights and S = 128, 1.5 s with 10 lights
+// and S = 512 (Release build); one truth serves every technique drawn in the same state.
 #pragma once
 
 #include <cstdint>
@@ -92,10 +100,10 @@ struct TruthScene {
     std::vector<Vec3> markers;
 };
 
-// The program's scene as it stands: the camera's pose, the seven casters as
-// objectPlacements, CasterLayout and the spin angles place them (hidden ones left out), the
-// first lightCount lights, and the markers DrawLightMarkers draws. The scene's models must be
-// loaded.
+// The program's scene as it stands, to be taken after a frame (which moves the camera): the
+// camera's pose, the seven casters as objectPlacements, CasterLayout and the spin angles place
+// them (hidden ones left out), the first lightCount lights, and the markers DrawLightMarkers
+// draws. A model the scene has not loaded casts nothing.
 TruthScene ProgramTruthScene(const Scene& scene);
 
 // Bit i is set when some caster triangle crosses the segment from `point` to light i.

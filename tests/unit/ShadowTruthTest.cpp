@@ -52,17 +52,17 @@ const PointCase pointCases[] = {
 
 void PrintTo(const PointCase& c, std::ostream* out) { *out << c.name; }
 
-class BlockedLightsTest : public testing::TestWithParam<PointCase> {};
+class TruthBlockedLightsTest : public testing::TestWithParam<PointCase> {};
 
-TEST_P(BlockedLightsTest, CountsTheLightsTheTriangleHides) {
+TEST_P(TruthBlockedLightsTest, CountsTheLightsTheTriangleHides) {
     const PointCase& c = GetParam();
     EXPECT_EQ(BlockedLights(OneTriangle(), c.point), c.blocked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, BlockedLightsTest, testing::ValuesIn(pointCases),
+INSTANTIATE_TEST_SUITE_P(Points, TruthBlockedLightsTest, testing::ValuesIn(pointCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BlockedLightsTest, ACasterBeyondTheLightHidesNothing) {
+TEST(TruthBlockedLightsTest, ACasterBeyondTheLightHidesNothing) {
     TruthScene scene = OneTriangle();
     scene.lights = {{2, 2, 1}};  // between the wall and the triangle
     EXPECT_EQ(BlockedLights(scene, {2, 2, 0}), 0u);
@@ -91,9 +91,9 @@ const EdgeCase edgeCases[] = {
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
-class SurfacePointTest : public testing::TestWithParam<EdgeCase> {};
+class TruthSurfacePointTest : public testing::TestWithParam<EdgeCase> {};
 
-TEST_P(SurfacePointTest, IsInteriorOnlyWellAwayFromTheShadowsEdge) {
+TEST_P(TruthSurfacePointTest, IsInteriorOnlyWellAwayFromTheShadowsEdge) {
     const EdgeCase& c = GetParam();
     TruthScene scene = OneTriangle();
     scene.lights = {LightInFront};
@@ -103,12 +103,12 @@ TEST_P(SurfacePointTest, IsInteriorOnlyWellAwayFromTheShadowsEdge) {
     EXPECT_EQ(sample.surface, BackWall);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, SurfacePointTest, testing::ValuesIn(edgeCases),
+INSTANTIATE_TEST_SUITE_P(Edges, TruthSurfacePointTest, testing::ValuesIn(edgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Near the surface's border the filter reads the outermost texels, whose centres lie half a
 // texel in: a shadow nearer the border than that is not seen there.
-TEST(SurfacePointTest, TheBorderReadsTheOutermostTexelCentres) {
+TEST(TruthSurfacePointTest, TheBorderReadsTheOutermostTexelCentres) {
     TruthScene scene;
     // A band at z = 1 with its top edge at y = 1.01, halfway to a light at (2, 2, 2): it shades
     // the strip y < 0.02 along the bottom of the back wall.
@@ -127,7 +127,7 @@ TEST(SurfacePointTest, TheBorderReadsTheOutermostTexelCentres) {
 }
 
 // The camera at its start, (2, 2, 8) looking along -z, over an 80 x 60 view.
-class CastTest : public testing::Test {
+class TruthCastTest : public testing::Test {
 protected:
     static TruthView View(int excluded = 0) {
         TruthView view;
@@ -140,7 +140,7 @@ protected:
     }
 };
 
-TEST_F(CastTest, SortsThePixelsByWhatTheirRaysMeet) {
+TEST_F(TruthCastTest, SortsThePixelsByWhatTheirRaysMeet) {
     TruthScene scene = OneTriangle();
     scene.lights = {LightInFront};
     const ShadowTruth truth = CastShadowTruth(scene, View());
@@ -165,7 +165,7 @@ TEST_F(CastTest, SortsThePixelsByWhatTheirRaysMeet) {
     EXPECT_EQ(truth.At(0, 0).kind, TruthPixel::Outside);
 }
 
-TEST_F(CastTest, LeavesOutTheStatisticsRowsAndTheMarkers) {
+TEST_F(TruthCastTest, LeavesOutTheStatisticsRowsAndTheMarkers) {
     TruthScene scene;
     scene.lights = {{2, 2, 6}};
     scene.markers = {{2, 2, 6}};
@@ -177,7 +177,7 @@ TEST_F(CastTest, LeavesOutTheStatisticsRowsAndTheMarkers) {
     EXPECT_EQ(truth.At(40, 59).kind, TruthPixel::Outside);
 }
 
-TEST_F(CastTest, MarksPixelsAtTheRoomsCornersAsEdges) {
+TEST_F(TruthCastTest, MarksPixelsAtTheRoomsCornersAsEdges) {
     // 63 rows: the floor meets the back wall at y = 0 straight ahead, 0.25 / tan(22.5 degrees)
     // of the half height below the middle, 12.488 pixels up: 0.012 from the centre of row 12.
     TruthView view = View();
@@ -219,12 +219,12 @@ const SpinCase spinCases[] = {
 
 void PrintTo(const SpinCase& c, std::ostream* out) { *out << c.name; }
 
-class ProgramSceneTest : public testing::TestWithParam<SpinCase> {
+class TruthProgramSceneTest : public testing::TestWithParam<SpinCase> {
 protected:
     void TearDown() override { ResetSceneState(); }
 };
 
-TEST_P(ProgramSceneTest, PlacesTheCastersAsTheProgramDoes) {
+TEST_P(TruthProgramSceneTest, PlacesTheCastersAsTheProgramDoes) {
     const SpinCase& c = GetParam();
     ResetSceneState();
     for (ObjectPlacement& object : objectPlacements) object.visible = 0;
@@ -250,10 +250,10 @@ TEST_P(ProgramSceneTest, PlacesTheCastersAsTheProgramDoes) {
     EXPECT_NEAR((high.z - low.z) / 2, c.halfExtent.z, tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spins, ProgramSceneTest, testing::ValuesIn(spinCases),
+INSTANTIATE_TEST_SUITE_P(Spins, TruthProgramSceneTest, testing::ValuesIn(spinCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramSceneTest, TakesTheLightsAndMarkersAndLeavesHiddenCastersOut) {
+TEST(TruthProgramSceneTest, TakesTheLightsAndMarkersAndLeavesHiddenCastersOut) {
     ResetSceneState();
     objectPlacements[1].visible = 0.1f;  // hidden: shown only above 0.1
     const Scene scene;
@@ -301,9 +301,9 @@ const LevelCase levelCases[] = {
 
 void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
 
-class LevelTest : public testing::TestWithParam<LevelCase> {};
+class TruthLevelTest : public testing::TestWithParam<LevelCase> {};
 
-TEST_P(LevelTest, ReadsTheLevelFromTheBrightestChannel) {
+TEST_P(TruthLevelTest, ReadsTheLevelFromTheBrightestChannel) {
     const LevelCase& c = GetParam();
     TruthSample truth;
     truth.kind = TruthPixel::Interior;
@@ -314,10 +314,10 @@ TEST_P(LevelTest, ReadsTheLevelFromTheBrightestChannel) {
     EXPECT_EQ(CompareTruthPixel(truth, c.lights, shot, empty), c.outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, testing::ValuesIn(levelCases),
+INSTANTIATE_TEST_SUITE_P(Levels, TruthLevelTest, testing::ValuesIn(levelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LevelTest, TheLevelsAreFifthPowers) {
+TEST(TruthLevelTest, TheLevelsAreFifthPowers) {
     EXPECT_DOUBLE_EQ(TruthLevel(0, 3), 1);
     EXPECT_DOUBLE_EQ(TruthLevel(3, 3), 0.2);
     EXPECT_NEAR(TruthLevel(1, 2), 0.4472136, 1e-7);
