@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -345,6 +346,35 @@ TEST(TruthErrorTest, CountsOnlyInteriorPixelsBrightEnoughToTell) {
     EXPECT_EQ(comparison.compared, 2);
     EXPECT_EQ(comparison.mismatched, 1);  // the second: lit, shown shaded
     EXPECT_DOUBLE_EQ(TruthError(truth, shot, empty), 0.5);
+}
+
+// The map is top-down, as PPM has it: the truth's top row comes first.
+TEST(TruthErrorTest, TheErrorMapShowsEachPixelsOutcomeTopRowFirst) {
+    ShadowTruth truth;
+    truth.width = 2;
+    truth.height = 2;
+    truth.lightCount = 2;
+    truth.pixels.resize(4);
+    truth.pixels[0] = {TruthPixel::Interior, Floor, 1};  // lower left: matches
+    truth.pixels[1] = {TruthPixel::Interior, Floor, 0};  // lower right: shown shaded
+    truth.pixels[2] = {TruthPixel::Edge, BackWall, 0};   // upper left
+    truth.pixels[3] = {TruthPixel::Interior, BackWall, 0};  // upper right: too dark
+    const unsigned char empty[12] = {200, 200, 200, 200, 200, 200, 200, 200, 200, 20, 20, 20};
+    const unsigned char shot[12] = {89, 89, 89, 89, 89, 89, 200, 200, 200, 20, 20, 20};
+    const std::string path = testing::TempDir() + "truth-map.ppm";
+    ASSERT_TRUE(WriteTruthErrorMap(path, truth, shot, empty));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> bytes(64);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::remove(path.c_str());
+    const std::string header = "P6\n2 2\n255\n";
+    ASSERT_EQ(bytes.size(), header.size() + 12);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+    const std::vector<unsigned char> pixels(bytes.begin() + header.size(), bytes.end());
+    // Edge dark blue, dark olive; then the matched level 0.2^(1/2) in grey, the mismatch red.
+    EXPECT_EQ(pixels, (std::vector<unsigned char>{0, 0, 96, 64, 64, 0, 114, 114, 114, 255, 0, 0}));
 }
 
 }  // namespace
