@@ -220,14 +220,18 @@ const SpinCase spinCases[] = {
 
 void PrintTo(const SpinCase& c, std::ostream* out) { *out << c.name; }
 
-class TruthProgramSceneTest : public testing::TestWithParam<SpinCase> {
+// The program-wide tables at their start values, and back there afterwards.
+class TruthProgramSceneTest : public testing::Test {
 protected:
+    void SetUp() override { ResetSceneState(); }
     void TearDown() override { ResetSceneState(); }
 };
 
-TEST_P(TruthProgramSceneTest, PlacesTheCastersAsTheProgramDoes) {
+class TruthProgramSpinTest : public TruthProgramSceneTest,
+                             public testing::WithParamInterface<SpinCase> {};
+
+TEST_P(TruthProgramSpinTest, PlacesTheCastersAsTheProgramDoes) {
     const SpinCase& c = GetParam();
-    ResetSceneState();
     for (ObjectPlacement& object : objectPlacements) object.visible = 0;
     objectPlacements[6].visible = 1;  // the torus, at (0.5, 1, 3.5)
     spinAngleX = c.angleX;
@@ -251,11 +255,10 @@ TEST_P(TruthProgramSceneTest, PlacesTheCastersAsTheProgramDoes) {
     EXPECT_NEAR((high.z - low.z) / 2, c.halfExtent.z, tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spins, TruthProgramSceneTest, testing::ValuesIn(spinCases),
+INSTANTIATE_TEST_SUITE_P(Spins, TruthProgramSpinTest, testing::ValuesIn(spinCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TruthProgramSceneTest, TakesTheLightsAndMarkersAndLeavesHiddenCastersOut) {
-    ResetSceneState();
+TEST_F(TruthProgramSceneTest, TakesTheLightsAndMarkersAndLeavesHiddenCastersOut) {
     objectPlacements[1].visible = 0.1f;  // hidden: shown only above 0.1
     const Scene scene;
     const TruthScene truth = ProgramTruthScene(scene);
@@ -273,7 +276,6 @@ TEST(TruthProgramSceneTest, TakesTheLightsAndMarkersAndLeavesHiddenCastersOut) {
     const TruthScene dark = ProgramTruthScene(scene);
     EXPECT_TRUE(dark.lights.empty());
     EXPECT_EQ(dark.markers.size(), 1u);  // the first entry's marker is always drawn
-    ResetSceneState();
 }
 
 // The level a pixel pair shows, against the truth's m of n.
