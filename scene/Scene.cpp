@@ -11,9 +11,9 @@
 #include <new>
 
 #include "assets/TextureLoader.h"
+#include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/ShadowFramebuffers.h"
-#include "platform/Platform.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
 #include "state/Globals.h"
@@ -43,8 +43,10 @@ void Scene::Create() {
     fpsAverage = 0;
     font = nullptr;
     camera = nullptr;
-    casterArrays = nullptr;
+    casters = nullptr;
     shadowFramebuffers = nullptr;
+    shadowTechnique = ShadowTechnique::RoomTextures;
+    shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
@@ -88,19 +90,20 @@ void Scene::Create() {
     polyhedronModels[3] = CreateModel("data/Icosahedron_20.dxf");
 
     if (loadError == 0) {
-        casterArrays = new (std::nothrow) CasterArrays(*this);  // without, immediate mode
-        shadowFramebuffers = new (std::nothrow) ShadowFramebuffers();
-        if (shadowFramebuffers != nullptr && !shadowFramebuffers->Create(shadowTextures)) {
-            delete shadowFramebuffers;
-            shadowFramebuffers = nullptr;
-        }
+        // The arrays once the models have loaded; without memory for them, immediate mode.
+        casters = new (std::nothrow) CasterArrays(*this);
+        if (casters == nullptr) casters = new (std::nothrow) ImmediateCasters();
+        if (casters == nullptr) loadError = 1;
+    }
+    if (loadError == 0) {
+        ChooseShadowTextureTarget(*this);
         InitGL();
     }
 }
 
 void Scene::Destroy() {
-    delete casterArrays;
-    casterArrays = nullptr;
+    delete casters;
+    casters = nullptr;
     delete shadowFramebuffers;
     shadowFramebuffers = nullptr;
     delete font;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
@@ -204,33 +205,28 @@ protected:
     }
 };
 
-// Both ways to the textures: drawn in place through framebuffer objects (where the context
-// has them, as Mesa's do unless told otherwise) and drawn into the back buffer and copied, as
-// on OpenGL 1.1.
+// Both ways to the textures: drawn in place through framebuffer objects (the scene's own
+// choice where the context has them, as Mesa's do unless told otherwise) and drawn into the
+// back buffer and copied, as on OpenGL 1.1.
 TEST_P(FrameTexturesTest, EqualThoseOfEachSurfaceAloneInImmediateMode) {
     const FrameTexturesCase& c = GetParam();
+    const ImmediateCasters immediate;
     for (const bool inPlace : {true, false}) {
-        if (inPlace && scene.shadowFramebuffers == nullptr) continue;  // an OpenGL 1.1 run
+        if (inPlace && !UsesFramebuffers(scene.shadowTarget)) continue;  // an OpenGL 1.1 run
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         shadowTextureSize = c.size;
         Place(Sphere, c.sphere);
         SetLights(c.lights);
         if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glFrontFace(c.frontFace);
-        ShadowFramebuffers* const framebuffers = scene.shadowFramebuffers;
-        if (!inPlace) scene.shadowFramebuffers = nullptr;
-        scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
-        scene.shadowFramebuffers = framebuffers;
+        scene.RenderShadowTextures(*scene.casters, inPlace
+                                                       ? scene.shadowTarget
+                                                       : ShadowTextureTarget::BackBufferSideBySide);
         const std::vector<TextureImage> frame = ReadAll();
 
-        CasterArrays* const arrays = scene.casterArrays;
-        scene.casterArrays = nullptr;
-        scene.shadowFramebuffers = nullptr;
         for (const ShadowedSurface& shadowed : ShadowedSurfaces)
             scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                                      scene.shadowTextures[shadowed.shadowTexture]);
-        scene.casterArrays = arrays;
-        scene.shadowFramebuffers = framebuffers;
+                                      scene.shadowTextures[shadowed.shadowTexture], immediate);
         const std::vector<TextureImage> plain = ReadAll();
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glFrontFace(GL_CCW);
@@ -272,30 +268,22 @@ TEST_F(ShadowPassTest, TheTurningSceneMatchesThePlainPassAtEveryAngle) {
         for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
         return images;
     };
-    CasterArrays* const arrays = scene.casterArrays;
-    ShadowFramebuffers* const framebuffers = scene.shadowFramebuffers;
-    const auto drawArrays = [this, arrays] { arrays->Draw(scene); };
+    const UnculledCasters every(*scene.casters);
     for (const bool inPlace : {true, false}) {
-        if (inPlace && framebuffers == nullptr) continue;  // an OpenGL 1.1 run
+        if (inPlace && !UsesFramebuffers(scene.shadowTarget)) continue;  // an OpenGL 1.1 run
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         int mismatches = 0;
         for (int step = 0; step < 24 && mismatches < 3; ++step) {
             spinAngleX = 10.0f * step + 3;
             spinAngleY = 17.0f * step + 5;
-            scene.shadowFramebuffers = inPlace ? framebuffers : nullptr;
-            scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+            scene.RenderShadowTextures(*scene.casters,
+                                       inPlace ? scene.shadowTarget
+                                               : ShadowTextureTarget::BackBufferSideBySide);
             const std::vector<TextureImage> frame = readAll();
 
-            scene.casterArrays = nullptr;
-            const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
-            if (!inPlace || !scene.RenderShadowTexturesInPlace(side, drawArrays, false)) {
-                for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-                    RenderShadowPass(scene, roomSurfaces[shadowed.surface], lightPositions,
-                                     lightCount, scene.shadowTextures[shadowed.shadowTexture],
-                                     drawArrays);
-            }
-            scene.casterArrays = arrays;
-            scene.shadowFramebuffers = framebuffers;
+            scene.RenderShadowTextures(every, inPlace
+                                                  ? ShadowTextureTarget::FramebufferWithSquare
+                                                  : ShadowTextureTarget::BackBufferOneAtATime);
             const std::vector<TextureImage> plain = readAll();
 
             for (int i = 0; i < 5; ++i)
