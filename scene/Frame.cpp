@@ -26,7 +26,7 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes) {
     if (TakeKey('F')) SaveScreenshot();
 }
 
-// The technique chosen when the scene was built; each has its own renders here and its own
+// The scene's shadow technique (ShadowTechnique.h): each has its own renders here and its own
 // shading of the room (ShadeRoom).
 void Scene::RenderShadows(const CasterDrawing& drawing) {
     switch (shadowTechnique) {

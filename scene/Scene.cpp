@@ -1,6 +1,8 @@
-// The scene's lifecycle: building it from the data files, releasing it again (also half
-// built), its initial GL state, and the three projection set-ups used around the frame.
-// The scene owns its font, camera, models, timers and texture names; nothing else frees them.
+// The scene's lifecycle: building it from the data files (and settling how its casters are
+// drawn and its shadow textures made), releasing it again (also half built), its initial GL
+// state, and the three projection set-ups used around the frame. The scene owns its font,
+// camera, models, caster drawing, framebuffers, timers and texture names; nothing else frees
+// them.
 #include "scene/Scene.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,6 @@
-// The scene: owns the font, the camera, the five models, the base and shadow textures, the
-// timers and the frame-rate figures, and draws one whole frame.
+// The scene: owns the font, the camera, the five models, the caster drawing, the base and
+// shadow textures with the framebuffers that render them, the timers and the frame-rate
+// figures, and draws one whole frame.
 #pragma once
 
 #include <GL/gl.h>

@@ -2,7 +2,8 @@
 // scene built from the real data files: the darkening levels, one darkening per light
 // however many casters overlap, hidden casters, outlines, the one-texel texture, the shape
 // of a sphere's shadow against a ray test, the light's frustum against the surface, the
-// square kept inside a small drawable, and the diagnostic lines that VARONEL_TRACE=1 asks for.
+// square kept inside a small drawable, the diagnostic lines that VARONEL_TRACE=1 asks for, each
+// of the four targets forced by name, and the target the scene settles on when it is built.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -793,7 +794,8 @@ TEST_P(ShadowPassTargetTest, GivesTheTexelsOfThePlainPassAndDrawsWhereItsNameSay
         switch (target) {
         case ShadowTextureTarget::FramebufferWithStencil:
         case ShadowTextureTarget::FramebufferWithSquare:
-            EXPECT_EQ(corner, std::vector<int>(corner.size(), -1)) << "the back buffer was drawn in";
+            EXPECT_EQ(corner, std::vector<int>(corner.size(), -1))
+                << "the back buffer was drawn in";
             break;
         case ShadowTextureTarget::BackBufferSideBySide:
             for (int i = 0; i < RoomSurfaceCount; ++i)
