@@ -15,6 +15,7 @@
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
 #include "scene/ShadowFramebuffers.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"

@@ -55,7 +55,7 @@ struct Scene {
     bool shadowTrace = false;
     // How the casters are drawn by the scene's own frames (DrawFrame(), DrawShadowCasters):
     // their vertex arrays, captured by Create once the models have loaded (CasterArrays.h).
-    // Owned; null only before Create and after Destroy.
+    // Owned; null before Create, after Destroy, and in a scene whose files did not load.
     CasterDrawing* casters = nullptr;
     // Render-to-texture for the passes, made by Create when the context has framebuffer
     // objects that a shadow texture can be drawn into; null otherwise.
