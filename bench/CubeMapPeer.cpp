@@ -613,10 +613,9 @@ void CubeMapPeer::DrawLitCasters(const Scene& scene, GLint textured) {
 void CubeMapPeer::CaptureLitGeometry(const Scene& scene) {
     sphere_ = CaptureSphere();
     torus_ = CaptureTorus();
-    const FaceModel* models[5] = {scene.crossModel, scene.polyhedronModels[0],
-                                  scene.polyhedronModels[1], scene.polyhedronModels[2],
-                                  scene.polyhedronModels[3]};
-    for (int m = 0; m < 5; ++m) models_[m] = CaptureModel(models[m]);
+    models_[0] = CaptureModel(scene.crossModel);
+    for (int p = 0; p < PolyhedronCount; ++p)
+        models_[1 + p] = CaptureModel(scene.polyhedronModels[p]);
     capturedScene_ = &scene;
 }
 

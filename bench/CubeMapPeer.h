@@ -81,7 +81,7 @@ private:
     const Scene* capturedScene_ = nullptr;
     ArrayMesh sphere_;
     ArrayMesh torus_;
-    ArrayModel models_[5];  // the cross, then the four polyhedra
+    ArrayModel models_[1 + PolyhedronCount];  // the cross, then the polyhedra
 };
 
 }  // namespace bench

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/CasterArrays.h"
 #include "bench/ReferenceFrames.h"
+#include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -34,7 +34,8 @@ Difference Compare(const std::vector<T>& a, const std::vector<T>& b) {
     return d;
 }
 
-std::vector<float> Feedback(const CasterDrawing& draw, bool textured, bool lit) {
+std::vector<float> Feedback(const Scene& scene, const CasterDrawing& casters, bool textured,
+                            bool lit) {
     std::vector<float> buffer(1 << 20);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -46,17 +47,17 @@ std::vector<float> Feedback(const CasterDrawing& draw, bool textured, bool lit) 
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
-    draw();
+    casters.Draw(scene);
     const GLint values = glRenderMode(GL_RENDER);
     buffer.resize(values > 0 ? static_cast<std::size_t>(values) : 0);
     return buffer;
 }
 
 // An empty stream (nothing drawn, or the buffer overflowed) proves nothing and fails.
-Difference CompareFeedback(const CasterDrawing& a, const CasterDrawing& b, bool textured,
-                           bool lit) {
-    const std::vector<float> first = Feedback(a, textured, lit);
-    const std::vector<float> second = Feedback(b, textured, lit);
+Difference CompareFeedback(const Scene& scene, const CasterDrawing& a, const CasterDrawing& b,
+                           bool textured, bool lit) {
+    const std::vector<float> first = Feedback(scene, a, textured, lit);
+    const std::vector<float> second = Feedback(scene, b, textured, lit);
     Difference d = Compare(first, second);
     if (first.empty() || second.empty()) d.sizesMatch = false;
     return d;
@@ -69,8 +70,8 @@ Difference CompareFeedback(const CasterDrawing& a, const CasterDrawing& b, bool 
 std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene) {
     std::vector<std::uint8_t> pixels;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int i = 0; i < 5; ++i) {
-        glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[i]);
+    for (const GLuint texture : scene.shadowTextures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
         GLint width = 0, height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
@@ -101,11 +102,10 @@ CheckResult CheckReferenceFrames(Scene& scene, const CasterArrays& casters) {
     scene.BeginPerspective();
     scene.camera->ApplyView();
     glColor4f(1, 1, 1, 1);
-    const CasterDrawing program = [&scene] { scene.DrawShadowCasters(); };
-    const CasterDrawing arrays = [&scene, &casters] { casters.Draw(scene); };
-    result.feedbackLit = CompareFeedback(program, arrays, true, true);
+    const CasterDrawing& program = *scene.casters;
+    result.feedbackLit = CompareFeedback(scene, program, casters, true, true);
     glColor4f(0.5f, 0.5f, 0.5f, 1);
-    result.feedbackPlain = CompareFeedback(program, arrays, false, false);
+    result.feedbackPlain = CompareFeedback(scene, program, casters, false, false);
     glColor4f(1, 1, 1, 1);
 
     scene.DrawFrame();

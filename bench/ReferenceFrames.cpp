@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
@@ -13,24 +14,9 @@ namespace bench {
 
 namespace {
 
-// The scene's casters in immediate mode, its arrays set aside while this lives.
-class ImmediateCasters {
-public:
-    explicit ImmediateCasters(Scene& scene) : scene_(scene), arrays_(scene.casterArrays) {
-        scene.casterArrays = nullptr;
-    }
-    ~ImmediateCasters() { scene_.casterArrays = arrays_; }
-    ImmediateCasters(const ImmediateCasters&) = delete;
-    ImmediateCasters& operator=(const ImmediateCasters&) = delete;
-
-private:
-    Scene& scene_;
-    CasterArrays* arrays_;
-};
-
 // The shadow pass as first built: the second, depth-equal drawing of the casters darkens.
 void FirstShadowPass(Scene& scene, const Quad& surface, GLuint texture,
-                     const CasterDrawing& drawCasters) {
+                     const CasterDrawing& casters) {
     ShadowSquare square;
     square.side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
     const int n = std::clamp(lightCount, 0, MaxLights);
@@ -51,63 +37,56 @@ void FirstShadowPass(Scene& scene, const Quad& surface, GLuint texture,
         ShadowFrustum frustum;
         if (!LookFromLight(frame, L, offset, frustum)) continue;
         glBlendFunc(GL_ZERO, GL_ONE);
-        drawCasters();
+        casters.Draw(scene);
         glBlendFunc(GL_ZERO, GL_SRC_COLOR);
         glDepthFunc(GL_EQUAL);
-        drawCasters();
+        casters.Draw(scene);
         glDepthFunc(GL_LEQUAL);
     }
     glDisable(GL_BLEND);
     CopyShadowSquare(scene, texture, square);
 }
 
-// The frame around the given passes, the casters drawn by drawCasters in the camera view too.
+// The frame around the given passes, the same casters drawn in the camera view too.
 template <typename Passes>
-void FrameWith(Scene& scene, const CasterDrawing& drawCasters, Passes&& passes) {
+void FrameWith(Scene& scene, const CasterDrawing& casters, Passes&& passes) {
     scene.HandleControls();
     passes();
-    scene.DrawCameraView(drawCasters);
+    scene.DrawCameraView(casters);
     scene.DrawOverlay();
 }
 
-void FirstPasses(Scene& scene, const CasterDrawing& drawCasters) {
+void FirstPasses(Scene& scene, const CasterDrawing& casters) {
     for (const ShadowedSurface& shadowed : ShadowedSurfaces)
         FirstShadowPass(scene, roomSurfaces[shadowed.surface],
-                        scene.shadowTextures[shadowed.shadowTexture], drawCasters);
+                        scene.shadowTextures[shadowed.shadowTexture], casters);
 }
 
 }  // namespace
 
 void FrameWithoutShadows(Scene& scene) {
-    scene.DrawFrame([&scene] { scene.DrawShadowCasters(); }, FramePasses::CameraViewOnly);
+    scene.DrawFrame(*scene.casters, FramePasses::CameraViewOnly);
 }
 
 void FrameWithCasterArrays(Scene& scene, const CasterArrays& casters) {
-    const CasterDrawing arrays = [&scene, &casters] { casters.Draw(scene); };
-    FrameWith(scene, arrays, [&] { FirstPasses(scene, arrays); });
-}
-
-void FrameWithFirstPass(Scene& scene) {
-    const ImmediateCasters immediate(scene);
-    const CasterDrawing casters = [&scene] { scene.DrawShadowCasters(); };
     FrameWith(scene, casters, [&] { FirstPasses(scene, casters); });
 }
 
+void FrameWithFirstPass(Scene& scene) {
+    const ImmediateCasters immediate;
+    FrameWith(scene, immediate, [&] { FirstPasses(scene, immediate); });
+}
+
 void FrameExactOnce(Scene& scene, const CasterArrays& casters) {
-    // The scene's own arrays set aside, so no caster is skipped and every square is darkened
-    // whole, by the rectangle; the casters come from arrays all the same, since immediate
-    // mode on llvmpipe does not draw an edge texel quite the same way every time. Into the
-    // same kind of target as the program's frame: the textures in place where it draws them
-    // so, else the back buffer, copied.
-    const ImmediateCasters plain(scene);
-    const CasterDrawing arrays = [&scene, &casters] { casters.Draw(scene); };
-    FrameWith(scene, arrays, [&] {
-        const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
-        if (scene.RenderShadowTexturesInPlace(side, arrays, false)) return;
-        for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-            RenderShadowPass(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                             scene.shadowTextures[shadowed.shadowTexture], arrays);
-    });
+    // No caster is skipped and every square is darkened whole, by the rectangle; the casters
+    // come from arrays all the same, since immediate mode on llvmpipe does not draw an edge
+    // texel quite the same way every time. Into the same kind of target as the program's
+    // frame: the textures themselves where it draws them so, else the back buffer, copied.
+    const UnculledCasters every(casters);
+    const ShadowTextureTarget target = UsesFramebuffers(scene.shadowTarget)
+                                           ? ShadowTextureTarget::FramebufferWithSquare
+                                           : ShadowTextureTarget::BackBufferOneAtATime;
+    FrameWith(scene, every, [&] { scene.RenderShadowTextures(every, target); });
 }
 
 }  // namespace bench

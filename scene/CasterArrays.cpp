@@ -96,8 +96,9 @@ void ArrayModel::Draw(bool textured) const {
 CasterArrays::CasterArrays(const Scene& scene)
     : sphere_(CaptureSphere()), torus_(CaptureTorus()) {
     cross_ = CaptureModel(scene.crossModel);
-    for (int i = 0; i < 4; ++i) polyhedra_[i] = CaptureModel(scene.polyhedronModels[i]);
-    for (int i = 0; i < ObjectCount; ++i) {
+    for (int i = 0; i < PolyhedronCount; ++i)
+        polyhedra_[i] = CaptureModel(scene.polyhedronModels[i]);
+    for (int i = 0; i < CasterCount; ++i) {
         const Caster& caster = CasterLayout[i];
         float radius = 0;
         switch (caster.shape) {
@@ -136,6 +137,17 @@ void CasterArrays::Draw(const Scene& scene, const ViewVolume* view) const {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+bool CasterArrays::Bounds(const ViewVolume& view, DrawnCasters& drawn) const {
+    drawn.count = 0;
+    for (int i = 0; i < CasterCount; ++i) {
+        const ObjectPlacement& o = objectPlacements[CasterLayout[i].object];
+        const Vec3 centre = {o.x, o.y, o.z};
+        if (IsVisible(o) && view.MayContain(centre, radii_[i]))
+            drawn.spheres[drawn.count++] = {centre, radii_[i]};
+    }
+    return true;
 }
 
 std::size_t CasterArrays::VertexCount() const {

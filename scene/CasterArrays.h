@@ -4,7 +4,10 @@
 // original, with the same primitive types. Unlike a display list, which the driver may
 // reorganise, the arrays reach the rasteriser as the immediate-mode calls do, so the
 // pictures are the same to the byte. Draw() walks the caster layout (PlaceCasters,
-// scene/Casters.h), so the matrices, bindings and visibility are the scene's own.
+// scene/Casters.h), so the matrices, bindings and visibility are the scene's own. The scene's
+// frames draw their casters this way once the models have loaded (Scene::casters); as a
+// CasterDrawing the arrays also know each caster's bounding sphere, so a shadow pass skips the
+// casters its light cannot see on the surface and darkens only where the others reach.
 //
 // Owns its arrays; the textures it binds belong to the scene and its models, which must
 // outlive it.
@@ -14,13 +17,12 @@
 
 #include <vector>
 
+#include "scene/CasterDrawing.h"
 #include "scene/Casters.h"
+#include "scene/Scene.h"
 #include "scene/ShadowFrame.h"
 
 struct ModelLayer;
-
-struct Caster;
-struct Scene;
 class FaceModel;
 
 // Interleaved as the immediate-mode calls send them: normal, texture coordinate, position.
@@ -58,22 +60,20 @@ ArrayMesh CaptureSphere();
 ArrayMesh CaptureTorus();
 ArrayModel CaptureModel(const FaceModel* model);  // no layers for a missing model
 
-class CasterArrays {
+class CasterArrays final : public CasterDrawing {
 public:
     // Captures the sphere and torus with the layout's parameters and the scene's five models.
     explicit CasterArrays(const Scene& scene);
 
-    // The seven objects, placed, bound and shown as the immediate path does it. With a view
-    // (a shadow pass's frustum), a caster whose bounding sphere lies wholly outside it, which
-    // would leave no fragment, is skipped (its matrices and binding are still issued).
-    void Draw(const Scene& scene, const ViewVolume* view = nullptr) const;
+    // The seven objects, placed, bound and shown as the immediate path does it. With a view,
+    // a caster whose bounding sphere lies wholly outside it is skipped (its matrices and
+    // binding are still issued).
+    void Draw(const Scene& scene, const ViewVolume* view = nullptr) const override;
+    // The bounding sphere (centre, radius) of every visible caster that Draw sends with this
+    // view, in the layout's order; always true.
+    bool Bounds(const ViewVolume& view, DrawnCasters& drawn) const override;
 
     std::size_t VertexCount() const;
-
-    // The bounding sphere (centre, radius) of every visible caster that Draw would send
-    // with this view.
-    template <typename Visit>
-    void ForEachDrawn(const ViewVolume& view, Visit&& visit) const;
 
 private:
     const ArrayModel& Model(const Caster& caster) const;
@@ -82,16 +82,7 @@ private:
     ArrayMesh torus_;
     // Each caster's bounding radius about its placement: the largest distance of a vertex
     // from the mesh's origin, times the caster's scale.
-    float radii_[7] = {};
+    float radii_[CasterCount] = {};
     ArrayModel cross_;
-    ArrayModel polyhedra_[4];
+    ArrayModel polyhedra_[PolyhedronCount];
 };
-
-template <typename Visit>
-void CasterArrays::ForEachDrawn(const ViewVolume& view, Visit&& visit) const {
-    for (int i = 0; i < 7; ++i) {
-        const ObjectPlacement& o = objectPlacements[CasterLayout[i].object];
-        const Vec3 centre = {o.x, o.y, o.z};
-        if (IsVisible(o) && view.MayContain(centre, radii_[i])) visit(centre, radii_[i]);
-    }
-}

@@ -1,8 +1,9 @@
 // The layout of the seven shadow casters: which entry of objectPlacements each one is, its
 // shape, how it turns and is scaled, and which texture it binds, in the order they are drawn.
 // PlaceCasters walks the layout and issues the matrix and texture calls; the caller sends the
-// geometry of each visible caster: Scene::DrawShadowCasters in immediate mode, the frame
-// benchmark from arrays it captured once from the same generators and models.
+// geometry of each visible caster: in immediate mode (ImmediateCasters) or from vertex arrays
+// captured once from the same generators and models (CasterArrays), the two drawings behind
+// CasterDrawing (scene/CasterDrawing.h).
 #pragma once
 
 #include <GL/gl.h>
@@ -27,6 +28,9 @@ struct TorusMesh {
 constexpr SphereMesh CasterSphere = {0.4f, 5, 10};
 constexpr TorusMesh CasterTorus = {10, 20};
 
+// Every object is a caster: the layout has one entry for each.
+constexpr int CasterCount = ObjectCount;
+
 struct Caster {
     int object;  // index into objectPlacements
     CasterShape shape;
@@ -37,7 +41,7 @@ struct Caster {
 };
 
 // Objects 0, 2, 3, 4, 5, 1, 6: the sphere, the four polyhedra, the cross, the torus.
-constexpr Caster CasterLayout[ObjectCount] = {
+constexpr Caster CasterLayout[CasterCount] = {
     {0, CasterShape::Sphere, 0, false, 1, &Scene::earthTexture},
     {2, CasterShape::Polyhedron, 0, true, 0.3f, nullptr},
     {3, CasterShape::Polyhedron, 1, true, 0.3f, nullptr},

@@ -1,6 +1,8 @@
-// The scene's lifecycle: building it from the data files, releasing it again (also half
-// built), its initial GL state, and the three projection set-ups used around the frame.
-// The scene owns its font, camera, models, timers and texture names; nothing else frees them.
+// The scene's lifecycle: building it from the data files (and settling how its casters are
+// drawn and its shadow textures made), releasing it again (also half built), its initial GL
+// state, and the three projection set-ups used around the frame. The scene owns its font,
+// camera, models, caster drawing, framebuffers, timers and texture names; nothing else frees
+// them.
 #include "scene/Scene.h"
 
 #include <GL/gl.h>
@@ -11,9 +13,10 @@
 #include <new>
 
 #include "assets/TextureLoader.h"
-#include "scene/CasterArrays.h"
-#include "scene/ShadowFramebuffers.h"
 #include "platform/Platform.h"
+#include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
+#include "scene/ShadowFramebuffers.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
 #include "state/Globals.h"
@@ -43,8 +46,10 @@ void Scene::Create() {
     fpsAverage = 0;
     font = nullptr;
     camera = nullptr;
-    casterArrays = nullptr;
+    casters = nullptr;
     shadowFramebuffers = nullptr;
+    shadowTechnique = ShadowTechnique::RoomTextures;
+    shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
@@ -88,19 +93,20 @@ void Scene::Create() {
     polyhedronModels[3] = CreateModel("data/Icosahedron_20.dxf");
 
     if (loadError == 0) {
-        casterArrays = new (std::nothrow) CasterArrays(*this);  // without, immediate mode
-        shadowFramebuffers = new (std::nothrow) ShadowFramebuffers();
-        if (shadowFramebuffers != nullptr && !shadowFramebuffers->Create(shadowTextures)) {
-            delete shadowFramebuffers;
-            shadowFramebuffers = nullptr;
-        }
+        // The arrays once the models have loaded; without memory for them, immediate mode.
+        casters = new (std::nothrow) CasterArrays(*this);
+        if (casters == nullptr) casters = new (std::nothrow) ImmediateCasters();
+        if (casters == nullptr) loadError = 1;
+    }
+    if (loadError == 0) {
+        ChooseShadowTextureTarget(*this);
         InitGL();
     }
 }
 
 void Scene::Destroy() {
-    delete casterArrays;
-    casterArrays = nullptr;
+    delete casters;
+    casters = nullptr;
     delete shadowFramebuffers;
     shadowFramebuffers = nullptr;
     delete font;

@@ -1,20 +1,16 @@
-// The scene: owns the font, the camera, the five models, the base and shadow textures, the
-// timers and the frame-rate figures, and draws one whole frame.
+// The scene: owns the font, the camera, the five models, the caster drawing, the base and
+// shadow textures with the framebuffers that render them, the timers and the frame-rate
+// figures, and draws one whole frame.
 #pragma once
 
 #include <GL/gl.h>
 
-#include <functional>
-
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
+#include "scene/SceneState.h"
+#include "scene/ShadowTechnique.h"
 #include "timing/FrameTimer.h"
-
-// How a frame draws the seven casters: twice per light in each of the five shadow passes, and
-// once in the camera view. The program draws the scene's own (DrawShadowCasters); the frame
-// benchmark hands in a replay of the same vertices from arrays.
-using CasterDrawing = std::function<void()>;
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the
 // shadow textures that an earlier frame left (the benchmark's measure of what the passes cost).
@@ -24,18 +20,20 @@ enum class FramePasses { All, CameraViewOnly };
 // markers but light nothing.
 constexpr int OpenGlLights = 8;
 
-class CasterArrays;
+// The tetrahedron, the hexahedron, the octahedron and the icosahedron.
+constexpr int PolyhedronCount = 4;
+
+class CasterDrawing;
 class ShadowFramebuffers;
-struct ViewVolume;
 
 struct Scene {
     BitmapFont* font = nullptr;
     Camera* camera = nullptr;
     FaceModel* crossModel = nullptr;
-    FaceModel* polyhedronModels[4] = {};
+    FaceModel* polyhedronModels[PolyhedronCount] = {};
     FrameTimer fpsTimer;
     FrameTimer copyTimer;
-    GLuint shadowTextures[5] = {};  // back, left, right, floor, ceiling
+    GLuint shadowTextures[RoomSurfaceCount] = {};  // back, left, right, floor, ceiling
     GLuint floorTexture = 0;
     GLuint wallTexture = 0;
     GLuint ceilingTexture = 0;
@@ -55,16 +53,18 @@ struct Scene {
     // textures' wrap mode, and whether the shadow pass writes its diagnostic lines.
     GLint shadowWrap = GL_CLAMP;
     bool shadowTrace = false;
-    // The casters' geometry in vertex arrays, captured by Create once the models have
-    // loaded and drawn by DrawShadowCasters; null until then, and the casters are generated
-    // and sent in immediate mode.
-    CasterArrays* casterArrays = nullptr;
-    // While a shadow pass draws the casters: what its light sees of the surface, so that
-    // casters wholly outside it are skipped (CasterArrays::Draw). Null otherwise.
-    const ViewVolume* shadowView = nullptr;
+    // How the casters are drawn by the scene's own frames (DrawFrame(), DrawShadowCasters):
+    // their vertex arrays, captured by Create once the models have loaded (CasterArrays.h).
+    // Owned; null before Create, after Destroy, and in a scene whose files did not load.
+    CasterDrawing* casters = nullptr;
     // Render-to-texture for the passes, made by Create when the context has framebuffer
-    // objects; null otherwise, and the passes draw into the back buffer and copy.
+    // objects that a shadow texture can be drawn into; null otherwise.
     ShadowFramebuffers* shadowFramebuffers = nullptr;
+    // How the shadows are made, and where the room textures are rendered: chosen by Create
+    // from what the context offers (ShadowTechnique.h). With VARONEL_TRACE=1 the target is
+    // named on standard error, once.
+    ShadowTechnique shadowTechnique = ShadowTechnique::RoomTextures;
+    ShadowTextureTarget shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -78,23 +78,37 @@ struct Scene {
     // The program's frame: the scene's own casters, all parts.
     void DrawFrame();
     // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
-    void DrawFrame(const CasterDrawing& drawCasters, FramePasses passes);
-    void RenderShadowTextures(const CasterDrawing& drawCasters);  // the five passes
-    bool RenderShadowTexturesInPlace(int side, const CasterDrawing& drawCasters,
-                                     bool stencilAllowed = true);
+    void DrawFrame(const CasterDrawing& drawing, FramePasses passes);
+    // The technique's renders from the lights, before the camera view: for the room
+    // textures, the five passes into shadowTarget.
+    void RenderShadows(const CasterDrawing& drawing);
     void SkipShadowPasses();  // in their place: the GL state they would leave behind
     void BeginCameraView();   // the cleared screen under the camera's view, lights placed
     // BeginCameraView, then the casters, the room, its shadows and the light markers.
-    void DrawCameraView(const CasterDrawing& drawCasters);
+    void DrawCameraView(const CasterDrawing& drawing);
+    // The technique's shadows on the room just drawn: for the room textures, DrawRoomShadows.
+    void ShadeRoom();
     void DrawOverlay();  // the preview, the statistics and the help
 
     void HandleControls();
     void AddLight();
     void RemoveLight();
 
+    // The five shadow textures, one pass per room surface, rendered the way the target says
+    // (ShadowPass.cpp); the first form into the scene's own shadowTarget. A framebuffer
+    // target needs shadowFramebuffers, and the stencil one its stencil buffer.
+    void RenderShadowTextures(const CasterDrawing& drawing);
+    void RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target);
+    // The shadow texture of one surface: the scene's casters (or the drawing's) rendered
+    // from each of the first count lights into the lower left corner of the back buffer, each
+    // light darkening what it shades once, and the square copied into the texture
+    // (ShadowPass.cpp). The depth need not be cleared when the last pass left it so.
     void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
                              GLuint texture);
-    void DrawShadowCasters();
+    void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
+                             GLuint texture, const CasterDrawing& drawing,
+                             bool clearDepth = true);
+    void DrawShadowCasters();  // the scene's casters, with no view
     void DrawRoom();
     void DrawRoomShadows();
     void DrawLightMarkers();

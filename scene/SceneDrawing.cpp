@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 
 #include "assets/Meshes.h"
-#include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -46,17 +46,16 @@ void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured)
 }  // namespace
 
 // Textured in the camera view; plain silhouettes in the shadow pass, which disables
-// texturing first. The arrays send exactly what the immediate path sends and spare the
-// generators and the per-vertex calls, eleven drawings a frame at two lights.
-void Scene::DrawShadowCasters() {
-    if (casterArrays != nullptr) {
-        casterArrays->Draw(*this, shadowView);
-        return;
-    }
-    PlaceCasters(*this, [this](const Caster& caster, bool textured) {
-        SendCasterGeometry(*this, caster, textured);
+// texturing first.
+void ImmediateCasters::Draw(const Scene& scene, const ViewVolume*) const {
+    PlaceCasters(scene, [&scene](const Caster& caster, bool textured) {
+        SendCasterGeometry(scene, caster, textured);
     });
 }
+
+// The arrays send exactly what the immediate path sends and spare the generators and the
+// per-vertex calls, eleven drawings a frame at two lights.
+void Scene::DrawShadowCasters() { casters->Draw(*this); }
 
 void Scene::DrawRoom() {
     glBindTexture(GL_TEXTURE_2D, wallTexture);

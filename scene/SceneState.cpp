@@ -8,7 +8,7 @@
 
 // Corners counter-clockwise seen from inside, normal into the room; c0->c1 is the texture's
 // s direction and c1->c2 its t direction.
-const Quad roomSurfaces[5] = {
+const Quad roomSurfaces[RoomSurfaceCount] = {
     {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 1}},   // back wall, z = 0
     {{4, 0, 0}, {4, 0, 4}, {4, 4, 4}, {4, 4, 0}, {-1, 0, 0}},  // right wall, x = 4
     {{0, 0, 4}, {0, 0, 0}, {0, 4, 0}, {0, 4, 4}, {1, 0, 0}},   // left wall, x = 0

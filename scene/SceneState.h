@@ -5,7 +5,9 @@
 #include "math/Vec3.h"
 
 constexpr int MaxLights = 10;
-constexpr int ObjectCount = 7;
+constexpr int ObjectCount = 7;  // every object is one of the shadow casters (scene/Casters.h)
+// The room's surfaces; every one of them receives its own shadow texture.
+constexpr int RoomSurfaceCount = 5;
 
 struct ObjectPlacement {
     float x, y, z;
@@ -13,7 +15,7 @@ struct ObjectPlacement {
 };
 
 // back (z = 0), right (x = 4), left (x = 0), floor (y = 0), ceiling (y = 4)
-extern const Quad roomSurfaces[5];
+extern const Quad roomSurfaces[RoomSurfaceCount];
 
 // The surfaces by their index in roomSurfaces; right and left as seen from the camera's start.
 enum RoomSurface { BackWall = 0, RightWall = 1, LeftWall = 2, Floor = 3, Ceiling = 4 };
@@ -29,7 +31,7 @@ struct ShadowedSurface {
 // (the surfaces back, right, left, floor, ceiling): the frame renders them in this order, the
 // room shadows and the preview draw them in it. The preview unfolds the box around the back
 // wall.
-constexpr ShadowedSurface ShadowedSurfaces[5] = {
+constexpr ShadowedSurface ShadowedSurfaces[RoomSurfaceCount] = {
     {BackWall, 0, 200, 200},
     {LeftWall, 1, 50, 200},
     {RightWall, 2, 350, 200},

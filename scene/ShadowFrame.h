@@ -1,7 +1,7 @@
 // The geometry of the shadow pass, without OpenGL: a room surface's own frame, a light
 // expressed in that frame (by Gauss-Jordan elimination on the frame's columns), the frustum
 // that fits the surface exactly as seen from the light, and the per-light darkening factor.
-// Plain values in, plain values out; RenderShadowPass (ShadowPass.h) turns them into GL calls.
+// Plain values in, plain values out; the shadow passes (ShadowPass.cpp) turn them into GL calls.
 #pragma once
 
 #include <algorithm>
@@ -131,13 +131,15 @@ inline bool FitShadowFrustum(const SurfaceFrame& frame, const LightOffset& light
 // What one light sees of a surface: the pyramid from the light through the surface's edges,
 // beyond the near plane. Planes as unit normals pointing inwards with their offsets.
 struct ViewVolume {
-    Vec3 normals[5];
-    float offsets[5];  // a point p is inside plane k when Dot(normals[k], p) >= offsets[k]
+    static constexpr int PlaneCount = 5;  // the four sides, then the near plane
+
+    Vec3 normals[PlaneCount];
+    float offsets[PlaneCount];  // p is inside plane k when Dot(normals[k], p) >= offsets[k]
 
     // False only when the sphere lies wholly outside one plane, so that nothing in it can
     // be seen.
     bool MayContain(Vec3 centre, float radius) const {
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < PlaneCount; ++k) {
             const Vec3& n = normals[k];
             if (n.x * centre.x + n.y * centre.y + n.z * centre.z - offsets[k] < -radius)
                 return false;

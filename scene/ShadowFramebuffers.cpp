@@ -66,7 +66,7 @@ bool ShadowFramebuffers::Offered(const GLubyte* version, const GLubyte* extensio
     return false;
 }
 
-bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
+bool ShadowFramebuffers::Create(const GLuint (&textures)[RoomSurfaceCount]) {
     Destroy();
     const char* suffix = "";
     if (!Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix)) return false;
@@ -92,10 +92,30 @@ bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
                         "GL_EXT_packed_depth_stencil")) &&
                Load(blendColor_, "glBlendColor", "");
 #endif
-    for (int i = 0; i < 5; ++i) textures_[i] = textures[i];
-    genFramebuffers_(5, framebuffers_);
+    for (int i = 0; i < RoomSurfaceCount; ++i) textures_[i] = textures[i];
+    genFramebuffers_(RoomSurfaceCount, framebuffers_);
     genRenderbuffers_(1, &depth_);
     if (framebuffers_[0] == 0 || depth_ == 0) {
+        Destroy();
+        return false;
+    }
+
+    // Whether the driver draws into such a framebuffer, so that the frames need not find out.
+    GLint binding = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    bool complete = Attach(0, 1);
+#ifndef __EMSCRIPTEN__
+    if (!complete && stencil_) {
+        // Once more with a depth buffer alone, attached anew.
+        stencil_ = false;
+        depthSide_ = 0;
+        textureSides_[0] = 0;
+        complete = Attach(0, 1);
+    }
+#endif
+    bindFramebuffer_(Framebuffer, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    if (!complete) {
         Destroy();
         return false;
     }
@@ -104,9 +124,9 @@ bool ShadowFramebuffers::Create(const GLuint (&textures)[5]) {
 
 void ShadowFramebuffers::Destroy() {
     if (framebuffers_[0] != 0 && deleteFramebuffers_ != nullptr)
-        deleteFramebuffers_(5, framebuffers_);
+        deleteFramebuffers_(RoomSurfaceCount, framebuffers_);
     if (depth_ != 0 && deleteRenderbuffers_ != nullptr) deleteRenderbuffers_(1, &depth_);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < RoomSurfaceCount; ++i) {
         framebuffers_[i] = 0;
         textureSides_[i] = 0;
     }
@@ -116,7 +136,14 @@ void ShadowFramebuffers::Destroy() {
 }
 
 bool ShadowFramebuffers::Bind(int i, int side) {
-    if (!Usable() || i < 0 || i >= 5) return false;
+    if (!Usable() || i < 0 || i >= RoomSurfaceCount) return false;
+    if (Attach(i, side)) return true;
+    bindFramebuffer_(Framebuffer, 0);
+    Destroy();
+    return false;
+}
+
+bool ShadowFramebuffers::Attach(int i, int side) {
     if (depthSide_ != side) {
         bindRenderbuffer_(Renderbuffer, depth_);
 #ifdef __EMSCRIPTEN__
@@ -143,21 +170,7 @@ bool ShadowFramebuffers::Bind(int i, int side) {
 #endif
         textureSides_[i] = side;
     }
-    if (checkFramebufferStatus_(Framebuffer) != FramebufferComplete) {
-        bindFramebuffer_(Framebuffer, 0);
-#ifndef __EMSCRIPTEN__
-        if (stencil_) {
-            // Once more with a depth buffer alone, and every framebuffer attached anew.
-            stencil_ = false;
-            depthSide_ = 0;
-            for (int& textureSide : textureSides_) textureSide = 0;
-            return Bind(i, side);
-        }
-#endif
-        Destroy();
-        return false;
-    }
-    return true;
+    return checkFramebufferStatus_(Framebuffer) == FramebufferComplete;
 }
 
 void ShadowFramebuffers::Unbind() {

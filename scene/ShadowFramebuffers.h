@@ -3,10 +3,14 @@
 // becomes the colour buffer of a framebuffer of its own, with one depth buffer shared by all
 // five, so the passes draw straight into the textures. Nothing is copied and nothing waits for
 // the drawing until the camera view samples them. Without framebuffer objects the passes draw
-// into the back buffer and copy (OpenGL 1.1); both ways give the same texels.
+// into the back buffer and copy (OpenGL 1.1); both ways give the same texels. Which way the
+// scene takes is settled when it is built (ChooseShadowTextureTarget, ShadowPass.h), from
+// whether Create succeeds and HasStencil.
 #pragma once
 
 #include <GL/gl.h>
+
+#include "scene/SceneState.h"
 
 // Whether name is one of the space-separated words of an extension list (glGetString's
 // GL_EXTENSIONS), which may be null.
@@ -19,9 +23,13 @@ public:
     ShadowFramebuffers(const ShadowFramebuffers&) = delete;
     ShadowFramebuffers& operator=(const ShadowFramebuffers&) = delete;
 
-    // Probes the current context (glGetString's GL_VERSION and GL_EXTENSIONS) and loads the
-    // functions. False, and nothing made, when the context has no framebuffer objects.
-    bool Create(const GLuint (&textures)[5]);
+    // Probes the current context (glGetString's GL_VERSION and GL_EXTENSIONS), loads the
+    // functions, makes the framebuffers and tries the first one once (one texel, the texture
+    // binding kept): with the packed depth and stencil buffer where the context has one,
+    // else, or when the driver will not draw into that, with the depth buffer alone. False,
+    // and nothing made, when the context has no framebuffer objects or the driver draws into
+    // neither.
+    bool Create(const GLuint (&textures)[RoomSurfaceCount]);
     // Deletes the framebuffers and the depth buffer (not the textures); needs the context.
     void Destroy();
     bool Usable() const { return framebuffers_[0] != 0; }
@@ -33,8 +41,8 @@ public:
 
     // Gives texture i an empty side x side image when it has another size, and draws into it
     // from now on, the depth buffer resized to match. False when the driver will not draw
-    // there (an incomplete framebuffer): the caller copies instead, and so does every later
-    // frame (Usable() is false from then on).
+    // there after all (an incomplete framebuffer), with everything released (Usable() is
+    // false from then on): the caller renders into the back buffer instead.
     bool Bind(int i, int side);
     // Back to drawing into the window.
     void Unbind();
@@ -44,6 +52,10 @@ public:
     static bool Offered(const GLubyte* version, const GLubyte* extensions, const char*& suffix);
 
 private:
+    // Bind's work: framebuffer i bound, its texture and the depth buffer side x side; whether
+    // the framebuffer is complete.
+    bool Attach(int i, int side);
+
     using GenFunction = void (*)(GLsizei, GLuint*);
     using DeleteFunction = void (*)(GLsizei, const GLuint*);
     using BindFunction = void (*)(GLenum, GLuint);
@@ -66,9 +78,9 @@ private:
     BlendColorFunction blendColor_ = nullptr;
     bool stencil_ = false;
 
-    GLuint textures_[5] = {};
-    GLuint framebuffers_[5] = {};
+    GLuint textures_[RoomSurfaceCount] = {};
+    GLuint framebuffers_[RoomSurfaceCount] = {};
     GLuint depth_ = 0;
     int depthSide_ = 0;
-    int textureSides_[5] = {};
+    int textureSides_[RoomSurfaceCount] = {};
 };

@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
+#include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -161,7 +162,7 @@ TEST_F(DrawFrameTest, CameraViewAloneLeavesTheShadowTexturesAsTheyWere) {
     Frame();
     const std::vector<unsigned char> made = ShadowTextures(scene);
     lightCount = 0;  // the passes would now make every texture plain white
-    scene.DrawFrame([this] { scene.DrawShadowCasters(); }, FramePasses::CameraViewOnly);
+    scene.DrawFrame(*scene.casters, FramePasses::CameraViewOnly);
     glFinish();
     EXPECT_TRUE(ShadowTextures(scene) == made);
     Frame();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
@@ -89,7 +91,7 @@ TEST_F(SceneLifecycleTest, CreateBuildsEverythingAndDestroyReleasesIt) {
     EXPECT_EQ(scene.texturePreviewOn, 0);
 
     // Give the shadow textures images so that they are textures GL can forget.
-    scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+    scene.RenderShadowTextures(*scene.casters);
     std::vector<GLuint> names = BaseTextures();
     names.insert(names.end(), std::begin(scene.shadowTextures), std::end(scene.shadowTextures));
     for (GLuint name : names) EXPECT_TRUE(glIsTexture(name));
@@ -334,12 +336,14 @@ TEST_F(SceneLifecycleTest, CastersLeaveTheModelviewAndBindTheCeilingTexture) {
     }
 }
 
-// The casters' arrays send what the immediate path sends: the same primitives in feedback
-// mode, textured and lit as in the camera view and plain as in the shadow pass.
+// The casters' arrays, which the scene draws with, send what the immediate path sends: the
+// same primitives in feedback mode, textured and lit as in the camera view and plain as in
+// the shadow pass.
 TEST_F(SceneLifecycleTest, CasterArraysSendWhatTheImmediatePathSends) {
     CreateScene();
-    ASSERT_NE(scene.casterArrays, nullptr);
-    auto feedback = [this](bool textured) {
+    ASSERT_NE(dynamic_cast<const CasterArrays*>(scene.casters), nullptr);
+    const ImmediateCasters immediateCasters;
+    auto feedback = [this](const CasterDrawing& casters, bool textured) {
         std::vector<GLfloat> buffer(1 << 20);
         glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
         glRenderMode(GL_FEEDBACK);
@@ -353,7 +357,7 @@ TEST_F(SceneLifecycleTest, CasterArraysSendWhatTheImmediatePathSends) {
         glColor4f(0.5f, 0.5f, 0.5f, 1);
         scene.BeginPerspective();
         scene.camera->ApplyView();
-        scene.DrawShadowCasters();
+        casters.Draw(scene);
         const GLint values = glRenderMode(GL_RENDER);
         buffer.resize(values > 0 ? static_cast<size_t>(values) : 0);
         glDisable(GL_LIGHTING);
@@ -361,11 +365,8 @@ TEST_F(SceneLifecycleTest, CasterArraysSendWhatTheImmediatePathSends) {
         return buffer;
     };
     for (const bool textured : {true, false}) {
-        const std::vector<GLfloat> arrays = feedback(textured);
-        CasterArrays* const kept = scene.casterArrays;
-        scene.casterArrays = nullptr;
-        const std::vector<GLfloat> immediate = feedback(textured);
-        scene.casterArrays = kept;
+        const std::vector<GLfloat> arrays = feedback(*scene.casters, textured);
+        const std::vector<GLfloat> immediate = feedback(immediateCasters, textured);
         EXPECT_FALSE(immediate.empty());
         EXPECT_EQ(arrays.size(), immediate.size()) << (textured ? "textured" : "plain");
         size_t first = 0;
@@ -388,7 +389,7 @@ TEST_F(SceneLifecycleTest, DrawsTheShadowTexturesInPlaceWhenTheContextCan) {
     // Mesa's framebuffers take a packed depth and stencil buffer: the stencil darkening.
     if (scene.shadowFramebuffers != nullptr) {
         shadowTextureSize = 64;
-        scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+        scene.RenderShadowTextures(*scene.casters);
         EXPECT_TRUE(scene.shadowFramebuffers->HasStencil());
     }
 }
@@ -541,9 +542,8 @@ TEST_F(SceneLifecycleTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
 // With VARONEL_SCENE_PICTURE set, the picture is written there as raw RGB, top row first.
 TEST_F(SceneLifecycleTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
     CreateScene();
-    const CasterDrawing casters = [this] { scene.DrawShadowCasters(); };
-    scene.RenderShadowTextures(casters);
-    scene.DrawCameraView(casters);
+    scene.RenderShadowTextures(*scene.casters);
+    scene.DrawCameraView(*scene.casters);
     glFinish();
 
     if (const char* path = std::getenv("VARONEL_SCENE_PICTURE")) {

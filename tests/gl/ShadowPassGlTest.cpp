@@ -2,7 +2,8 @@
 // scene built from the real data files: the darkening levels, one darkening per light
 // however many casters overlap, hidden casters, outlines, the one-texel texture, the shape
 // of a sphere's shadow against a ray test, the light's frustum against the surface, the
-// square kept inside a small drawable, and the diagnostic lines that VARONEL_TRACE=1 asks for.
+// square kept inside a small drawable, the diagnostic lines that VARONEL_TRACE=1 asks for, each
+// of the four targets forced by name, and the target the scene settles on when it is built.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "scene/CasterArrays.h"
+#include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
@@ -204,33 +206,28 @@ protected:
     }
 };
 
-// Both ways to the textures: drawn in place through framebuffer objects (where the context
-// has them, as Mesa's do unless told otherwise) and drawn into the back buffer and copied, as
-// on OpenGL 1.1.
+// Both ways to the textures: drawn in place through framebuffer objects (the scene's own
+// choice where the context has them, as Mesa's do unless told otherwise) and drawn into the
+// back buffer and copied, as on OpenGL 1.1.
 TEST_P(FrameTexturesTest, EqualThoseOfEachSurfaceAloneInImmediateMode) {
     const FrameTexturesCase& c = GetParam();
+    const ImmediateCasters immediate;
     for (const bool inPlace : {true, false}) {
-        if (inPlace && scene.shadowFramebuffers == nullptr) continue;  // an OpenGL 1.1 run
+        if (inPlace && !UsesFramebuffers(scene.shadowTarget)) continue;  // an OpenGL 1.1 run
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         shadowTextureSize = c.size;
         Place(Sphere, c.sphere);
         SetLights(c.lights);
         if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glFrontFace(c.frontFace);
-        ShadowFramebuffers* const framebuffers = scene.shadowFramebuffers;
-        if (!inPlace) scene.shadowFramebuffers = nullptr;
-        scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
-        scene.shadowFramebuffers = framebuffers;
+        scene.RenderShadowTextures(*scene.casters, inPlace
+                                                       ? scene.shadowTarget
+                                                       : ShadowTextureTarget::BackBufferSideBySide);
         const std::vector<TextureImage> frame = ReadAll();
 
-        CasterArrays* const arrays = scene.casterArrays;
-        scene.casterArrays = nullptr;
-        scene.shadowFramebuffers = nullptr;
         for (const ShadowedSurface& shadowed : ShadowedSurfaces)
             scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                                      scene.shadowTextures[shadowed.shadowTexture]);
-        scene.casterArrays = arrays;
-        scene.shadowFramebuffers = framebuffers;
+                                      scene.shadowTextures[shadowed.shadowTexture], immediate);
         const std::vector<TextureImage> plain = ReadAll();
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glFrontFace(GL_CCW);
@@ -272,30 +269,22 @@ TEST_F(ShadowPassTest, TheTurningSceneMatchesThePlainPassAtEveryAngle) {
         for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
         return images;
     };
-    CasterArrays* const arrays = scene.casterArrays;
-    ShadowFramebuffers* const framebuffers = scene.shadowFramebuffers;
-    const auto drawArrays = [this, arrays] { arrays->Draw(scene); };
+    const UnculledCasters every(*scene.casters);
     for (const bool inPlace : {true, false}) {
-        if (inPlace && framebuffers == nullptr) continue;  // an OpenGL 1.1 run
+        if (inPlace && !UsesFramebuffers(scene.shadowTarget)) continue;  // an OpenGL 1.1 run
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         int mismatches = 0;
         for (int step = 0; step < 24 && mismatches < 3; ++step) {
             spinAngleX = 10.0f * step + 3;
             spinAngleY = 17.0f * step + 5;
-            scene.shadowFramebuffers = inPlace ? framebuffers : nullptr;
-            scene.RenderShadowTextures([this] { scene.DrawShadowCasters(); });
+            scene.RenderShadowTextures(*scene.casters,
+                                       inPlace ? scene.shadowTarget
+                                               : ShadowTextureTarget::BackBufferSideBySide);
             const std::vector<TextureImage> frame = readAll();
 
-            scene.casterArrays = nullptr;
-            const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
-            if (!inPlace || !scene.RenderShadowTexturesInPlace(side, drawArrays, false)) {
-                for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-                    RenderShadowPass(scene, roomSurfaces[shadowed.surface], lightPositions,
-                                     lightCount, scene.shadowTextures[shadowed.shadowTexture],
-                                     drawArrays);
-            }
-            scene.casterArrays = arrays;
-            scene.shadowFramebuffers = framebuffers;
+            scene.RenderShadowTextures(every, inPlace
+                                                  ? ShadowTextureTarget::FramebufferWithSquare
+                                                  : ShadowTextureTarget::BackBufferOneAtATime);
             const std::vector<TextureImage> plain = readAll();
 
             for (int i = 0; i < 5; ++i)
@@ -694,6 +683,175 @@ TEST_F(SmallWindowShadowPassTest, SquareFollowsTheDrawableAfterAResize) {
     shadowTextureSize = 128;
     scene.RenderShadowTexture(floor, lightPositions, lightCount, scene.shadowTextures[3]);
     EXPECT_EQ(ReadTexture(scene.shadowTextures[3]).width, 64) << "128 does not fit 100 wide";
+}
+
+// --- The four ways to the textures ----------------------------------------------------------
+
+struct TargetCase {
+    const char* name;
+    ShadowTextureTarget target;
+};
+
+const TargetCase targetCases[] = {
+    {"FramebufferWithStencil", ShadowTextureTarget::FramebufferWithStencil},
+    {"FramebufferWithSquare", ShadowTextureTarget::FramebufferWithSquare},
+    {"BackBufferSideBySide", ShadowTextureTarget::BackBufferSideBySide},
+    {"BackBufferOneAtATime", ShadowTextureTarget::BackBufferOneAtATime},
+};
+
+class ShadowPassTargetTest : public ShadowPassTest,
+                             public ::testing::WithParamInterface<TargetCase> {
+protected:
+    // Whether the scene, as this context let it be built, can render into the target.
+    bool CanRender(ShadowTextureTarget target) const {
+        switch (target) {
+        case ShadowTextureTarget::FramebufferWithStencil:
+            return scene.shadowFramebuffers != nullptr && scene.shadowFramebuffers->HasStencil();
+        case ShadowTextureTarget::FramebufferWithSquare: return scene.shadowFramebuffers != nullptr;
+        default: return true;
+        }
+    }
+
+    std::vector<TextureImage> ReadAll() {
+        std::vector<TextureImage> images;
+        for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
+        return images;
+    }
+};
+
+// The red channel of a side x side square of the back buffer, bottom row first; every pixel
+// that is not grey (red, green and blue equal) reads as -1.
+std::vector<int> ReadBackBufferSquare(int x, int y, int side) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(side) * side * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, side, side, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<int> red(static_cast<size_t>(side) * side);
+    for (size_t t = 0; t < red.size(); ++t) {
+        const unsigned char* p = &rgb[3 * t];
+        red[t] = p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
+    }
+    return red;
+}
+
+std::vector<int> Texels(const TextureImage& image) {
+    return std::vector<int>(image.red.begin(), image.red.end());
+}
+
+// Each target, forced by name, leaves the texels of the plainest pass (each surface alone in
+// the corner, the casters whole and in immediate mode), every one of them at a light level,
+// and draws where its name says: in the framebuffers the back buffer is left alone, side by
+// side every surface's square holds its texture, one at a time the corner holds the last one.
+TEST_P(ShadowPassTargetTest, GivesTheTexelsOfThePlainPassAndDrawsWhereItsNameSays) {
+    const ShadowTextureTarget target = GetParam().target;
+    if (!CanRender(target)) GTEST_SKIP() << "the context has no framebuffer objects for it";
+    const ImmediateCasters immediate;
+    const struct {
+        const char* name;
+        int size;
+        std::vector<Vec3> lights;  // empty: the scene's start lights
+        std::vector<int> levels;
+    } scenes[] = {
+        {"the default scene", 128, {}, {White, OneOfTwoLights, AllLights}},
+        {"three lights, two rows of squares",
+         256,
+         {{1, 2, 4.5f}, {2.5f, 3, 5}, {3.5f, 1, 4}},
+         {White, OneOfThreeLights, TwoOfThreeLights, AllLights}},
+    };
+    for (const auto& c : scenes) {
+        SCOPED_TRACE(c.name);
+        shadowTextureSize = c.size;
+        if (!c.lights.empty()) SetLights(c.lights);
+        for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+            scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                                      scene.shadowTextures[shadowed.shadowTexture], immediate);
+        const std::vector<TextureImage> plain = ReadAll();
+
+        glClearColor(1, 0, 0, 0);  // a colour that no shadow texel has
+        glClear(GL_COLOR_BUFFER_BIT);
+        scene.RenderShadowTextures(*scene.casters, target);
+        const std::vector<TextureImage> made = ReadAll();
+
+        int shaded = 0;
+        for (int i = 0; i < RoomSurfaceCount; ++i) {
+            ASSERT_EQ(made[i].width, c.size) << "texture " << i;
+            int differing = 0;
+            for (size_t t = 0; t < plain[i].red.size(); ++t)
+                differing += made[i].red[t] != plain[i].red[t];
+            EXPECT_EQ(differing, 0) << "texture " << i;
+            const LevelCount count = CountLevels(made[i], c.levels);
+            EXPECT_EQ(count.unmatched, 0) << "texture " << i << ": " << count.firstUnmatched;
+            shaded += CountShaded(made[i]);
+        }
+        EXPECT_GT(shaded, 1000) << "too little was shaded to compare";
+
+        ShadowSquare squares[RoomSurfaceCount];
+        ASSERT_TRUE(LayOutShadowSquares(c.size, RoomSurfaceCount, 800, 600, squares));
+        const int first = ShadowedSurfaces[0].shadowTexture;
+        const int last = ShadowedSurfaces[RoomSurfaceCount - 1].shadowTexture;
+        ASSERT_NE(Texels(made[first]), Texels(made[last])) << "the corner must tell them apart";
+        const std::vector<int> corner = ReadBackBufferSquare(0, 0, c.size);
+        switch (target) {
+        case ShadowTextureTarget::FramebufferWithStencil:
+        case ShadowTextureTarget::FramebufferWithSquare:
+            EXPECT_EQ(corner, std::vector<int>(corner.size(), -1))
+                << "the back buffer was drawn in";
+            break;
+        case ShadowTextureTarget::BackBufferSideBySide:
+            for (int i = 0; i < RoomSurfaceCount; ++i)
+                EXPECT_EQ(ReadBackBufferSquare(squares[i].x, squares[i].y, c.size),
+                          Texels(made[ShadowedSurfaces[i].shadowTexture]))
+                    << "square " << i;
+            break;
+        case ShadowTextureTarget::BackBufferOneAtATime:
+            EXPECT_EQ(corner, Texels(made[last]));
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, ShadowPassTargetTest, ::testing::ValuesIn(targetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scene settles its target when it is built, from what the context offers: Mesa's
+// framebuffers take a packed depth and stencil buffer; without framebuffer objects (a context
+// like OpenGL 1.1's) the back buffer. With VARONEL_TRACE=1 the choice is one line on standard
+// error, and nothing is written without it.
+class ShadowPassChoiceTest : public testing_support::SceneTest {
+protected:
+    MessageRecorder messages_;
+};
+
+TEST_F(ShadowPassChoiceTest, TheTargetIsSettledWhenTheSceneIsBuilt) {
+    const char* suffix = "";
+    const bool offered =
+        ShadowFramebuffers::Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix);
+    const ShadowTextureTarget expected = offered ? ShadowTextureTarget::FramebufferWithStencil
+                                                 : ShadowTextureTarget::BackBufferSideBySide;
+    const std::string line = offered ? "shadow textures: framebuffer with stencil\n"
+                                     : "shadow textures: back buffer side by side\n";
+    for (const char* trace : {static_cast<const char*>(nullptr), "1"}) {
+        SCOPED_TRACE(trace != nullptr ? "traced" : "not traced");
+        const ScopedEnvironment environment("VARONEL_TRACE", trace);
+        ::testing::internal::CaptureStderr();
+        scene.Create();
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(loadError, 0);
+        EXPECT_EQ(scene.shadowTechnique, ShadowTechnique::RoomTextures);
+        EXPECT_EQ(scene.shadowTarget, expected) << glGetString(GL_VERSION);
+        EXPECT_EQ(scene.shadowFramebuffers != nullptr, offered);
+        EXPECT_EQ(written, trace != nullptr ? line : "");
+
+        // The frame takes that way: framebuffers leave the back buffer as it was.
+        glClearColor(1, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ::testing::internal::CaptureStdout();  // the elimination's lines, when traced
+        scene.RenderShadows(*scene.casters);
+        ::testing::internal::GetCapturedStdout();
+        const std::vector<int> corner = ReadBackBufferSquare(0, 0, shadowTextureSize);
+        EXPECT_EQ(corner == std::vector<int>(corner.size(), -1), offered);
+        scene.Destroy();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// How the scene makes its shadows, chosen when the scene is built (Scene::Create) and read by
+// every frame, which calls the chosen path by name (Frame.cpp, ShadowPass.cpp).
+//
+// A technique is the whole of it: what is rendered from the lights before the camera view
+// (Scene::RenderShadows), and how the room takes its shadows in the camera view
+// (Scene::ShadeRoom). There is one so far, the room textures. Another technique stands beside
+// it as a further enumerator with its own two halves in those two switches; cube shadow maps
+// (hard, and with percentage-closer filtering) are to be one, replacing the five shadow passes
+// and the room's shadow multiply and switched at run time by a key.
+#pragma once
+
+enum class ShadowTechnique {
+    // Five shadow textures, one per room surface, rendered from every light each frame
+    // (Scene::RenderShadowTextures) and multiplied onto the room (Scene::DrawRoomShadows).
+    RoomTextures,
+};
+
+// Where and how the room textures are rendered. Every target gives the same texels; they
+// differ in what the context must offer and in what they cost.
+enum class ShadowTextureTarget {
+    // Straight into the textures, each the colour buffer of its own framebuffer object
+    // (ShadowFramebuffers), nothing copied; the casters darken as they are drawn, the stencil
+    // buffer letting each light through once per texel (Darkening::Stencil). Needs
+    // framebuffer objects with a packed depth and stencil buffer, and glBlendColor.
+    FramebufferWithStencil,
+    // Into the framebuffers as above, each light's coverage then darkened by one square at
+    // the far depth (Darkening::Square). Needs framebuffer objects with a depth buffer.
+    FramebufferWithSquare,
+    // Into the back buffer, all five squares side by side, then each copied into its texture
+    // (OpenGL 1.1). A frame whose squares do not all fit the drawable at this size renders
+    // them one surface at a time instead (BackBufferOneAtATime): the arrangement follows the
+    // size and the drawable, the target does not change.
+    BackBufferSideBySide,
+    // Into the back buffer's lower left corner, one surface after the other, each copied
+    // before the next is drawn (Scene::RenderShadowTexture, five times).
+    BackBufferOneAtATime,
+};
+
+// "framebuffer with stencil", "framebuffer with the square", "back buffer side by side",
+// "back buffer one surface at a time".
+const char* ShadowTextureTargetName(ShadowTextureTarget target);
+
+// Whether the target renders through the scene's framebuffer objects.
+constexpr bool UsesFramebuffers(ShadowTextureTarget target) {
+    return target == ShadowTextureTarget::FramebufferWithStencil ||
+           target == ShadowTextureTarget::FramebufferWithSquare;
+}
