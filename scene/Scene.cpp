@@ -10,6 +10,7 @@
 #include <iterator>
 #include <new>
 
+#include "assets/LoadBudget.h"
 #include "assets/TextureLoader.h"
 #include "scene/CasterArrays.h"
 #include "scene/ShadowFramebuffers.h"
@@ -35,6 +36,8 @@ void DeleteTexture(GLuint& name) {
 }  // namespace
 
 void Scene::Create() {
+    // Everything the scene loads below shares one memory budget.
+    const LoadScope loading;
     fpsTimer = FrameTimer();
     copyTimer = FrameTimer();
 
