@@ -140,13 +140,13 @@ bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors, WorkMon
     jpeg_decompress_struct record{};
     record.err = jpeg_std_error(&errors.standard);
     errors.standard.error_exit = ReturnToReader;
-    work.progress.progress_monitor = CountScanWork;
-    record.progress = &work.progress;
     if (setjmp(errors.returnPoint)) {
         jpeg_destroy_decompress(&record);
         return false;
     }
-    jpeg_create_decompress(&record);
+    jpeg_create_decompress(&record);  // clears the record but for its error handler
+    work.progress.progress_monitor = CountScanWork;
+    record.progress = &work.progress;
     jpeg_stdio_src(&record, file);
     DecodeJpeg(record, image, maxTextureSide);
     jpeg_destroy_decompress(&record);
