@@ -77,18 +77,23 @@ class Bounds(DemoTestCase):
             if make:
                 make(folder)
 
-        demo = self.demo(prepare=prepare)
+        # A sanitizer build keeps freed blocks in quarantine, which would count as held.
+        asan = ":".join(p for p in (os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
+                                    "quarantine_size_mb=0") if p)
+        demo = self.demo(prepare=prepare, env={"ASAN_OPTIONS": asan})
         start = time.time()
         demo.start()
         peak = 0.0
-        original = demo.answer_box
 
-        def answer(*args, **kwargs):  # the memory peaks while the boxes are up
-            nonlocal peak
-            peak = max(peak, peak_resident_mib(demo.proc.pid))
-            return original(*args, **kwargs)
+        def sampled(action):  # the peak so far, read while a box is up or before Escape
+            def run(*args, **kwargs):
+                nonlocal peak
+                peak = max(peak, peak_resident_mib(demo.proc.pid))
+                return action(*args, **kwargs)
+            return run
 
-        demo.answer_box = answer
+        demo.answer_box = sampled(demo.answer_box)
+        demo.hold = sampled(demo.hold)
         self.answer_until_exit(demo, case, timeout=60)
         code = demo.wait_exit(timeout=10)
         seconds = time.time() - start
@@ -172,10 +177,11 @@ class Bounds(DemoTestCase):
                 with open(os.path.join(folder, "data", name), "wb") as f:
                     f.write(declared_rle8(6143))
 
+        _, normal, _ = self.run_demo(broken.Case("normal start", starts=True))
         case = broken.Case("nine large textures", messages=broken.texture_failed(
             "svetlo.jpg", "Error: Insufficient memory (case 0)"))
         _, peak, _ = self.run_demo(case, replace)
-        self.assertLess(peak, 512 + 200, "the scene's loading held more than its budget")
+        self.assertLess(peak, normal + 512, "the scene's loading held more than its budget")
 
     def test_sizes_below_one_give_the_default_window(self):
         demo = self.demo(init_txt="width = -800\nheight = -600\nfullscreen = n\nlanguage = 0\n")
