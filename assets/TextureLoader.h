@@ -17,8 +17,8 @@ int LoadTexture(const char* name, GLuint& texture);
 int LoadBmpTexture(const char* path, GLuint& texture);   // mipmapped
 int LoadJpegTexture(const char* path, GLuint& texture);  // mipmapped; three components only
 int LoadTextureClamped(const char* path, GLuint& texture);  // BMP, level 0, clamped, linear
-// Nothing when path is absent or the file cannot be opened; otherwise
-// ReadDibFile(path, maxTextureSide).
+// Nothing when path is absent or the file cannot be opened or is no regular file (then named
+// on standard error); otherwise ReadDibFile(path, maxTextureSide).
 RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide = 0);
 
 // --- What one load may cost -------------------------------------------------------------
