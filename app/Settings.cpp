@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/RegularFile.h"
 #include "state/Globals.h"
 
 namespace {
+
+// The settings file holds a few short lines; what lies beyond this is not read.
+constexpr long MaxSettingsBytes = 64 * 1024;
 
 // atoi's reading (optional sign, the digits that follow, 0 without digits), with values
 // beyond the int range held at its ends instead of overflowing.
@@ -44,7 +48,10 @@ int ReadSettingLine(char* line, std::FILE* file, char* key, char* value, int cap
 }
 
 int ReadSettings() {
-    std::FILE* file = std::fopen("data/init.txt", "rb");
+    const char* const path = "data/init.txt";
+    const platform::OpenedFile opened = platform::OpenRegularFile(path, true);
+    if (opened.notRegular) platform::ReportNotRegularFile(path);
+    std::FILE* file = opened.file;
     if (file == nullptr) return 1;
 
     int askFullscreen = 0;
@@ -52,7 +59,14 @@ int ReadSettings() {
     char key[SettingLineCapacity];
     char value[SettingLineCapacity];
     bool readAny = false;
-    while (ReadSettingLine(line, file, key, value, SettingLineCapacity)) {
+    // Each line is read in pieces of at most capacity - 1 bytes; the last piece before the
+    // bound is cut there, as though the file ended.
+    for (long position = 0; position < MaxSettingsBytes; position = std::ftell(file)) {
+        if (position < 0) break;
+        const long left = MaxSettingsBytes - position;
+        const int capacity = left < SettingLineCapacity - 1 ? static_cast<int>(left) + 1
+                                                            : SettingLineCapacity;
+        if (!ReadSettingLine(line, file, key, value, capacity)) break;
         readAny = true;
         for (char* c = key; *c; ++c)
             if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
@@ -82,8 +96,9 @@ int ReadSettings() {
     std::fclose(file);
     if (unreadable) return 1;
 
-    if (screenWidth == 0) screenWidth = 800;
-    if (screenHeight == 0) screenHeight = 600;
+    // A size below 1 is no size: the default, as for 0.
+    if (screenWidth < 1) screenWidth = 800;
+    if (screenHeight < 1) screenHeight = 600;
     if (colorBits == 0) colorBits = 16;
     return askFullscreen;
 }

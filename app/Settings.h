@@ -6,7 +6,9 @@
 constexpr int SettingLineCapacity = 100;
 
 // Reads data/init.txt into the display settings. Returns 1 when the start-up question is to
-// be asked (the file is missing or cannot be read, or says M), 0 otherwise.
+// be asked (the file is missing, cannot be read or is no regular file, which is named on
+// standard error, or says M), 0 otherwise. Only the first 64 KiB of the file are read; a
+// width or height below 1 becomes the default (800, 600).
 int ReadSettings();
 
 // Reads one line (fgets semantics, at most capacity - 1 characters) and splits it into key

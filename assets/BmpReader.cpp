@@ -14,8 +14,11 @@
 #include <string>
 #include <system_error>
 
+#include "assets/LoadBudget.h"
+#include "assets/NameText.h"
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -78,29 +81,29 @@ struct FileBytes {
 
 enum class FileRead { Read, Unreadable, TooLarge };
 
-// The first block for the file: a regular file's size and one byte more, so that its end is
-// seen without growing; otherwise a guess, since the size a directory or a pipe reports is no
-// size.
+// The first block for the file: its size and one byte more, so that its end is seen without
+// growing; a guess when the size cannot be had.
 std::uint64_t FirstBlockSize(const char* path) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error) return std::uint64_t{size} + 1;
-    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error) return std::uint64_t{size} + 1;
     return 64 * 1024;
 }
 
-// Unreadable when the file cannot be opened or read, or is empty; TooLarge when its buffer
-// would take the load budget (while a block grows, the old one and the new one count).
+// Unreadable when the file cannot be opened or read, is empty or is no regular file (named
+// on standard error); TooLarge when its buffer would take more than the load budget has left
+// (while a block grows, the old one and the new one count).
 FileRead ReadWholeFile(const char* path, FileBytes& file) {
-    std::FILE* stream = std::fopen(path, "rb");
+    const platform::OpenedFile opened = platform::OpenRegularFile(path, true);
+    if (opened.notRegular) platform::ReportNotRegularFile(path);
+    std::FILE* stream = opened.file;
     if (!stream) return FileRead::Unreadable;
     FileRead result = FileRead::Read;
     for (;;) {
         if (file.size == file.capacity) {
             const std::uint64_t wanted =
                 file.capacity == 0 ? FirstBlockSize(path) : std::uint64_t{file.capacity} * 2;
-            if (file.capacity + wanted > MaxLoadBytes) {
+            if (wanted > LoadBytesLeft() || file.capacity > LoadBytesLeft() - wanted) {
                 result = FileRead::TooLarge;
                 break;
             }
@@ -391,7 +394,7 @@ RgbImage* DecodeDib(ByteView bytes, std::uint64_t heldBytes, std::int32_t maxTex
     if (header.width <= 0 || header.height == 0) return nullptr;
     const auto width = static_cast<std::uint64_t>(header.width);
     const std::uint64_t rows = header.height < 0 ? -std::int64_t{header.height} : header.height;
-    if (TextureLoadBytes(heldBytes, width, rows, 3, maxTextureSide) > MaxLoadBytes) {
+    if (TextureLoadBytes(heldBytes, width, rows, 3, maxTextureSide) > LoadBytesLeft()) {
         failure = OutOfMemory;
         return nullptr;
     }
@@ -489,6 +492,7 @@ DibHeader ConvertDibHeader(const DibHeader& stored) {
 }
 
 RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide) {
+    const LoadScope scope;
     FileBytes file;
     const FileRead read = path ? ReadWholeFile(path, file) : FileRead::Unreadable;
     if (read == FileRead::TooLarge) {
@@ -497,7 +501,7 @@ RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide) {
     }
     if (read == FileRead::Unreadable) {
         const std::string text =
-            std::string("Failed to open DIB file ") + (path ? path : "") + ".\n";
+            "Failed to open DIB file " + MessageTextOfName(path) + ".";
         ShowError(text.c_str());
         return nullptr;
     }

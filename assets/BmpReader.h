@@ -8,9 +8,11 @@
 // top-down rows. Pixels an RLE stream leaves out take the colour of palette entry 0;
 // indexes beyond the palette are black.
 //
-// Memory: the file, the picture and the texture that will be made of it stay within the load
-// budget of TextureLoader.h (MaxLoadBytes); a file or a picture beyond it is refused as out
-// of memory before its memory is taken, and so is pixel data the file is too short to hold.
+// Memory: the file, the picture and the texture that will be made of it stay within what the
+// load budget (LoadBudget.h) has left; a file or a picture beyond it is refused as out of
+// memory before its memory is taken, and so is pixel data the file is too short to hold.
+// Only a regular file is read; any other name is named on standard error and refused as a
+// file that cannot be opened.
 //
 // Owns nothing after a call: the file's bytes are released before it returns, and the
 // result belongs to the caller.

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <limits>
 
-#include "assets/TextureLoader.h"
+#include "assets/LayerTextures.h"
+#include "assets/LoadBudget.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 #include "state/Globals.h"
 
 namespace {
@@ -20,6 +22,9 @@ namespace {
 const char* const EarlyEndText = "Predcasny koniec suboru.";
 const char* const BadStartText = "Chybny zaciatok suboru";
 const char* const NoSlotText = "Nie je miesto pre dalsie levely";
+
+// No line of a real DXF file comes near this; a longer one refuses the model.
+constexpr std::size_t MaxLineLength = 4096;
 
 void Report(const char* text, const char* caption) {
     platform::ShowMessage(text, caption, platform::MessageButtons::Ok, platform::MessageIcon::None);
@@ -104,18 +109,18 @@ FaceModel::FaceModel(const char* path) { Load(path); }
 
 FaceModel::~FaceModel() {
     for (ModelLayer& layer : layers)
-        if (layer.hasTexture) glDeleteTextures(1, &layer.texture);
+        if (layer.hasTexture) ReleaseLayerTexture(layer.texture);
 }
 
 void FaceModel::Load(const char* path) {
+    const LoadScope scope;
     filePath = path ? path : "";
-    errno = 0;
-    file = path ? std::fopen(path, "r") : nullptr;
+    const platform::OpenedFile opened = platform::OpenRegularFile(path, false);
+    file = opened.file;
     if (!file) {
         // No box: the scene's own follows. The line tells a user at a terminal which file.
-        const int reason = path ? errno : ENOENT;
         std::fprintf(stderr, "%s: cannot open the model file (%s)\n", filePath.c_str(),
-                     std::strerror(reason));
+                     opened.notRegular ? "not a regular file" : std::strerror(opened.error));
         std::fflush(stderr);
         loadError = 1;
         return;
@@ -160,11 +165,16 @@ bool FaceModel::ReadRawLine(std::string& text) {
         if (std::ferror(file)) readError = errno != 0 ? errno : EIO;
         return false;
     }
+    ++lineNumber;
     for (; c != EOF && c != '\n'; c = std::getc(file)) {
         if (c == '\r') {
             const int next = std::getc(file);
             if (next == '\n') break;
             std::ungetc(next, file);
+        }
+        if (text.size() == MaxLineLength) {
+            refusal = Refusal::LongLine;
+            return false;
         }
         text.push_back(static_cast<char>(c));
     }
@@ -238,8 +248,24 @@ void FaceModel::ReadFace() {
     face.c2 = {v[6], v[7], v[8]};
     face.c3 = {v[9], v[10], v[11]};
     face.normal = FaceNormal(face.c0, face.c1, face.c2);
+    if (!MakeRoomForFace(slot->faces)) return;
     slot->faces.push_back(face);
     ++slot->faceCount;
+}
+
+bool FaceModel::MakeRoomForFace(std::vector<Quad>& faces) {
+    const std::size_t capacity = faces.capacity();
+    if (faces.size() < capacity) return true;
+    // While the array moves, the old one and the new one are held; the old one is charged.
+    const std::size_t grown = capacity == 0 ? 4 : capacity * 2;
+    if (!ChargeLoadBytes(std::uint64_t{grown} * sizeof(Quad))) {
+        refusal = Refusal::Budget;
+        ReportEarlyEnd();
+        return false;
+    }
+    faces.reserve(grown);
+    ReturnLoadBytes(std::uint64_t{capacity} * sizeof(Quad));
+    return true;
 }
 
 ModelLayer* FaceModel::NamedSlot(const std::string& name) {
@@ -262,6 +288,19 @@ ModelLayer* FaceModel::UnnamedSlot() {
 }
 
 void FaceModel::ReportEarlyEnd() {
+    if (refusal != Refusal::None) {
+        // Refused, not ended: no box, the scene's own follows.
+        if (refusal == Refusal::LongLine)
+            std::fprintf(stderr, "%s: line %llu is longer than %zu bytes\n", filePath.c_str(),
+                         static_cast<unsigned long long>(lineNumber), MaxLineLength);
+        else
+            std::fprintf(stderr, "%s: line %llu: the model needs more memory than loading may take\n",
+                         filePath.c_str(), static_cast<unsigned long long>(lineNumber));
+        std::fflush(stderr);
+        loadError = 1;
+        CloseFile();
+        return;
+    }
     if (readError != 0) {
         std::fprintf(stderr, "%s: cannot read the model file (%s)\n", filePath.c_str(),
                      std::strerror(readError));
@@ -281,7 +320,7 @@ void FaceModel::LoadLayerTextures() {
     for (ModelLayer& layer : layers) {
         if (!layer.named) continue;
         std::replace(layer.name.begin(), layer.name.end(), '_', '.');
-        if (StaysInDataFolder(layer.name) && LoadTexture(layer.name.c_str(), layer.texture))
+        if (StaysInDataFolder(layer.name) && AcquireLayerTexture(layer.name.c_str(), layer.texture))
             layer.hasTexture = 1;
     }
 }

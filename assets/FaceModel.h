@@ -3,9 +3,14 @@
 //
 // The file is read as (group code, value) pairs, so a value that happens to read "8", "10"
 // or "EOF" is never taken for a code. Only 3DFACE entities are taken; everything else is
-// passed over. The model owns its layer textures (deleted on destruction); the file is
-// open only while the constructor runs. Every failure raises loadError, and a model is
-// still a valid, possibly empty, object afterwards.
+// passed over. The model holds its layer textures (shared with the other models of the same
+// loading, LayerTextures.h, and let go on destruction); the file is open only while the
+// constructor runs. Every failure raises loadError, and a model is still a valid, possibly
+// empty, object afterwards.
+//
+// Bounds: only a regular file is read (any other name is refused like a missing file); a line
+// longer than 4096 bytes refuses the model, and so do faces beyond what the load budget
+// (LoadBudget.h) has left; both are named, with the file and the line, on standard error.
 #pragma once
 
 #include <GL/gl.h>
@@ -62,17 +67,23 @@ private:
     // One 3DFACE entity, from the pair after (0, 3DFACE) through its last coordinate.
     void ReadFace();
 
-    // One raw line, however long, without its line end (LF, or CR LF); false at the end of
-    // the file or when it cannot be read (readError then holds the reason).
+    // One raw line without its line end (LF, or CR LF); false at the end of the file, when it
+    // cannot be read (readError then holds the reason) or when the line is too long (refusal).
     bool ReadRawLine(std::string& text);
+    // Room for one more face, charged to the load budget; false (refusal) beyond it.
+    bool MakeRoomForFace(std::vector<Quad>& faces);
     ModelLayer* NamedSlot(const std::string& name);
     ModelLayer* UnnamedSlot();
+    // A read that failed: the refusal, the read error or the early end, reported.
     void ReportEarlyEnd();
     void CloseFile();
     void LoadLayerTextures();
 
     std::string filePath;  // named on standard error when the file cannot be opened or read
     int readError = 0;     // errno of a failed read, 0 while reads succeed
+    enum class Refusal { None, LongLine, Budget };
+    Refusal refusal = Refusal::None;
+    std::uint64_t lineNumber = 0;  // of the line read last, from 1
     std::FILE* file = nullptr;
     std::string lineBuffer;
     std::int32_t headerCode = 0;

@@ -15,8 +15,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "assets/LoadBudget.h"
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -32,6 +34,45 @@ struct ErrorManager {
     ErrorManager* errors = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->returnPoint, 1);
+}
+
+// The work of one decode. A file of several scans is gathered scan by scan, and every scan
+// walks all blocks of its components, whether or not it has data: a file of a few KB that
+// repeats one empty scan thousands of times keeps the library busy for a minute. The
+// library's progress monitor, called before each row of a scan is consumed, counts the
+// scans and the blocks they walk, and a scan beyond either limit is refused before it is
+// walked. Neither is reached by a real picture: libjpeg's own progressive script has 10 scans
+// for a colour picture (6 for grey), and walks each block about 5 times; the largest colour
+// picture the load budget admits has under 2 million blocks, so it could be walked 16 times.
+// At about 30 ns a block for an arithmetic-coded scan the limit is about a second.
+constexpr int MaxScans = 100;
+constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 25;
+
+struct WorkMonitor {
+    jpeg_progress_mgr progress;  // first, so the library's progress pointer points at the whole
+    int countedScans;
+    std::uint64_t blocks;
+};
+
+// The blocks one scan walks: each of its components' blocks once (a single component is
+// walked block by block, an interleaved scan MCU by MCU).
+std::uint64_t ScanBlocks(const jpeg_decompress_struct& record) {
+    if (record.comps_in_scan == 1) {
+        const jpeg_component_info& component = *record.cur_comp_info[0];
+        return std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    return std::uint64_t{record.MCUs_per_row} * record.MCU_rows_in_scan *
+           static_cast<std::uint64_t>(record.blocks_in_MCU);
+}
+
+void CountScanWork(j_common_ptr info) {
+    auto& record = *reinterpret_cast<jpeg_decompress_struct*>(info);
+    auto& monitor = *reinterpret_cast<WorkMonitor*>(record.progress);
+    if (record.input_scan_number <= monitor.countedScans) return;
+    monitor.countedScans = record.input_scan_number;
+    monitor.blocks += ScanBlocks(record);
+    if (record.input_scan_number > MaxScans || monitor.blocks > MaxScanBlocks)
+        ERREXIT1(&record, JERR_BAD_SCAN_SCRIPT, record.input_scan_number);
 }
 
 // What the library allocates for the whole image once decompression starts: a file of
@@ -63,7 +104,7 @@ void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image, std::int32_t m
     jpeg_calc_output_dimensions(&record);
     if (TextureLoadBytes(WholeImageBytes(record), record.output_width, record.output_height,
                          static_cast<std::uint64_t>(record.output_components),
-                         maxTextureSide) > MaxLoadBytes)
+                         maxTextureSide) > LoadBytesLeft())
         ERREXIT1(&record, JERR_OUT_OF_MEMORY, 0);
     jpeg_start_decompress(&record);
 
@@ -94,7 +135,7 @@ void DecodeJpeg(jpeg_decompress_struct& record, JpegImage& image, std::int32_t m
 // Runs the library over the open file into image; false after a fatal error, whose text is
 // then in errors.message. The decompression object is destroyed either way. Only the record,
 // which lives in memory, is touched after the jump back.
-bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors,
+bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors, WorkMonitor& work,
                 std::int32_t maxTextureSide) {
     jpeg_decompress_struct record{};
     record.err = jpeg_std_error(&errors.standard);
@@ -103,7 +144,9 @@ bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors,
         jpeg_destroy_decompress(&record);
         return false;
     }
-    jpeg_create_decompress(&record);
+    jpeg_create_decompress(&record);  // clears the record but for its error handler
+    work.progress.progress_monitor = CountScanWork;
+    record.progress = &work.progress;
     jpeg_stdio_src(&record, file);
     DecodeJpeg(record, image, maxTextureSide);
     jpeg_destroy_decompress(&record);
@@ -121,7 +164,10 @@ void ReverseRows(JpegImage& image) {
 }  // namespace
 
 JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    const LoadScope scope;
+    const platform::OpenedFile opened = platform::OpenRegularFile(path, true);
+    if (opened.notRegular) platform::ReportNotRegularFile(path);
+    std::FILE* file = opened.file;
     if (!file) {
         platform::ShowMessage("Unable to load JPG File!", "Error", platform::MessageButtons::Ok,
                               platform::MessageIcon::None);
@@ -134,7 +180,8 @@ JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide) {
     }
 
     ErrorManager errors{};
-    const bool decoded = DecodeFile(file, *image, errors, maxTextureSide);
+    WorkMonitor work{};
+    const bool decoded = DecodeFile(file, *image, errors, work, maxTextureSide);
     std::fclose(file);
     if (!decoded) {
         std::free(image->pixels);

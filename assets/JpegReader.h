@@ -5,9 +5,16 @@
 // (for example data that ends early) let the decode complete.
 //
 // Memory: a picture whose load (the library's whole-image buffers, the picture and the
-// texture that will be made of it) would exceed the budget of TextureLoader.h
-// (MaxLoadBytes) is refused right after the header with the library's out-of-memory error,
+// texture that will be made of it) would take more than the load budget has left
+// (LoadBudget.h) is refused right after the header with the library's out-of-memory error,
 // before any of it is allocated.
+//
+// Work: a file whose scans go beyond 100, or walk more than 2^25 blocks in all, is refused
+// with the library's "Invalid scan script at entry N" (N the first scan beyond), before that
+// scan is walked.
+//
+// Only a regular file is read; any other name (a FIFO, a device, a folder) is named on
+// standard error and refused as a file that cannot be opened.
 #pragma once
 
 #include <cstdint>

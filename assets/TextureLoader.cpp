@@ -17,7 +17,9 @@
 #include <string_view>
 
 #include "assets/JpegReader.h"
+#include "assets/NameText.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -61,8 +63,8 @@ std::uint64_t TextureSide(std::uint64_t side, std::int64_t maxTextureSide) {
 std::uint64_t Halved(std::uint64_t side) { return side > 1 ? side / 2 : 1; }
 
 void ReportUnreadable(const char* path) {
-    platform::ShowMessage(ImageReadError, path, platform::MessageButtons::Ok,
-                          platform::MessageIcon::Error);
+    platform::ShowMessage(ImageReadError, MessageTextOfName(path).c_str(),
+                          platform::MessageButtons::Ok, platform::MessageIcon::Error);
 }
 
 // Packed RGB pixels as the readers deliver them, bottom row first.
@@ -133,13 +135,26 @@ GLint MaxTextureSide() {
     return side;
 }
 
-int LoadBmpWith(TextureMaker make, const char* path, GLuint& texture) {
-    RgbImage* image = ReadBmp(path, MaxTextureSide());
+// The texture's levels stay charged to the scene's loading; the reader has checked that
+// they fit.
+void KeepTexture(GLsizei width, GLsizei height, bool mipmapped, GLint maxTextureSide) {
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    ChargeLoadBytes(mipmapped ? TextureKeptBytes(w, h, maxTextureSide)
+                              : Times(Times(w, h), DriverTexelBytes));
+}
+
+int LoadBmpWith(TextureMaker make, bool mipmapped, const char* path, GLuint& texture) {
+    const LoadScope scope;
+    const GLint maxSide = MaxTextureSide();
+    RgbImage* image = ReadBmp(path, maxSide);
     if (!image) {
         ReportUnreadable(path);
         return 0;
     }
-    make(PixelsOf(*image), texture);
+    const RgbPixels pixels = PixelsOf(*image);
+    make(pixels, texture);
+    KeepTexture(pixels.width, pixels.height, mipmapped, maxSide);
     FreeImage(image);
     return 1;
 }
@@ -169,15 +184,17 @@ int LoadTexture(const char* name, GLuint& texture) {
 }
 
 int LoadBmpTexture(const char* path, GLuint& texture) {
-    return LoadBmpWith(MakeMipmappedTexture, path, texture);
+    return LoadBmpWith(MakeMipmappedTexture, true, path, texture);
 }
 
 int LoadTextureClamped(const char* path, GLuint& texture) {
-    return LoadBmpWith(MakeClampedTexture, path, texture);
+    return LoadBmpWith(MakeClampedTexture, false, path, texture);
 }
 
 int LoadJpegTexture(const char* path, GLuint& texture) {
-    JpegImage* image = ReadJpeg(path, MaxTextureSide());
+    const LoadScope scope;
+    const GLint maxSide = MaxTextureSide();
+    JpegImage* image = ReadJpeg(path, maxSide);
     // Only three-component pictures are uploaded: the texture is RGB, and a greyscale or
     // CMYK buffer read as three bytes a pixel would run short or give false colours.
     if (image && image->rowBytes != 3 * image->width) {
@@ -189,15 +206,17 @@ int LoadJpegTexture(const char* path, GLuint& texture) {
         return 0;
     }
     MakeMipmappedTexture({image->width, image->height, image->pixels}, texture);
+    KeepTexture(image->width, image->height, true, maxSide);
     FreeImage(image);
     return 1;
 }
 
 RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide) {
     if (!path) return nullptr;
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return nullptr;
-    std::fclose(file);
+    const platform::OpenedFile opened = platform::OpenRegularFile(path, false);
+    if (opened.notRegular) platform::ReportNotRegularFile(path);
+    if (!opened.file) return nullptr;
+    std::fclose(opened.file);
     return ReadDibFile(path, maxTextureSide);
 }
 
@@ -213,10 +232,18 @@ std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,
     const bool asGiven = levelWidth == width && levelHeight == height;
     const std::uint64_t mipmapBuffers = Plus(asGiven ? below : scaled, below);
 
+    return Plus(Plus(Plus(readerBytes, picture), mipmapBuffers),
+                TextureKeptBytes(width, height, maxTextureSide));
+}
+
+std::uint64_t TextureKeptBytes(std::uint64_t width, std::uint64_t height,
+                               std::int64_t maxTextureSide) {
     std::uint64_t texels = 0;
-    for (std::uint64_t w = levelWidth, h = levelHeight;; w = Halved(w), h = Halved(h)) {
+    for (std::uint64_t w = TextureSide(width, maxTextureSide),
+                       h = TextureSide(height, maxTextureSide);
+         ; w = Halved(w), h = Halved(h)) {
         texels = Plus(texels, Times(w, h));
         if (w == 1 && h == 1) break;
     }
-    return Plus(Plus(Plus(readerBytes, picture), mipmapBuffers), Times(texels, DriverTexelBytes));
+    return Times(texels, DriverTexelBytes);
 }

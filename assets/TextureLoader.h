@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "assets/BmpReader.h"
+#include "assets/LoadBudget.h"
 
 // name is relative to data/; the loader is chosen by the extension after the first '.'.
 // Returns 1 when a texture was made, 0 otherwise.
@@ -16,16 +17,16 @@ int LoadTexture(const char* name, GLuint& texture);
 int LoadBmpTexture(const char* path, GLuint& texture);   // mipmapped
 int LoadJpegTexture(const char* path, GLuint& texture);  // mipmapped; three components only
 int LoadTextureClamped(const char* path, GLuint& texture);  // BMP, level 0, clamped, linear
-// Nothing when path is absent or the file cannot be opened; otherwise
-// ReadDibFile(path, maxTextureSide).
+// Nothing when path is absent or the file cannot be opened or is no regular file (then named
+// on standard error); otherwise ReadDibFile(path, maxTextureSide).
 RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide = 0);
 
 // --- What one load may cost -------------------------------------------------------------
 //
-// No file may make one load, from reading it to the finished texture, use more memory than
-// this. The readers check it with TextureLoadBytes once the header has given the picture's
-// sides and before they allocate it, and refuse a picture beyond it as out of memory.
-constexpr std::uint64_t MaxLoadBytes = std::uint64_t{256} << 20;
+// Every load draws on the budget of LoadBudget.h: the readers check TextureLoadBytes against
+// what is left (LoadBytesLeft) once the header has given the picture's sides and before they
+// allocate it, and refuse a picture beyond it as out of memory. A texture that is made keeps
+// its levels in the driver (TextureKeptBytes) charged for the rest of the scene's loading.
 
 // The bytes one load of a width x height picture into a mipmapped texture holds, at most:
 // - readerBytes, what the reader holds beside the picture (the BMP file's bytes, the JPEG
@@ -41,4 +42,8 @@ constexpr std::uint64_t MaxLoadBytes = std::uint64_t{256} << 20;
 // largest value rather than overflowing.
 std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,
                                std::uint64_t height, std::uint64_t components,
+                               std::int64_t maxTextureSide);
+// The driver's part of that, which stays once the texture is made: every level of the chain
+// at 4 bytes a texel.
+std::uint64_t TextureKeptBytes(std::uint64_t width, std::uint64_t height,
                                std::int64_t maxTextureSide);

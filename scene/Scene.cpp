@@ -12,6 +12,7 @@
 #include <iterator>
 #include <new>
 
+#include "assets/LoadBudget.h"
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
@@ -38,6 +39,8 @@ void DeleteTexture(GLuint& name) {
 }  // namespace
 
 void Scene::Create() {
+    // Everything the scene loads below shares one memory budget.
+    const LoadScope loading;
     fpsTimer = FrameTimer();
     copyTimer = FrameTimer();
 

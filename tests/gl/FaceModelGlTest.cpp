@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "assets/FaceModel.h"
+#include "assets/LoadBudget.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
@@ -155,6 +157,73 @@ TEST_F(FaceModelGl, DestructionDeletesTheLayerTextures) {
         ASSERT_TRUE(glIsTexture(texture));
     }
     EXPECT_FALSE(glIsTexture(texture));
+}
+
+// The models of one loading (one LoadScope, as the scene opens) share a picture they name:
+// it is read once, they hold one texture, and it lives until the last of them is gone.
+// Models loaded apart read it each for itself.
+TEST_F(FaceModelGl, ModelsOfOneLoadingShareALayerTextureReadOnce) {
+    fs::copy_file(Dxf("wall.bmp"), "data/wall.bmp");
+    GLuint shared = 0;
+    {
+        const LoadScope scene;
+        auto first = std::make_unique<FaceModel>(Dxf("one_face.dxf").c_str());
+        const FaceModel second(Dxf("one_face.dxf").c_str());
+        ASSERT_TRUE(first->layers[0].hasTexture && second.layers[0].hasTexture);
+        shared = second.layers[0].texture;
+        EXPECT_EQ(first->layers[0].texture, shared);
+        first.reset();
+        EXPECT_TRUE(glIsTexture(shared));
+    }
+    EXPECT_FALSE(glIsTexture(shared));
+
+    const FaceModel apart(Dxf("one_face.dxf").c_str());
+    const FaceModel other(Dxf("one_face.dxf").c_str());
+    ASSERT_TRUE(apart.layers[0].hasTexture && other.layers[0].hasTexture);
+    EXPECT_NE(apart.layers[0].texture, other.layers[0].texture);
+    EXPECT_EQ(loadError, 0);
+}
+
+// A picture that cannot be read is tried once in one loading: its messages come once.
+TEST_F(FaceModelGl, UnreadableLayerPictureOfOneLoadingIsReportedOnce) {
+    std::ofstream("data/wall.bmp").close();  // empty
+    const std::vector<std::string> once = {"Error: Failed to open DIB file data/wall.bmp.",
+                                           "data/wall.bmp: Chyba na\xc4\x8d\xc3\xadtania obr\xc3\xa1zka."};
+    {
+        const LoadScope scene;
+        const FaceModel first(Dxf("one_face.dxf").c_str());
+        const FaceModel second(Dxf("one_face.dxf").c_str());
+        EXPECT_FALSE(first.layers[0].hasTexture || second.layers[0].hasTexture);
+        EXPECT_EQ(messages.Lines(), once);
+    }
+    messages.Clear();
+    { const FaceModel again(Dxf("one_face.dxf").c_str()); }  // a later loading tries again
+    EXPECT_EQ(messages.Lines(), once);
+    EXPECT_EQ(loadError, 0);
+}
+
+// A layer name reaches the messages converted once: written in UTF-8 or in Windows-1250, the
+// path shows as it was written; a name that is neither shows its bytes.
+TEST_F(FaceModelGl, LayerNamesInMessagesShowAsWritten) {
+    struct Case {
+        std::string layer;  // as the DXF file holds it
+        std::string line;   // the loader's box, as standard error shows it
+    };
+    const std::string readError = ": Chyba na\xc4\x8d\xc3\xadtania obr\xc3\xa1zka.";
+    const std::vector<Case> cases = {
+        {"\xc5\xbelt\xc3\xbd_bmp", "data/\xc5\xbelt\xc3\xbd.bmp" + readError},  // UTF-8
+        {"\x9elt\xfd_bmp", "data/\xc5\xbelt\xc3\xbd.bmp" + readError},            // Windows-1250
+        {"plain_bmp", "data/plain.bmp" + readError},
+    };
+    for (const Case& c : cases) {
+        messages.Clear();
+        std::ofstream("layer.dxf", std::ios::binary)
+            << "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n" << c.layer
+            << "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+               "0\nENDSEC\n0\nEOF\n";
+        { const FaceModel model("layer.dxf"); }
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{c.line}) << c.layer;
+    }
 }
 
 // --- Drawing -------------------------------------------------------------------------------

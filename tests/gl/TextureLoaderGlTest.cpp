@@ -276,6 +276,37 @@ TEST(TextureLoadBytes, KeepsPicturesOfAFewThousandPixelsASideWithinTheBudget) {
     }
 }
 
+// The loads of one scene share one budget: a texture that is made keeps its levels charged, so
+// a second load has only what the first left. Here the budget holds two loads of the picture
+// to the byte; one byte less refuses the second.
+TEST_F(TextureLoading, LoadsOfOneSceneShareTheBudgetAndTexturesKeepTheirLevelsCharged) {
+    Place("a.bmp", "textures/stripes127.bmp");
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const std::uint64_t fileBytes = std::filesystem::file_size("data/a.bmp");
+    const std::uint64_t load = TextureLoadBytes(fileBytes + 1, 127, 4, 3, maxSide);
+    const std::uint64_t kept = TextureKeptBytes(127, 4, maxSide);
+    for (const std::uint64_t left : {kept + load, kept + load - 1}) {
+        messages_.Clear();
+        const LoadScope scene;
+        ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
+        GLuint first = Untouched;
+        GLuint second = Untouched;
+        EXPECT_EQ(LoadTexture("a.bmp", first), 1);
+        EXPECT_EQ(LoadBytesLeft(), left - kept);
+        EXPECT_EQ(LoadTexture("a.bmp", second), left == kept + load ? 1 : 0);
+        const std::vector<std::string> refused = {"Error: Out of memory.", "data/a.bmp" + ReadError};
+        EXPECT_EQ(messages_.Lines(), left == kept + load ? std::vector<std::string>{} : refused);
+        glDeleteTextures(1, &first);
+        if (second != Untouched) glDeleteTextures(1, &second);
+    }
+    // Outside a scene every load has the whole budget and keeps nothing charged.
+    GLuint texture = Untouched;
+    EXPECT_EQ(LoadTexture("a.bmp", texture), 1);
+    EXPECT_EQ(LoadBytesLeft(), MaxLoadBytes);
+    glDeleteTextures(1, &texture);
+}
+
 // --- ReadBmp -----------------------------------------------------------------------------
 
 TEST_F(TextureLoading, ReadBmpGivesNothingSilentlyForNoPathOrAMissingFile) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "assets/BmpReader.h"
+#include "assets/LoadBudget.h"
+#include "assets/TextureLoader.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
@@ -521,14 +527,14 @@ TEST_F(BmpReaderFile, RefusedPicturesNeverTakeTheirMemory) {
 
 // The reader holds the whole file; one larger than the budget is refused without being read.
 TEST_F(BmpReaderFile, FileLargerThanTheBudgetIsRefusedUnread) {
-    TestBitmap small;  // 1 x 1, followed by zeros up to 300 MiB
+    TestBitmap small;  // 1 x 1, followed by zeros up to 600 MiB
     small.pixels = {1, 2, 3, 0};
     const Bytes head = small.Build();
     {
         std::ofstream("large.bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
     }
-    std::filesystem::resize_file("large.bmp", std::uintmax_t{300} << 20);  // sparse: no disk taken
+    std::filesystem::resize_file("large.bmp", std::uintmax_t{600} << 20);  // sparse: no disk taken
     const std::uint64_t before = PeakResidentBytes();
     Decoded d(ReadDibFile("large.bmp"));
     EXPECT_EQ(d.image, nullptr);
@@ -581,18 +587,73 @@ TEST_F(BmpReaderFile, ColoursUsedBeyondTheBitCountCountAsTheFullPalette) {
     }
 }
 
+// The message is one line of its own (no line feed in it, so standard error shows no blank
+// line after it). A name that is no regular file is also named on standard error.
 TEST_F(BmpReaderFile, FilesThatCannotBeOpenedOrAreEmptyGiveTheOpenMessageWithThePath) {
     std::ofstream("empty.bmp").close();
     std::filesystem::create_directory("folder.bmp");
-    for (const char* path : {"empty.bmp", "no/such/file.bmp", "folder.bmp"}) {
+    struct Case {
+        const char* path;
+        bool notRegular;
+    };
+    std::vector<Case> cases = {{"empty.bmp", false}, {"no/such/file.bmp", false}};
+#ifndef _WIN32
+    // Windows opens no folder as a file; elsewhere it opens and is refused as no regular file.
+    cases.push_back({"folder.bmp", true});
+    ASSERT_EQ(mkfifo("fifo.bmp", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.bmp");
+    cases.push_back({"fifo.bmp", true});
+    cases.push_back({"zero.bmp", true});
+#else
+    cases.push_back({"folder.bmp", false});
+#endif
+    for (const Case& c : cases) {
         messages.Clear();
-        EXPECT_EQ(ReadDibFile(path), nullptr) << path;
-        ASSERT_EQ(messages.messages().size(), 1u) << path;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadDibFile(c.path), nullptr) << c.path;
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(messages.messages().size(), 1u) << c.path;
         const platform::MessageRequest& m = messages.messages()[0];
-        EXPECT_EQ(m.text, std::string("Failed to open DIB file ") + path + ".\n");
+        EXPECT_EQ(m.text, std::string("Failed to open DIB file ") + c.path + ".");
         EXPECT_EQ(m.caption, "Error");
         EXPECT_EQ(m.buttons, platform::MessageButtons::Ok);
         EXPECT_EQ(m.icon, platform::MessageIcon::None);
+        EXPECT_EQ(written.find(std::string(c.path) + ": not a regular file\n") != std::string::npos,
+                  c.notRegular)
+            << written;
+    }
+}
+
+// Every byte the reader holds counts: the file's buffer (its size and one byte more, read in
+// one block), the picture, GLU's copies and the driver's levels. With exactly that left in
+// the load budget the picture is read; one byte less refuses it before its pixels are taken.
+TEST_F(BmpReaderFile, PictureIsReadWithExactlyItsLoadLeftAndRefusedWithOneByteLess) {
+    TestBitmap rle;  // 300 x 200 at 8 bits, RLE8 that ends at once
+    rle.width = 300;
+    rle.height = 200;
+    rle.bitCount = 8;
+    rle.compression = 1;
+    rle.colorsUsed = 1;
+    rle.palette = {0x405060};
+    rle.pixels = {0, 1};
+    TestBitmap rows;  // 3 x 2 at 24 bits
+    rows.width = 3;
+    rows.height = 2;
+    rows.pixels = Bytes(24, 7);
+    for (const TestBitmap& bmp : {rle, rows}) {
+        const Bytes bytes = bmp.Build();
+        const std::uint64_t load =
+            TextureLoadBytes(bytes.size() + 1, static_cast<std::uint64_t>(bmp.width),
+                             static_cast<std::uint64_t>(bmp.height), 3, 0);
+        for (const std::uint64_t left : {load, load - 1}) {
+            const LoadScope scene;
+            ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
+            messages.Clear();
+            Decoded d(Read(bytes));
+            EXPECT_EQ(d.image != nullptr, left == load) << bmp.width << " x " << bmp.height << ", " << left << " left";
+            EXPECT_EQ(messages.Lines(), left == load ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"Error: Out of memory."});
+        }
     }
 }
 

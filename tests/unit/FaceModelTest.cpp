@@ -3,6 +3,10 @@
 // no GL context is needed; texturing and drawing are covered by the GL tests.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "assets/FaceModel.h"
+#include "assets/LoadBudget.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
@@ -292,7 +297,8 @@ TEST_F(FaceModelRead, LongLinesAreReadWhole) {
         {"digits beyond 28 characters", "0", "1" + zeros40 + "e-40", "0", 1.0f},
         {"an exponent beyond 28 characters", "0", "2.5" + std::string(30, '0') + "e1", "0", 25.0f},
         {"leading spaces beyond 28 characters", "0", std::string(30, ' ') + "2.5", "0", 2.5f},
-        {"a value of 5000 characters", "0", "3." + std::string(4997, '0') + "7", "0", 3.0f},
+        {"a value of 4096 characters, the longest line", "0", "3." + std::string(4093, '0') + "7", "0", 3.0f},
+        {"4096 characters and CR LF", "0", "3." + std::string(4093, '0') + "7\r", "0", 3.0f},
         {"CR LF after a long value", "0", "-0." + std::string(30, '0') + "5e31\r", "0", -5.0f},
         {"a layer name line of 300 characters", std::string(150, 'a') + std::string(150, ' ') + "b",
          "4", std::string(150, 'a') + "b", 4.0f},
@@ -381,9 +387,17 @@ TEST_F(FaceModelRead, FileThatCannotBeOpenedOrReadIsNamedOnStandardError) {
         // Windows will not open a folder as a file at all.
         {folder, folder + ": cannot open the model file (" + std::strerror(EACCES) + ")\n", {}},
 #else
-        {folder, folder + ": cannot read the model file (" + std::strerror(EISDIR) + ")\n", {EarlyEnd}},
+        // Names that are no regular file are not even read: a FIFO without a writer would
+        // hold the open, /dev/zero would be one endless line.
+        {folder, folder + ": cannot open the model file (not a regular file)\n", {}},
+        {scratch.path() + "/fifo.dxf", scratch.path() + "/fifo.dxf: cannot open the model file (not a regular file)\n", {}},
+        {scratch.path() + "/zero.dxf", scratch.path() + "/zero.dxf: cannot open the model file (not a regular file)\n", {}},
 #endif
     };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo("fifo.dxf", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.dxf");
+#endif
     for (const Case& c : cases) {
         loadError = 0;
         messages.Clear();
@@ -393,6 +407,67 @@ TEST_F(FaceModelRead, FileThatCannotBeOpenedOrReadIsNamedOnStandardError) {
         EXPECT_EQ(loadError, 1) << c.path;
         EXPECT_EQ(messages.Lines(), c.messages) << c.path;
         EXPECT_EQ(written.substr(0, written.find('\n') + 1), c.line);
+    }
+}
+
+// A line longer than 4096 bytes (its line end aside) refuses the model: the file and the line
+// are named on standard error, no box is shown (the scene's follows) and no texture is loaded.
+TEST_F(FaceModelRead, LineLongerThan4096BytesRefusesTheModelNamingFileAndLine) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::uint64_t line;
+    };
+    const std::string longLine(4097, '1');
+    const std::vector<Case> cases = {
+        {"the first line", longLine + "\nSECTION\n", 1},
+        {"a value in a face", FileOf(Face("a_bmp") + FaceWith("b_bmp", longLine)), 4 + 28 + 6},
+        {"a layer name", FileOf(FaceWith(std::string(4097, 'n'), "0")), 8},
+        {"a line that never ends", "0\nSECTION\n" + std::string(100000, ' '), 3},
+    };
+    for (const Case& c : cases) {
+        loadError = 0;
+        messages.Clear();
+        const std::string path = Write("long.dxf", c.text);
+        ::testing::internal::CaptureStderr();
+        { const FaceModel model(path.c_str()); }
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loadError, 1) << c.label;
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << c.label;
+        EXPECT_EQ(written, path + ": line " + std::to_string(c.line) + " is longer than 4096 bytes\n")
+            << c.label;
+    }
+}
+
+// The faces are charged to the load budget as their arrays grow (4 faces, then doubling; while
+// an array moves, the old and the new one count): a model whose faces need more than is left
+// is refused at the face that would not fit, naming the file and the line.
+TEST_F(FaceModelRead, FacesBeyondWhatTheLoadBudgetHasLeftRefuseTheModel) {
+    std::string entities;
+    for (int i = 0; i < 5; ++i) entities += Face("0");
+    const std::string path = Write("five.dxf", FileOf(entities));
+    // The fifth face grows the array from 4 to 8 faces while the 4 are still held.
+    const std::uint64_t needed = (4 + 8) * sizeof(Quad);
+    for (const std::uint64_t left : {needed, needed - 1}) {
+        loadError = 0;
+        const LoadScope scene;
+        ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
+        ::testing::internal::CaptureStderr();
+        const FaceModel model(path.c_str());
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(messages.Lines().empty());
+        if (left == needed) {
+            EXPECT_EQ(loadError, 0);
+            EXPECT_EQ(written, "");
+            EXPECT_EQ(model.layers[0].faceCount, 5u);
+            // What the faces keep stays charged for the rest of the scene's loading.
+            EXPECT_EQ(LoadBytesLeft(), left - 8 * sizeof(Quad));
+        } else {
+            EXPECT_EQ(loadError, 1);
+            EXPECT_EQ(written, path + ": line " + std::to_string(4 + 5 * 28) +
+                                   ": the model needs more memory than loading may take\n");
+            EXPECT_EQ(model.layers[0].faceCount, 4u);
+        }
     }
 }
 

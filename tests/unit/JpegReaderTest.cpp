@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,6 +15,8 @@
 #include <vector>
 
 #include "assets/JpegReader.h"
+#include "assets/LoadBudget.h"
+#include "assets/TextureLoader.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
@@ -225,29 +233,122 @@ TEST(ReadJpeg, HugeDeclaredPictureIsRefusedBeforeItsMemoryIsTaken) {
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory});
 }
 
-// A file of several scans is decoded through whole-image coefficient buffers (two bytes per
-// coefficient of every block, 75 MB here), which count with the picture and its texture.
+// A progressive file of components sampled 1 x 1 whose every scan repeats the first DC scan
+// of all of them, with no data behind it (the library reads zeros): each scan walks every
+// block, and the file decodes to a flat grey picture. Arithmetic-coded (SOF10) or
+// Huffman-coded (SOF2, one code for category 0).
+std::string ScanFlood(std::uint16_t width, std::uint16_t height, int components, int scans,
+                      bool arithmetic = true) {
+    const auto segment = [](int marker, const std::string& payload) {
+        const std::size_t length = payload.size() + 2;
+        return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                           static_cast<char>(length & 0xFF)} + payload;
+    };
+    std::string out = "\xFF\xD8";
+    out += segment(0xDB, std::string(1, '\0') + std::string(64, '\x01'));
+    std::string frame = {8, static_cast<char>(height >> 8), static_cast<char>(height & 0xFF),
+                         static_cast<char>(width >> 8), static_cast<char>(width & 0xFF),
+                         static_cast<char>(components)};
+    for (int i = 1; i <= components; ++i) frame += std::string{static_cast<char>(i), 0x11, 0};
+    out += segment(arithmetic ? 0xCA : 0xC2, frame);
+    if (!arithmetic) out += segment(0xC4, std::string{0, 1} + std::string(15, '\0') + std::string(1, '\0'));
+    std::string scan(1, static_cast<char>(components));
+    for (int i = 1; i <= components; ++i) scan += std::string{static_cast<char>(i), 0};
+    scan += std::string(3, '\0');
+    const std::string sos = segment(0xDA, scan);
+    for (int i = 0; i < scans; ++i) out += sos;
+    return out + "\xFF\xD9";
+}
+
+std::string ScanRefused(int scan) {
+    return "Error: Invalid scan script at entry " + std::to_string(scan);
+}
+
+// A file of several scans is decoded through whole-image coefficient buffers, two bytes per
+// coefficient of every block in whole MCUs, which count with the picture and its texture:
+// with exactly the whole load left in the budget the picture is read, with one byte less it
+// is refused before its memory is taken. 2000 x 2000 in three components sampled 1 x 1 has
+// 3 x 250 x 250 blocks of 128 bytes; the baseline file holds a row of MCUs only.
 TEST(ReadJpeg, CoefficientBuffersOfAProgressiveFileCountInTheBudget) {
     struct Case {
         const char* label;
-        bool progressive;
-        bool read;
+        std::string bytes;
+        std::uint64_t coefficients;
     };
-    const std::vector<Case> cases = {{"baseline", false, true}, {"progressive", true, false}};
+    const std::vector<Case> cases = {
+        {"baseline", Declaring(2000, 2000, 3000), 0},
+        {"progressive", ScanFlood(2000, 2000, 3, 10), 3 * 250 * 250 * 128},
+    };
     ScratchDirectory scratch;
     for (const Case& c : cases) {
-        WriteFile("big.jpg", Declaring(5000, 5000, 3000, c.progressive));
-        MessageRecorder messages;
-        const JpegPtr image = Read("big.jpg");
-        EXPECT_EQ(image != nullptr, c.read) << c.label;
-        if (image) {
-            EXPECT_EQ(image->width, 5000);
-            EXPECT_EQ(image->height, 5000);
-            EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << c.label;
-        } else {
-            EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory}) << c.label;
+        WriteFile("big.jpg", c.bytes);
+        const std::uint64_t load = TextureLoadBytes(c.coefficients, 2000, 2000, 3, 0);
+        for (const std::uint64_t left : {load, load - 1}) {
+            const LoadScope scene;
+            ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
+            MessageRecorder messages;
+            const JpegPtr image = Read("big.jpg");
+            EXPECT_EQ(image != nullptr, left == load) << c.label << ", " << left << " left";
+            if (image) {
+                EXPECT_EQ(image->width, 2000);
+                EXPECT_EQ(image->height, 2000);
+                EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << c.label;
+            } else {
+                EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory}) << c.label;
+            }
         }
     }
 }
+
+// The work of one decode is bounded: at most 100 scans, and at most 2^25 blocks walked by all
+// of them. A scan beyond either is refused, with the library's text naming it, before it is
+// walked; up to the bounds the file is read.
+TEST(ReadJpeg, ScansBeyondTheWorkLimitsAreRefusedBeforeTheyAreWalked) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        int refusedScan;  // 0: read
+    };
+    const std::vector<Case> cases = {
+        // The attack: 56 KB of one empty scan repeated 4000 times, which took a minute.
+        {"4000 arithmetic scans of 2500 x 2500", ScanFlood(2500, 2500, 3, 4000), 101},
+        {"4000 Huffman scans of 2500 x 2500", ScanFlood(2500, 2500, 3, 4000, false), 101},
+        {"6000 greyscale scans", ScanFlood(2500, 2500, 1, 6000), 101},
+        {"100 scans of a small picture", ScanFlood(64, 48, 3, 100), 0},
+        {"101 scans of a small picture", ScanFlood(64, 48, 3, 101), 101},
+        // 8192 x 4096 in one component: 2^19 blocks a scan, so 64 scans reach 2^25.
+        {"64 scans of 2^19 blocks", ScanFlood(8192, 4096, 1, 64, false), 0},
+        {"65 scans of 2^19 blocks", ScanFlood(8192, 4096, 1, 65, false), 65},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        WriteFile("scans.jpg", c.bytes);
+        MessageRecorder messages;
+        const JpegPtr image = Read("scans.jpg");
+        EXPECT_EQ(image != nullptr, c.refusedScan == 0) << c.label;
+        EXPECT_EQ(messages.Lines(), c.refusedScan == 0 ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{ScanRefused(c.refusedScan)})
+            << c.label;
+    }
+}
+
+#ifndef _WIN32
+// A name that is no regular file is not read: it is named on standard error and refused as a
+// file that cannot be opened.
+TEST(ReadJpeg, FifoDeviceOrFolderIsNamedAndRefusedAsUnopenable) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo("fifo.jpg", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.jpg");
+    std::filesystem::create_directory("folder.jpg");
+    for (const char* path : {"fifo.jpg", "zero.jpg", "folder.jpg"}) {
+        MessageRecorder messages;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Read(path), nullptr) << path;
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Unable to load JPG File!"}) << path;
+        EXPECT_NE(written.find(std::string(path) + ": not a regular file\n"), std::string::npos) << written;
+    }
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -9,12 +10,25 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/Settings.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+// count bytes of comment lines of at most 99 bytes each.
+std::string Filler(std::size_t count) {
+    std::string text;
+    while (count > 0) {
+        const std::size_t line = count < 99 ? count : 99;
+        if (line >= 2) text += "/" + std::string(line - 2, 'x');
+        text += "\n";
+        count -= line;
+    }
+    return text;
+}
 
 struct Settings {
     int width, height, bits, fullscreen, english, ask;
@@ -89,7 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"LanguageWithoutEqualsReadsAsZero", "language=1\nlanguage\n", {800, 600, 16, 1, 1, 0}},
         SettingsCase{"ZeroSizesAreReplaced", "width=0\nheight=0\ncolorbit=0\n", {800, 600, 16, 1, 1, 0}},
         SettingsCase{"LetterWidthReadsAsZeroAndIsReplaced", "width=abc\n", {800, 600, 16, 1, 1, 0}},
-        SettingsCase{"NegativeWidthStays", "width=-5\n", {-5, 600, 16, 1, 1, 0}},
+        SettingsCase{"SizesBelowOneAreReplaced", "width=-5\nheight=-2147483648\ncolorbit=-8\n",
+                     {800, 600, -8, 1, 1, 0}},
+        SettingsCase{"SizesOfOneStay", "width=1\nheight=1\n", {1, 1, 16, 1, 1, 0}},
+        // Only the first 64 KiB are read: a line that ends there is whole, one byte further
+        // it is cut where the bound falls, and what lies beyond is absent.
+        SettingsCase{"LineEndingAtThe64KiBBoundIsRead", Filler(65536 - 11) + "width=6401\nheight=480\n",
+                     {6401, 600, 16, 1, 1, 0}},
+        SettingsCase{"LineAcrossThe64KiBBoundIsCutThere", Filler(65536 - 9) + "width=6401\n",
+                     {640, 600, 16, 1, 1, 0}},
         SettingsCase{"DigitsStopAtTheFirstOtherCharacter", "width=640x480\n", {640, 600, 16, 1, 1, 0}},
         SettingsCase{"HugeNumberIsHeldAtTheIntRange", "width=99999999999999999999\n",
                      {2147483647, 600, 16, 1, 1, 0}},
@@ -133,6 +155,24 @@ void ExpectAskedWithDefaults(const Settings& s) {
 TEST(ReadSettings, DirectoryInPlaceOfTheFileAsksAsAMissingFileDoes) {
     ExpectAskedWithDefaults(ReadAfter([] { std::filesystem::create_directory("data/init.txt"); }));
 }
+
+#ifndef _WIN32
+// A FIFO without a writer would hold the open for ever and /dev/zero would never end: neither
+// is read, the name goes to standard error and the question is asked as for a missing file.
+TEST(ReadSettings, FifoOrDeviceInPlaceOfTheFileIsNotReadAndIsNamed) {
+    const std::vector<std::function<void()>> makers = {
+        [] { ASSERT_EQ(mkfifo("data/init.txt", 0600), 0); },
+        [] { std::filesystem::create_symlink("/dev/zero", "data/init.txt"); },
+        [] { std::filesystem::create_symlink("/dev/urandom", "data/init.txt"); },
+    };
+    for (const auto& make : makers) {
+        ::testing::internal::CaptureStderr();
+        const Settings s = ReadAfter(make);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "data/init.txt: not a regular file\n");
+        ExpectAskedWithDefaults(s);
+    }
+}
+#endif
 
 TEST(ReadSettings, FileWithoutReadPermissionAsksAsAMissingFileDoes) {
 #ifdef _WIN32
