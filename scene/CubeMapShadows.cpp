@@ -697,14 +697,17 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
         for (int c = 0; c < 3; ++c) lightPositions_[i][c] = lights[i][c];
         // The depth range fitted to the casters, for the most depth resolution: nothing
-        // drawn lies nearer than the nearest sphere or beyond the farthest.
+        // drawn lies nearer than the nearest sphere or beyond the farthest. The near plane
+        // cuts along a face's axis, on which a point at distance d may lie as near as
+        // d / sqrt 3 (towards the face's corners).
         float nearest = INFINITY, farthest = 0;
         for (int k = 0; k < visible; ++k) {
             const float d = Length(spheres[k].centre - L);
             nearest = std::min(nearest, d - spheres[k].radius);
             farthest = std::max(farthest, d + spheres[k].radius);
         }
-        const float nearPlane = std::max(0.999f * nearest, 0.01f);
+        // With nothing to draw (every face then empty) any range does.
+        const float nearPlane = visible > 0 ? std::max(0.577f * nearest, 0.01f) : 0.01f;
         const float farPlane = std::max(1.001f * farthest, 2 * nearPlane);
         depthMapping_[i][0] = depthCompare ? farPlane / (farPlane - nearPlane) : 0;
         depthMapping_[i][1] =
