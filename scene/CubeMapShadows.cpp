@@ -495,17 +495,14 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     }
 
     CaptureCasters(scene);
-    gl.genFramebuffers(1, &framebuffer_);
     created_ = true;  // so that the first map can be tried
     const bool allocated = AllocateMaps(1);
     GLenum status = 0;
     if (allocated) {
-        gl.bindFramebuffer(Framebuffer, framebuffer_);
-        BindFace(0, 0);
+        gl.bindFramebuffer(Framebuffer, framebuffers_[0]);
         status = gl.checkFramebufferStatus(Framebuffer);
         gl.bindFramebuffer(Framebuffer, 0);
     }
-    glBindTexture(TextureCubeMap, 0);
     if (!allocated || status != FramebufferComplete || glGetError() != GL_NO_ERROR) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(status));
@@ -529,13 +526,11 @@ void CubeMapShadows::Destroy() {
             }
         if (distanceProgram_ != 0) gl.deleteProgram(distanceProgram_);
         FreeMaps();
-        if (framebuffer_ != 0) gl.deleteFramebuffers(1, &framebuffer_);
         if (vertexBuffer_ != 0) gl.deleteBuffers(1, &vertexBuffer_);
     }
     std::memset(programFailed_, 0, sizeof programFailed_);
     distanceProgram_ = 0;
     distanceRange_ = -1;
-    framebuffer_ = 0;
     vertexBuffer_ = 0;
     created_ = false;
     format_ = MapFormat::Best;
@@ -544,6 +539,8 @@ void CubeMapShadows::Destroy() {
 }
 
 void CubeMapShadows::FreeMaps() {
+    if (framebuffers_[0] != 0) gl.deleteFramebuffers(MaxLights * 6, framebuffers_);
+    std::fill(std::begin(framebuffers_), std::end(framebuffers_), 0);
     if (cubeMaps_[0] != 0) glDeleteTextures(MaxLights, cubeMaps_);
     std::fill(std::begin(cubeMaps_), std::end(cubeMaps_), 0);
     if (depthBuffer_ != 0) gl.deleteRenderbuffers(1, &depthBuffer_);
@@ -582,6 +579,12 @@ bool CubeMapShadows::AllocateMaps(int mapSize) {
         gl.renderbufferStorage(Renderbuffer, DepthComponent24, mapSize, mapSize);
         gl.bindRenderbuffer(Renderbuffer, 0);
     }
+    gl.genFramebuffers(MaxLights * 6, framebuffers_);
+    for (int k = 0; k < MaxLights * 6; ++k) {
+        gl.bindFramebuffer(Framebuffer, framebuffers_[k]);
+        AttachFace(k / 6, k % 6);
+    }
+    gl.bindFramebuffer(Framebuffer, 0);
     std::memset(faceEmpty_, 0, sizeof faceEmpty_);
     mapSize_ = mapSize;
     return glGetError() == GL_NO_ERROR;
@@ -589,7 +592,7 @@ bool CubeMapShadows::AllocateMaps(int mapSize) {
 
 // Points the bound framebuffer at a face: its depth (DepthCompare) or its colour with the
 // shared depth buffer.
-bool CubeMapShadows::BindFace(int light, int face) {
+void CubeMapShadows::AttachFace(int light, int face) {
     const GLenum target = TextureCubeMapPositiveX + face;
     if (format_ == MapFormat::DepthCompare) {
         gl.framebufferTexture2D(Framebuffer, DepthAttachment, target, cubeMaps_[light], 0);
@@ -599,8 +602,6 @@ bool CubeMapShadows::BindFace(int light, int face) {
         gl.framebufferTexture2D(Framebuffer, ColorAttachment0, target, cubeMaps_[light], 0);
         gl.framebufferRenderbuffer(Framebuffer, DepthAttachment, Renderbuffer, depthBuffer_);
     }
-    ++statistics_.framebufferChanges;
-    return true;
 }
 
 void CubeMapShadows::CaptureCasters(const Scene& scene) {
@@ -689,7 +690,6 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
     gl.bindBuffer(ArrayBuffer, vertexBuffer_);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    gl.bindFramebuffer(Framebuffer, framebuffer_);
     const GLbitfield clear = depthCompare ? GL_DEPTH_BUFFER_BIT
                                           : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
 
@@ -729,7 +729,8 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
                 ++statistics_.facesSkipped;
                 continue;
             }
-            BindFace(i, face);
+            gl.bindFramebuffer(Framebuffer, framebuffers_[6 * i + face]);
+            ++statistics_.framebufferChanges;
             glClear(clear);
             faceEmpty_[i][face] = insideCount == 0;
             if (insideCount == 0) {

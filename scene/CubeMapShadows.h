@@ -101,7 +101,7 @@ private:
 
     bool AllocateMaps(int mapSize);
     void FreeMaps();
-    bool BindFace(int light, int face);
+    void AttachFace(int light, int face);
     RoomProgram* Program(int lights, Filter filter);
     void CaptureCasters(const Scene& scene);
 
@@ -110,7 +110,9 @@ private:
     int largestMap_ = 0;
     int mapSize_ = 0;
     GLuint cubeMaps_[MaxLights] = {};
-    GLuint framebuffer_ = 0;
+    // One framebuffer per face, each with its face attached when the maps are made:
+    // binding another is cheaper on llvmpipe than attaching another face to one.
+    GLuint framebuffers_[MaxLights * 6] = {};
     GLuint depthBuffer_ = 0;    // FloatDistance: the depth test's buffer, shared by all faces
     GLuint distanceProgram_ = 0;  // FloatDistance: writes the distance
     GLint distanceRange_ = -1;

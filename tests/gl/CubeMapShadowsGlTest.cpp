@@ -228,19 +228,19 @@ TEST_P(CubeMapPictureTest, EqualsTheShadowTexturesExceptAtShadowEdges) {
     EXPECT_GT(d.pixels, 0);
 }
 
-// The bounds are what this machine's llvmpipe gives, with a little room: the pictures differ
-// only in bands along the edges, about a cube texel wide where it lands on the room (wider
-// where a light grazes a surface: the light at x = 0.5 of the ten, over the left wall), and
-// wider with PCF, whose penumbra the textures do not have.
+// The bounds are what this machine's llvmpipe gives, with a little room. The pictures differ
+// only in bands along the edges, about a cube texel wide where it lands on the room (a cube
+// face spreads its texels over 90 degrees, a shadow texture over one surface), and wider with
+// PCF, whose penumbra the textures do not have; ten lights make ten times the edges.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CubeMapPictureTest,
     ::testing::Values(PictureCase{MapFormat::DepthCompare, Filter::Hard, 2, 128, 0.035, 12},
                       PictureCase{MapFormat::DepthCompare, Filter::Pcf3x3, 2, 128, 0.12, 30},
                       PictureCase{MapFormat::DepthCompare, Filter::Hard, 2, 512, 0.012, 5},
-                      PictureCase{MapFormat::DepthCompare, Filter::Hard, 10, 128, 0.16, 60},
-                      PictureCase{MapFormat::DepthCompare, Filter::Pcf3x3, 10, 512, 0.16, 60},
+                      PictureCase{MapFormat::DepthCompare, Filter::Hard, 10, 128, 0.12, 14},
+                      PictureCase{MapFormat::DepthCompare, Filter::Pcf3x3, 10, 512, 0.12, 13},
                       PictureCase{MapFormat::FloatDistance, Filter::Hard, 2, 128, 0.035, 12},
-                      PictureCase{MapFormat::FloatDistance, Filter::Pcf3x3, 10, 128, 0.33, 70}));
+                      PictureCase{MapFormat::FloatDistance, Filter::Pcf3x3, 10, 128, 0.30, 34}));
 
 }  // namespace
 
