@@ -209,19 +209,6 @@ TEST_P(CubeMapPictureTest, EqualsTheShadowTexturesExceptAtShadowEdges) {
                 "by at most %d, in patches up to %d pixels wide\n",
                 FormatName(c.format), c.filter == Filter::Hard ? "hard" : "3x3 PCF", c.lights,
                 c.mapSize, d.pixels, 100 * d.share, d.largest, patch);
-    if (const char* dump = std::getenv("CUBE_DUMP")) {
-        auto write = [&](const Picture& p, const std::string& name) {
-            std::FILE* f = std::fopen((std::string(dump) + name).c_str(), "wb");
-            std::fprintf(f, "P6 %d %d 255\n", Width, Height);
-            for (int y = Height - 1; y >= 0; --y) std::fwrite(p.at(0, y), 3, Width, f);
-            std::fclose(f);
-        };
-        const std::string tag = std::to_string(static_cast<int>(c.format)) + "_" +
-                                std::to_string(static_cast<int>(c.filter)) + "_" +
-                                std::to_string(c.lights) + "_" + std::to_string(c.mapSize);
-        write(textures, "tex_" + tag + ".ppm");
-        write(cubeMaps, "cube_" + tag + ".ppm");
-    }
     EXPECT_LE(d.share, c.share);
     EXPECT_LE(patch, c.patch);
     // Some pixels do differ: the edges fall otherwise, and PCF softens them.
@@ -274,12 +261,6 @@ TEST_P(CubeMapFullShadowTest, APointBehindTheSphereKeepsItsLevel) {
         ASSERT_TRUE(x >= 1 && x < Width - 1 && y >= 1 && y < ComparedRows - 1) << x << ", " << y;
         ShowOnly({0});
         const Picture shadowed = CubeFrame(filter);
-        if (const char* dump = std::getenv("CUBE_DUMP")) {
-            std::FILE* f = std::fopen((std::string(dump) + "full.ppm").c_str(), "wb");
-            std::fprintf(f, "P6 %d %d 255\n", Width, Height);
-            for (int yy = Height - 1; yy >= 0; --yy) std::fwrite(shadowed.at(0, yy), 3, Width, f);
-            std::fclose(f);
-        }
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const double before = lit.brightness(x + dx, y + dy);
@@ -370,6 +351,32 @@ TEST_F(CubeMapShadowsTest, RefusesAContextWithoutGlsl120) {
     glFinish();
     EXPECT_EQ(Compare(before, ReadPicture()).pixels, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// A new map size makes new maps: the frame is then the one a fresh technique draws at that
+// size, empty faces included (they are cleared again, not taken as empty from before).
+TEST_F(CubeMapShadowsTest, ANewMapSizeDrawsAsAFreshTechnique) {
+    CreateCube();
+    if (HasFatalFailure()) return;
+    shadowTextureSize = 128;
+    CubeFrame(Filter::Hard);
+    CubeFrame(Filter::Hard);
+    shadowTextureSize = 512;
+    const Picture resized = CubeFrame(Filter::Hard);
+    EXPECT_EQ(cube.LastStatistics().facesSkipped, 0);
+    EXPECT_EQ(cube.LastStatistics().facesDrawn + cube.LastStatistics().facesCleared, 2 * 6);
+
+    cube.Destroy();
+    CreateCube();
+    if (HasFatalFailure()) return;
+    const Picture fresh = CubeFrame(Filter::Hard);
+    EXPECT_EQ(Compare(resized, fresh).pixels, 0);
+    shadowTextureSize = 128;
+    EXPECT_GT(Compare(fresh, CubeFrame(Filter::Hard)).pixels, 0);
 }
 
 }  // namespace
