@@ -15,6 +15,30 @@
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
 
+// The byte the shadow textures' passes leave after k darkenings by g in eight bits, each
+// rounded as the blending rounds it.
+int CubeMapShadows::ShadowLevel(int k, int n) {
+    if (n <= 0) return 255;
+    const int g = static_cast<int>(std::lround(255 * DarkeningFactor(n)));
+    int level = 255;
+    for (int i = 0; i < std::min(k, n); ++i) level = (level * g + 127) / 255;
+    return level;
+}
+
+#ifdef __EMSCRIPTEN__
+
+// The browser build: its WebGL 1, reached through the GL 1.1 emulation, gives this code no
+// shaders, so there is nothing to make.
+bool CubeMapShadows::Create(const Scene&, std::string& whyNot, MapFormat) {
+    whyNot = "the browser build reaches WebGL through a GL 1.1 emulation, without shaders";
+    return false;
+}
+void CubeMapShadows::Destroy() {}
+void CubeMapShadows::RenderMaps(int, const float (*)[4], int) {}
+void CubeMapShadows::DrawRoomShadows(Filter) {}
+
+#else
+
 #ifndef APIENTRY
 #define APIENTRY
 #endif
@@ -407,22 +431,8 @@ void DrawSurface(const Quad& surface) {
 
 }  // namespace
 
-int CubeMapShadows::ShadowLevel(int k, int n) {
-    if (n <= 0) return 255;
-    const int g = static_cast<int>(std::lround(255 * DarkeningFactor(n)));
-    int level = 255;
-    for (int i = 0; i < std::min(k, n); ++i) level = (level * g + 127) / 255;
-    return level;
-}
-
 bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat format) {
     Destroy();
-#ifdef __EMSCRIPTEN__
-    (void)scene;
-    (void)format;
-    whyNot = "the browser build reaches WebGL through a GL 1.1 emulation, without shaders";
-    return false;
-#else
     const int version = VersionNumber(glGetString(GL_VERSION));
     if (version < 200) {
         whyNot = "shaders need OpenGL 2.0, the context offers " +
@@ -514,7 +524,6 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     }
     FreeMaps();
     return true;
-#endif
 }
 
 void CubeMapShadows::Destroy() {
@@ -820,3 +829,5 @@ void CubeMapShadows::DrawRoomShadows(Filter filter) {
         DrawSurface(roomSurfaces[shadowed.surface]);
     gl.useProgram(0);
 }
+
+#endif  // __EMSCRIPTEN__
