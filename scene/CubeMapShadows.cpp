@@ -54,6 +54,7 @@ constexpr GLenum ClampToEdge = 0x812F;
 constexpr GLenum TextureCompareMode = 0x884C;
 constexpr GLenum TextureCompareFunc = 0x884D;
 constexpr GLenum CompareRefToTexture = 0x884E;
+constexpr GLenum DepthComponent16 = 0x81A5;
 constexpr GLenum DepthComponent24 = 0x81A6;
 constexpr GLenum R32F = 0x822E;
 constexpr GLenum Texture0 = 0x84C0;
@@ -574,7 +575,7 @@ bool CubeMapShadows::AllocateMaps(int mapSize) {
         }
         for (int face = 0; face < 6; ++face) {
             if (depthCompare)
-                glTexImage2D(TextureCubeMapPositiveX + face, 0, DepthComponent24, mapSize,
+                glTexImage2D(TextureCubeMapPositiveX + face, 0, DepthComponent16, mapSize,
                              mapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
             else
                 glTexImage2D(TextureCubeMapPositiveX + face, 0, R32F, mapSize, mapSize, 0, GL_RED,

@@ -9,8 +9,9 @@
 // Tuned as a competitor would: a caster goes into a cube face only when its bounding sphere
 // meets that face's frustum; a face with nothing in it is not drawn (and not cleared again
 // while it stays empty); each light's depth range is fitted to the casters' spheres; the maps
-// hold depth alone and are compared by the texture unit (GLSL 1.30's samplerCubeShadow) where
-// the context allows, else a float distance is written and compared in the shader; every
+// hold 16-bit depth alone and are compared by the texture unit (GLSL 1.30's
+// samplerCubeShadow) where the context allows, else a float distance is written and compared
+// in the shader; every
 // face has its own framebuffer, attached once, so a face costs one bind; the casters'
 // triangles sit in one vertex buffer, one draw per caster and face; and one pass over the
 // room reads all lights' maps.
@@ -18,7 +19,9 @@
 // No depth bias: the room, the only receiver, never goes into the maps, so no surface is
 // compared with itself and there is no acne to hide; a caster's contact with a wall then
 // shades from the contact on, with no gap for a bias to open. The comparison is "lit when the
-// pixel is no farther than the nearest caster".
+// pixel is no farther than the nearest caster". Sixteen bits over the fitted range put a
+// depth step at d^2 / (near * 65536) or less, about 0.001 at the default lights: far below a
+// pixel (about 0.01 on the back wall).
 //
 // Where a frame calls it: RenderMaps in place of the five shadow passes (before the camera
 // view), DrawRoomShadows in place of Scene::DrawRoomShadows (after Scene::DrawRoom, before the

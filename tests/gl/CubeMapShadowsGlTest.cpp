@@ -236,8 +236,9 @@ namespace {
 struct FullShadowCase {
     const char* name;
     std::vector<Vec3> lights;
-    Vec3 point;    // on the back wall
+    Vec3 point;    // on a wall or the floor
     double level;  // what the point keeps of its brightness
+    Vec3 sphere = {2.5f, 3, 2};  // where the sphere is
 };
 
 class CubeMapFullShadowTest : public CubeMapShadowsTest,
@@ -252,6 +253,7 @@ TEST_P(CubeMapFullShadowTest, APointBehindTheSphereKeepsItsLevel) {
     CreateCube();
     if (HasFatalFailure()) return;
     SetLights(c.lights);
+    Place(0, c.sphere);
     for (Filter filter : {Filter::Hard, Filter::Pcf3x3}) {
         ShowOnly({});
         CubeFrame(filter);
@@ -280,7 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
         FullShadowCase{"two lights in line", {{0.5f, 3, 4}, {1.5f, 3, 3}}, {4, 3, 0.5f}, 0.2},
         // From (3.5, 3, 4) it meets the back wall at (1.5, 3, 0).
         FullShadowCase{"one of two", {{0.5f, 3, 4}, {3.5f, 3, 4}}, {4, 3, 0.5f}, 0.4472},
-        FullShadowCase{"the other of two", {{0.5f, 3, 4}, {3.5f, 3, 4}}, {1.5f, 3, 0}, 0.4472}));
+        FullShadowCase{"the other of two", {{0.5f, 3, 4}, {3.5f, 3, 4}}, {1.5f, 3, 0}, 0.4472},
+        // The sphere resting on the floor under the light: the shadow reaches the contact,
+        // which no depth bias holds off (0.2 from the contact; the shadow is 0.45 wide).
+        FullShadowCase{"at the contact", {{2, 3.5f, 2}}, {2, 0, 2.2f}, 0.2, {2, 0.4f, 2}}));
 
 // Only the faces that a caster's bounding sphere reaches are drawn; a face that empties is
 // cleared once and then left alone, and shows no shadow.
