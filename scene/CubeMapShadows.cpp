@@ -662,7 +662,14 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
     if (!created_) return;
     const int n = std::clamp(count, 0, MaxLights);
     lights_ = n;
-    if (n == 0) return;
+    if (n == 0) {  // nothing to draw: only the state the passes leave
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        glDepthFunc(GL_LEQUAL);
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    }
     const int size = std::clamp(mapSize, 1, std::max(largestMap_, 1));
     if (size != mapSize_ && !AllocateMaps(size)) {
         std::fprintf(stderr, "cube map shadows: the context refuses maps of %d texels\n", size);
