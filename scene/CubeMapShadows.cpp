@@ -169,9 +169,11 @@ int VersionNumber(const GLubyte* text) {
     return major * 100 + minor;
 }
 
-std::string VersionText(int number) {
-    return std::to_string(number / 100) + "." + std::to_string(number % 100 / 10) +
-           (number % 10 != 0 ? std::to_string(number % 10) : "");
+// A version string as the driver gives it, up to its first space.
+std::string VersionText(const GLubyte* text) {
+    if (text == nullptr) return "none";
+    const std::string full(reinterpret_cast<const char*>(text));
+    return full.substr(0, full.find(' '));
 }
 
 bool HasExtension(const char* extensions, const char* name) {
@@ -437,13 +439,13 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     const int version = VersionNumber(glGetString(GL_VERSION));
     if (version < 200) {
         whyNot = "shaders need OpenGL 2.0, the context offers " +
-                 (version > 0 ? VersionText(version) : std::string("no version"));
+                 VersionText(glGetString(GL_VERSION));
         return false;
     }
     const int glsl = VersionNumber(glGetString(ShadingLanguageVersion));
     if (glsl < 120) {
         whyNot = "GLSL 1.20 is needed, the context offers " +
-                 (glsl > 0 ? VersionText(glsl) : std::string("none"));
+                 VersionText(glGetString(ShadingLanguageVersion));
         return false;
     }
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
