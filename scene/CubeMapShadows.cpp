@@ -1,0 +1,843 @@
+#include "scene/CubeMapShadows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "scene/CasterArrays.h"
+#include "scene/Casters.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "scene/ShadowFrame.h"
+
+// The byte the shadow textures' passes leave after k darkenings by g in eight bits, each
+// rounded as the blending rounds it.
+int CubeMapShadows::ShadowLevel(int k, int n) {
+    if (n <= 0) return 255;
+    const int g = static_cast<int>(std::lround(255 * DarkeningFactor(n)));
+    int level = 255;
+    for (int i = 0; i < std::min(k, n); ++i) level = (level * g + 127) / 255;
+    return level;
+}
+
+#ifdef __EMSCRIPTEN__
+
+// The browser build: its WebGL 1, reached through the GL 1.1 emulation, gives this code no
+// shaders, so there is nothing to make.
+bool CubeMapShadows::Create(const Scene&, std::string& whyNot, MapFormat) {
+    whyNot = "the browser build reaches WebGL through a GL 1.1 emulation, without shaders";
+    return false;
+}
+void CubeMapShadows::Destroy() {}
+void CubeMapShadows::RenderMaps(int, const float (*)[4], int) {}
+void CubeMapShadows::DrawRoomShadows(Filter) {}
+
+#else
+
+#ifndef APIENTRY
+#define APIENTRY
+#endif
+
+namespace {
+
+// The names and values beyond OpenGL 1.1 that the technique uses (OpenGL 2.0 and 3.0, which
+// the ARB extensions share; EXT_framebuffer_object has the same values).
+constexpr GLenum TextureCubeMap = 0x8513;
+constexpr GLenum TextureCubeMapPositiveX = 0x8515;
+constexpr GLenum MaxCubeMapTextureSize = 0x851C;
+constexpr GLenum ClampToEdge = 0x812F;
+constexpr GLenum TextureCompareMode = 0x884C;
+constexpr GLenum TextureCompareFunc = 0x884D;
+constexpr GLenum CompareRefToTexture = 0x884E;
+constexpr GLenum DepthComponent16 = 0x81A5;
+constexpr GLenum DepthComponent24 = 0x81A6;
+constexpr GLenum R32F = 0x822E;
+constexpr GLenum Texture0 = 0x84C0;
+constexpr GLenum MaxTextureImageUnits = 0x8872;
+constexpr GLenum ShadingLanguageVersion = 0x8B8C;
+constexpr GLenum FragmentShader = 0x8B30;
+constexpr GLenum VertexShader = 0x8B31;
+constexpr GLenum CompileStatus = 0x8B81;
+constexpr GLenum LinkStatus = 0x8B82;
+constexpr GLenum ArrayBuffer = 0x8892;
+constexpr GLenum StaticDraw = 0x88E4;
+constexpr GLenum Framebuffer = 0x8D40;
+constexpr GLenum Renderbuffer = 0x8D41;
+constexpr GLenum ColorAttachment0 = 0x8CE0;
+constexpr GLenum DepthAttachment = 0x8D00;
+constexpr GLenum FramebufferComplete = 0x8CD5;
+
+// The entry points beyond OpenGL 1.1, looked up by Create. All contexts of a process that
+// create the technique are of the same driver.
+struct GlFunctions {
+    GLuint(APIENTRY* createShader)(GLenum);
+    void(APIENTRY* shaderSource)(GLuint, GLsizei, const char* const*, const GLint*);
+    void(APIENTRY* compileShader)(GLuint);
+    void(APIENTRY* getShaderiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* getShaderInfoLog)(GLuint, GLsizei, GLsizei*, char*);
+    void(APIENTRY* deleteShader)(GLuint);
+    GLuint(APIENTRY* createProgram)();
+    void(APIENTRY* attachShader)(GLuint, GLuint);
+    void(APIENTRY* linkProgram)(GLuint);
+    void(APIENTRY* getProgramiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* getProgramInfoLog)(GLuint, GLsizei, GLsizei*, char*);
+    void(APIENTRY* deleteProgram)(GLuint);
+    void(APIENTRY* useProgram)(GLuint);
+    GLint(APIENTRY* getUniformLocation)(GLuint, const char*);
+    void(APIENTRY* uniform1i)(GLint, GLint);
+    void(APIENTRY* uniform1f)(GLint, GLfloat);
+    void(APIENTRY* uniform1fv)(GLint, GLsizei, const GLfloat*);
+    void(APIENTRY* uniform2fv)(GLint, GLsizei, const GLfloat*);
+    void(APIENTRY* uniform3fv)(GLint, GLsizei, const GLfloat*);
+    void(APIENTRY* activeTexture)(GLenum);
+    void(APIENTRY* genBuffers)(GLsizei, GLuint*);
+    void(APIENTRY* deleteBuffers)(GLsizei, const GLuint*);
+    void(APIENTRY* bindBuffer)(GLenum, GLuint);
+    void(APIENTRY* bufferData)(GLenum, std::ptrdiff_t, const void*, GLenum);
+    void(APIENTRY* genFramebuffers)(GLsizei, GLuint*);
+    void(APIENTRY* deleteFramebuffers)(GLsizei, const GLuint*);
+    void(APIENTRY* bindFramebuffer)(GLenum, GLuint);
+    void(APIENTRY* framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
+    GLenum(APIENTRY* checkFramebufferStatus)(GLenum);
+    void(APIENTRY* genRenderbuffers)(GLsizei, GLuint*);
+    void(APIENTRY* deleteRenderbuffers)(GLsizei, const GLuint*);
+    void(APIENTRY* bindRenderbuffer)(GLenum, GLuint);
+    void(APIENTRY* renderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+    void(APIENTRY* framebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+};
+
+GlFunctions gl{};
+
+template <typename Pointer>
+void Load(Pointer& pointer, const std::string& name, std::string& missing) {
+    pointer = reinterpret_cast<Pointer>(platform::GlFunction(name.c_str()));
+    if (pointer == nullptr && missing.empty()) missing = name;
+}
+
+// Empty when all are there, else the name of the first one missing. The framebuffer
+// functions carry the suffix of the extension that offers them ("" or "EXT").
+std::string LoadFunctions(const std::string& fbo) {
+    std::string missing;
+    Load(gl.createShader, "glCreateShader", missing);
+    Load(gl.shaderSource, "glShaderSource", missing);
+    Load(gl.compileShader, "glCompileShader", missing);
+    Load(gl.getShaderiv, "glGetShaderiv", missing);
+    Load(gl.getShaderInfoLog, "glGetShaderInfoLog", missing);
+    Load(gl.deleteShader, "glDeleteShader", missing);
+    Load(gl.createProgram, "glCreateProgram", missing);
+    Load(gl.attachShader, "glAttachShader", missing);
+    Load(gl.linkProgram, "glLinkProgram", missing);
+    Load(gl.getProgramiv, "glGetProgramiv", missing);
+    Load(gl.getProgramInfoLog, "glGetProgramInfoLog", missing);
+    Load(gl.deleteProgram, "glDeleteProgram", missing);
+    Load(gl.useProgram, "glUseProgram", missing);
+    Load(gl.getUniformLocation, "glGetUniformLocation", missing);
+    Load(gl.uniform1i, "glUniform1i", missing);
+    Load(gl.uniform1f, "glUniform1f", missing);
+    Load(gl.uniform1fv, "glUniform1fv", missing);
+    Load(gl.uniform2fv, "glUniform2fv", missing);
+    Load(gl.uniform3fv, "glUniform3fv", missing);
+    Load(gl.activeTexture, "glActiveTexture", missing);
+    Load(gl.genBuffers, "glGenBuffers", missing);
+    Load(gl.deleteBuffers, "glDeleteBuffers", missing);
+    Load(gl.bindBuffer, "glBindBuffer", missing);
+    Load(gl.bufferData, "glBufferData", missing);
+    Load(gl.genFramebuffers, "glGenFramebuffers" + fbo, missing);
+    Load(gl.deleteFramebuffers, "glDeleteFramebuffers" + fbo, missing);
+    Load(gl.bindFramebuffer, "glBindFramebuffer" + fbo, missing);
+    Load(gl.framebufferTexture2D, "glFramebufferTexture2D" + fbo, missing);
+    Load(gl.checkFramebufferStatus, "glCheckFramebufferStatus" + fbo, missing);
+    Load(gl.genRenderbuffers, "glGenRenderbuffers" + fbo, missing);
+    Load(gl.deleteRenderbuffers, "glDeleteRenderbuffers" + fbo, missing);
+    Load(gl.bindRenderbuffer, "glBindRenderbuffer" + fbo, missing);
+    Load(gl.renderbufferStorage, "glRenderbufferStorage" + fbo, missing);
+    Load(gl.framebufferRenderbuffer, "glFramebufferRenderbuffer" + fbo, missing);
+    return missing;
+}
+
+// A version string's major and minor number as major * 100 + minor; 0 when there is none.
+int VersionNumber(const GLubyte* text) {
+    int major = 0, minor = 0;
+    if (text == nullptr ||
+        std::sscanf(reinterpret_cast<const char*>(text), "%d.%d", &major, &minor) != 2)
+        return 0;
+    return major * 100 + minor;
+}
+
+// A version string as the driver gives it, up to its first space.
+std::string VersionText(const GLubyte* text) {
+    if (text == nullptr) return "none";
+    const std::string full(reinterpret_cast<const char*>(text));
+    return full.substr(0, full.find(' '));
+}
+
+bool HasExtension(const char* extensions, const char* name) {
+    if (extensions == nullptr) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+void DrainErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+std::string FirstLine(const char* log) {
+    const std::string text(log);
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
+    const GLuint shader = gl.createShader(type);
+    const char* text = source.c_str();
+    gl.shaderSource(shader, 1, &text, nullptr);
+    gl.compileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.getShaderiv(shader, CompileStatus, &ok);
+    if (ok == GL_TRUE) return shader;
+    char log[1024] = {};
+    gl.getShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string(type == VertexShader ? "vertex" : "fragment") +
+            " shader does not compile: " + FirstLine(log);
+    gl.deleteShader(shader);
+    return 0;
+}
+
+GLuint LinkProgram(const std::string& vertex, const std::string& fragment, std::string& error) {
+    const GLuint vs = CompileShader(VertexShader, vertex, error);
+    if (vs == 0) return 0;
+    const GLuint fs = CompileShader(FragmentShader, fragment, error);
+    if (fs == 0) {
+        gl.deleteShader(vs);
+        return 0;
+    }
+    const GLuint program = gl.createProgram();
+    gl.attachShader(program, vs);
+    gl.attachShader(program, fs);
+    gl.linkProgram(program);
+    gl.deleteShader(vs);  // freed with the program
+    gl.deleteShader(fs);
+    GLint ok = GL_FALSE;
+    gl.getProgramiv(program, LinkStatus, &ok);
+    if (ok == GL_TRUE) return program;
+    char log[1024] = {};
+    gl.getProgramInfoLog(program, sizeof log, nullptr, log);
+    error = "shaders do not link: " + FirstLine(log);
+    gl.deleteProgram(program);
+    return 0;
+}
+
+// FloatDistance's depth renders: the distance from the light, at the eye of each face's view,
+// over the light's range.
+const char* const DistanceVertexShader = R"(#version 120
+varying vec3 eyePosition;
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    eyePosition = eye.xyz;
+    gl_Position = gl_ProjectionMatrix * eye;
+}
+)";
+
+const char* const DistanceFragmentShader = R"(#version 120
+uniform float range;
+varying vec3 eyePosition;
+void main() {
+    gl_FragColor = vec4(length(eyePosition) / range, 0.0, 0.0, 1.0);
+}
+)";
+
+// The room pass's vertices: ftransform, so that exactly the pixels of the fixed-function
+// room pass GL_LEQUAL; the room's vertices are in room coordinates already.
+std::string RoomVertexShader(bool depthCompare) {
+    return std::string(depthCompare ? "#version 130\n" : "#version 120\n") + R"(
+varying vec3 worldPosition;
+void main() {
+    worldPosition = gl_Vertex.xyz;
+    gl_FrontColor = gl_Color;
+    gl_Position = ftransform();
+}
+)";
+}
+
+// The room pass's pixels: m, the number of lights whose map has a caster nearer than the
+// pixel (with 3 x 3 PCF, each light's share of nine comparisons), picks the level; between
+// whole lights the level goes linearly.
+std::string RoomFragmentShader(int lights, bool depthCompare, bool pcf) {
+    const std::string n = std::to_string(lights);
+    std::string s = depthCompare ? "#version 130\n" : "#version 120\n";
+    const char* sampler = depthCompare ? "samplerCubeShadow" : "samplerCube";
+    for (int i = 0; i < lights; ++i)
+        s += std::string("uniform ") + sampler + " shadowMap" + std::to_string(i) + ";\n";
+    if (lights > 0) {
+        s += "uniform vec3 lightPositions[" + n + "];\n";
+        // DepthCompare: window depth = x + y / the distance along the face's axis.
+        // FloatDistance: y is the range of the stored distances.
+        s += "uniform vec2 depthMapping[" + n + "];\n";
+    }
+    s += "uniform float levels[" + std::to_string(lights + 1) + "];\n";
+    s += "uniform float texel;\n";  // a texel's width on a face at unit distance along its axis
+    s += "varying vec3 worldPosition;\n";
+    if (lights > 0) {
+        s += std::string("float Shadowed(") + sampler + " map, vec3 light, vec2 mapping) {\n";
+        s += "    vec3 d = worldPosition - light;\n";
+        if (depthCompare) {
+            s += "    vec3 a = abs(d);\n"
+                 "    float major = max(a.x, max(a.y, a.z));\n"
+                 "    float reference = min(mapping.x + mapping.y / major, 1.0);\n";
+        } else {
+            s += "    float reference = min(length(d) / mapping.y, 1.0);\n";
+        }
+        const std::string tap =
+            depthCompare ? "texture(map, vec4(DIRECTION, reference))"
+                         : "step(reference, textureCube(map, DIRECTION).r)";
+        auto Tap = [&tap](const std::string& direction) {
+            std::string t = tap;
+            t.replace(t.find("DIRECTION"), 9, direction);
+            return t;
+        };
+        if (!pcf) {
+            s += "    return 1.0 - " + Tap("d") + ";\n";
+        } else {
+            // The offsets along the two axes of the face the pixel falls on.
+            if (!depthCompare)
+                s += "    vec3 a = abs(d);\n"
+                     "    float major = max(a.x, max(a.y, a.z));\n";
+            s += "    float spacing = texel * major;\n"
+                 "    bool xMajor = a.x >= a.y && a.x >= a.z;\n"
+                 "    bool zMajor = !xMajor && a.z >= a.y;\n"
+                 "    vec3 u = xMajor ? vec3(0.0, spacing, 0.0) : vec3(spacing, 0.0, 0.0);\n"
+                 "    vec3 v = zMajor ? vec3(0.0, spacing, 0.0) : vec3(0.0, 0.0, spacing);\n"
+                 "    float lit = 0.0;\n";
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j) {
+                    std::string direction = "d";
+                    if (i != 0) direction += i < 0 ? " - u" : " + u";
+                    if (j != 0) direction += j < 0 ? " - v" : " + v";
+                    s += "    lit += " + Tap(direction) + ";\n";
+                }
+            s += "    return 1.0 - lit / 9.0;\n";
+        }
+        s += "}\n";
+    }
+    s += "void main() {\n"
+         "    float m = 0.0;\n";
+    for (int i = 0; i < lights; ++i) {
+        const std::string k = std::to_string(i);
+        s += "    m += Shadowed(shadowMap" + k + ", lightPositions[" + k + "], depthMapping[" + k +
+             "]);\n";
+    }
+    if (lights == 0) {
+        s += "    float level = levels[0];\n";
+    } else if (!pcf) {
+        s += "    float level = levels[int(m + 0.5)];\n";
+    } else {
+        s += "    float whole = min(floor(m), " + std::to_string(lights - 1) + ".0);\n"
+             "    int k = int(whole);\n"
+             "    float level = mix(levels[k], levels[k + 1], m - whole);\n";
+    }
+    s += "    gl_FragColor = vec4(gl_Color.rgb * level, gl_Color.a);\n"
+         "}\n";
+    return s;
+}
+
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The six faces in the order TextureCubeMapPositiveX + i, each seen along its axis with the
+// up vector that puts the face's texture origin at the viewport's lower left; side and up
+// are the face's other two axes.
+struct CubeFace {
+    Vec3 forward;
+    Vec3 up;
+};
+constexpr CubeFace CubeFaces[6] = {
+    {{1, 0, 0}, {0, -1, 0}},  {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+    {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}},  {{0, 0, -1}, {0, -1, 0}},
+};
+
+// The view from eye along forward with the given up, column-major as glLoadMatrixf takes it.
+void LookAlong(Vec3 eye, Vec3 forward, Vec3 up, float m[16]) {
+    const Vec3 s = Cross(forward, up);
+    const Vec3 u = Cross(s, forward);
+    const Vec3 rows[3] = {s, u, -forward};
+    for (int i = 0; i < 3; ++i) {
+        m[0 + i] = rows[i].x;
+        m[4 + i] = rows[i].y;
+        m[8 + i] = rows[i].z;
+        m[12 + i] = -Dot(rows[i], eye);
+    }
+    m[3] = m[7] = m[11] = 0;
+    m[15] = 1;
+}
+
+// Whether a sphere at p from the light (radius r) may reach into the face's frustum, the
+// pyramid |side . q| <= forward . q, |up . q| <= forward . q between near and far.
+bool MeetsFace(const CubeFace& face, Vec3 p, float r, float nearPlane, float farPlane) {
+    const float f = Dot(face.forward, p);
+    if (f + r < nearPlane || f - r > farPlane) return false;
+    const Vec3 side = Cross(face.forward, face.up);
+    const float a = Dot(side, p), b = Dot(face.up, p);
+    // The side planes' unit normals are (forward -+ axis) / sqrt 2.
+    const float reach = r * 1.41421357f;
+    return f - a >= -reach && f + a >= -reach && f - b >= -reach && f + b >= -reach;
+}
+
+// The vertices of a captured mesh as separate triangles, positions only.
+void AppendTriangles(const ArrayMesh& mesh, std::vector<float>& out) {
+    auto put = [&out, &mesh](int i) {
+        const float* p = mesh.vertices[static_cast<std::size_t>(i)].position;
+        out.insert(out.end(), p, p + 3);
+    };
+    for (std::size_t run = 0; run < mesh.firsts.size(); ++run) {
+        const int first = mesh.firsts[run], count = mesh.counts[run];
+        if (mesh.primitive == GL_QUADS) {
+            for (int q = first; q + 3 < first + count; q += 4) {
+                put(q), put(q + 1), put(q + 2);
+                put(q), put(q + 2), put(q + 3);
+            }
+        } else {  // a strip
+            for (int t = first; t + 2 < first + count; ++t) put(t), put(t + 1), put(t + 2);
+        }
+    }
+}
+
+float LargestDistance(const ArrayMesh& mesh, float largest) {
+    for (const ArrayVertex& v : mesh.vertices)
+        largest = std::max(largest, Length({v.position[0], v.position[1], v.position[2]}));
+    return largest;
+}
+
+// The room surfaces as the scene draws them (Scene::DrawRoom), so that the same pixels pass.
+void DrawSurface(const Quad& surface) {
+    glBegin(GL_QUADS);
+    glNormal3f(surface.normal.x, surface.normal.y, surface.normal.z);
+    glTexCoord2f(0, 0);
+    glVertex3f(surface.c0.x, surface.c0.y, surface.c0.z);
+    glTexCoord2f(1, 0);
+    glVertex3f(surface.c1.x, surface.c1.y, surface.c1.z);
+    glTexCoord2f(1, 1);
+    glVertex3f(surface.c2.x, surface.c2.y, surface.c2.z);
+    glTexCoord2f(0, 1);
+    glVertex3f(surface.c3.x, surface.c3.y, surface.c3.z);
+    glEnd();
+}
+
+}  // namespace
+
+bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat format) {
+    Destroy();
+    const int version = VersionNumber(glGetString(GL_VERSION));
+    if (version < 200) {
+        whyNot = "shaders need OpenGL 2.0, the context offers " +
+                 VersionText(glGetString(GL_VERSION));
+        return false;
+    }
+    const int glsl = VersionNumber(glGetString(ShadingLanguageVersion));
+    if (glsl < 120) {
+        whyNot = "GLSL 1.20 is needed, the context offers " +
+                 VersionText(glGetString(ShadingLanguageVersion));
+        return false;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    std::string fboSuffix;
+    if (version < 300 && !HasExtension(extensions, "GL_ARB_framebuffer_object")) {
+        if (!HasExtension(extensions, "GL_EXT_framebuffer_object")) {
+            whyNot = "the context has no framebuffer objects";
+            return false;
+        }
+        fboSuffix = "EXT";
+    }
+    const bool depthOffered = version >= 300 && glsl >= 130;
+    const bool floatOffered = version >= 300 || (HasExtension(extensions, "GL_ARB_texture_float") &&
+                                                 HasExtension(extensions, "GL_ARB_texture_rg"));
+    if (format == MapFormat::Best)
+        format = depthOffered ? MapFormat::DepthCompare : MapFormat::FloatDistance;
+    if (format == MapFormat::DepthCompare && !depthOffered) {
+        whyNot = "cube maps of depth need OpenGL 3.0 and GLSL 1.30";
+        return false;
+    }
+    if (format == MapFormat::FloatDistance && !floatOffered) {
+        whyNot = depthOffered ? "the context has no float textures (GL_R32F)"
+                              : "the context has neither cube maps of depth (OpenGL 3.0, "
+                                "GLSL 1.30) nor float textures (GL_R32F)";
+        return false;
+    }
+    const std::string missing = LoadFunctions(fboSuffix);
+    if (!missing.empty()) {
+        whyNot = "the context has no " + missing;
+        return false;
+    }
+    GLint units = 0;
+    glGetIntegerv(MaxTextureImageUnits, &units);
+    if (units < MaxLights) {
+        whyNot = "a fragment shader needs " + std::to_string(MaxLights) +
+                 " texture units, the context has " + std::to_string(units);
+        return false;
+    }
+    DrainErrors();
+    format_ = format;
+    glGetIntegerv(MaxCubeMapTextureSize, &largestMap_);
+
+    // The shaders the technique starts with; the room pass's others follow when first used.
+    std::string error;
+    if (format_ == MapFormat::FloatDistance) {
+        distanceProgram_ = LinkProgram(DistanceVertexShader, DistanceFragmentShader, error);
+        if (distanceProgram_ != 0)
+            distanceRange_ = gl.getUniformLocation(distanceProgram_, "range");
+    }
+    if (error.empty()) {
+        const bool depthCompare = format_ == MapFormat::DepthCompare;
+        const GLuint program = LinkProgram(RoomVertexShader(depthCompare),
+                                           RoomFragmentShader(1, depthCompare, false), error);
+        if (program != 0) gl.deleteProgram(program);
+    }
+    if (!error.empty()) {
+        whyNot = error;
+        Destroy();
+        return false;
+    }
+
+    CaptureCasters(scene);
+    created_ = true;  // so that the first map can be tried
+    const bool allocated = AllocateMaps(1);
+    GLenum status = 0;
+    if (allocated) {
+        gl.bindFramebuffer(Framebuffer, framebuffers_[0]);
+        status = gl.checkFramebufferStatus(Framebuffer);
+        gl.bindFramebuffer(Framebuffer, 0);
+    }
+    if (!allocated || status != FramebufferComplete || glGetError() != GL_NO_ERROR) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(status));
+        whyNot = std::string(allocated ? "a cube face cannot be rendered into (framebuffer status "
+                                       : "the context refuses the cube maps (status ") +
+                 code + ")";
+        Destroy();
+        return false;
+    }
+    FreeMaps();
+    return true;
+}
+
+void CubeMapShadows::Destroy() {
+    if (created_ || distanceProgram_ != 0) {
+        for (auto& programs : programs_)
+            for (RoomProgram& room : programs) {
+                if (room.program != 0) gl.deleteProgram(room.program);
+                room = RoomProgram();
+            }
+        if (distanceProgram_ != 0) gl.deleteProgram(distanceProgram_);
+        FreeMaps();
+        if (vertexBuffer_ != 0) gl.deleteBuffers(1, &vertexBuffer_);
+    }
+    std::memset(programFailed_, 0, sizeof programFailed_);
+    distanceProgram_ = 0;
+    distanceRange_ = -1;
+    vertexBuffer_ = 0;
+    created_ = false;
+    format_ = MapFormat::Best;
+    lights_ = 0;
+    statistics_ = MapStatistics();
+}
+
+void CubeMapShadows::FreeMaps() {
+    if (framebuffers_[0] != 0) gl.deleteFramebuffers(MaxLights * 6, framebuffers_);
+    std::fill(std::begin(framebuffers_), std::end(framebuffers_), 0);
+    if (cubeMaps_[0] != 0) glDeleteTextures(MaxLights, cubeMaps_);
+    std::fill(std::begin(cubeMaps_), std::end(cubeMaps_), 0);
+    if (depthBuffer_ != 0) gl.deleteRenderbuffers(1, &depthBuffer_);
+    depthBuffer_ = 0;
+    mapSize_ = 0;
+}
+
+// All maps at the size, every face unknown (not cleared yet).
+bool CubeMapShadows::AllocateMaps(int mapSize) {
+    FreeMaps();
+    glGenTextures(MaxLights, cubeMaps_);
+    const bool depthCompare = format_ == MapFormat::DepthCompare;
+    for (GLuint map : cubeMaps_) {
+        glBindTexture(TextureCubeMap, map);
+        glTexParameteri(TextureCubeMap, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(TextureCubeMap, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(TextureCubeMap, GL_TEXTURE_WRAP_S, ClampToEdge);
+        glTexParameteri(TextureCubeMap, GL_TEXTURE_WRAP_T, ClampToEdge);
+        if (depthCompare) {
+            glTexParameteri(TextureCubeMap, TextureCompareMode, CompareRefToTexture);
+            glTexParameteri(TextureCubeMap, TextureCompareFunc, GL_LEQUAL);
+        }
+        for (int face = 0; face < 6; ++face) {
+            if (depthCompare)
+                glTexImage2D(TextureCubeMapPositiveX + face, 0, DepthComponent16, mapSize,
+                             mapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            else
+                glTexImage2D(TextureCubeMapPositiveX + face, 0, R32F, mapSize, mapSize, 0, GL_RED,
+                             GL_FLOAT, nullptr);
+        }
+    }
+    glBindTexture(TextureCubeMap, 0);
+    if (!depthCompare) {
+        gl.genRenderbuffers(1, &depthBuffer_);
+        gl.bindRenderbuffer(Renderbuffer, depthBuffer_);
+        gl.renderbufferStorage(Renderbuffer, DepthComponent24, mapSize, mapSize);
+        gl.bindRenderbuffer(Renderbuffer, 0);
+    }
+    gl.genFramebuffers(MaxLights * 6, framebuffers_);
+    for (int k = 0; k < MaxLights * 6; ++k) {
+        gl.bindFramebuffer(Framebuffer, framebuffers_[k]);
+        AttachFace(k / 6, k % 6);
+    }
+    gl.bindFramebuffer(Framebuffer, 0);
+    std::memset(faceEmpty_, 0, sizeof faceEmpty_);
+    mapSize_ = mapSize;
+    return glGetError() == GL_NO_ERROR;
+}
+
+// Points the bound framebuffer at a face: its depth (DepthCompare) or its colour with the
+// shared depth buffer.
+void CubeMapShadows::AttachFace(int light, int face) {
+    const GLenum target = TextureCubeMapPositiveX + face;
+    if (format_ == MapFormat::DepthCompare) {
+        gl.framebufferTexture2D(Framebuffer, DepthAttachment, target, cubeMaps_[light], 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    } else {
+        gl.framebufferTexture2D(Framebuffer, ColorAttachment0, target, cubeMaps_[light], 0);
+        gl.framebufferRenderbuffer(Framebuffer, DepthAttachment, Renderbuffer, depthBuffer_);
+    }
+}
+
+void CubeMapShadows::CaptureCasters(const Scene& scene) {
+    std::vector<float> positions;
+    const ArrayMesh sphere = CaptureSphere();
+    const ArrayMesh torus = CaptureTorus();
+    ArrayModel models[5];
+    models[0] = CaptureModel(scene.crossModel);
+    for (int i = 0; i < 4; ++i) models[1 + i] = CaptureModel(scene.polyhedronModels[i]);
+    for (int i = 0; i < ObjectCount; ++i) {
+        const Caster& caster = CasterLayout[i];
+        CasterRange& range = casters_[i];
+        range.first = static_cast<GLint>(positions.size() / 3);
+        float radius = 0;
+        switch (caster.shape) {
+        case CasterShape::Sphere:
+            AppendTriangles(sphere, positions);
+            radius = LargestDistance(sphere, 0);
+            break;
+        case CasterShape::Torus:
+            AppendTriangles(torus, positions);
+            radius = LargestDistance(torus, 0);
+            break;
+        case CasterShape::Cross:
+        case CasterShape::Polyhedron: {
+            const ArrayModel& model =
+                models[caster.shape == CasterShape::Cross ? 0 : 1 + caster.polyhedron];
+            for (const ArrayLayer& layer : model.layers) {
+                AppendTriangles(layer.faces, positions);
+                radius = LargestDistance(layer.faces, radius);
+            }
+            break;
+        }
+        }
+        range.count = static_cast<GLsizei>(positions.size() / 3) - range.first;
+        range.radius = radius * caster.scale;
+    }
+    gl.genBuffers(1, &vertexBuffer_);
+    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
+    gl.bufferData(ArrayBuffer, static_cast<std::ptrdiff_t>(positions.size() * sizeof(float)),
+                  positions.data(), StaticDraw);
+    gl.bindBuffer(ArrayBuffer, 0);
+}
+
+void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count) {
+    statistics_ = MapStatistics();
+    lights_ = 0;
+    if (!created_) return;
+    const int n = std::clamp(count, 0, MaxLights);
+    lights_ = n;
+    if (n == 0) {  // nothing to draw: only the state the passes leave
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        glDepthFunc(GL_LEQUAL);
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    }
+    const int size = std::clamp(mapSize, 1, std::max(largestMap_, 1));
+    if (size != mapSize_ && !AllocateMaps(size)) {
+        std::fprintf(stderr, "cube map shadows: the context refuses maps of %d texels\n", size);
+        FreeMaps();
+        lights_ = 0;
+        return;
+    }
+
+    // Each visible caster's bounding sphere.
+    struct Sphere {
+        int caster;
+        Vec3 centre;
+        float radius;
+    };
+    Sphere spheres[ObjectCount];
+    int visible = 0;
+    for (int i = 0; i < ObjectCount; ++i) {
+        const ObjectPlacement& o = objectPlacements[CasterLayout[i].object];
+        if (IsVisible(o) && casters_[i].count > 0)
+            spheres[visible++] = {i, {o.x, o.y, o.z}, casters_[i].radius};
+    }
+
+    const bool depthCompare = format_ == MapFormat::DepthCompare;
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, size, size);
+    if (!depthCompare) {
+        gl.useProgram(distanceProgram_);
+        glClearColor(1, 1, 1, 1);
+    }
+    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    const GLbitfield clear = depthCompare ? GL_DEPTH_BUFFER_BIT
+                                          : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+
+    for (int i = 0; i < n; ++i) {
+        const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
+        for (int c = 0; c < 3; ++c) lightPositions_[i][c] = lights[i][c];
+        // The depth range fitted to the casters, for the most depth resolution: nothing
+        // drawn lies nearer than the nearest sphere or beyond the farthest. The near plane
+        // cuts along a face's axis, on which a point at distance d may lie as near as
+        // d / sqrt 3 (towards the face's corners).
+        float nearest = INFINITY, farthest = 0;
+        for (int k = 0; k < visible; ++k) {
+            const float d = Length(spheres[k].centre - L);
+            nearest = std::min(nearest, d - spheres[k].radius);
+            farthest = std::max(farthest, d + spheres[k].radius);
+        }
+        // With nothing to draw (every face then empty) any range does.
+        const float nearPlane = visible > 0 ? std::max(0.577f * nearest, 0.01f) : 0.01f;
+        const float farPlane = std::max(1.001f * farthest, 2 * nearPlane);
+        depthMapping_[i][0] = depthCompare ? farPlane / (farPlane - nearPlane) : 0;
+        depthMapping_[i][1] =
+            depthCompare ? -farPlane * nearPlane / (farPlane - nearPlane) : farPlane;
+        if (!depthCompare) gl.uniform1f(distanceRange_, farPlane);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-nearPlane, nearPlane, -nearPlane, nearPlane, nearPlane, farPlane);
+        glMatrixMode(GL_MODELVIEW);
+
+        for (int face = 0; face < 6; ++face) {
+            int inside[ObjectCount];
+            int insideCount = 0;
+            for (int k = 0; k < visible; ++k)
+                if (MeetsFace(CubeFaces[face], spheres[k].centre - L, spheres[k].radius, nearPlane,
+                              farPlane))
+                    inside[insideCount++] = spheres[k].caster;
+            if (insideCount == 0 && faceEmpty_[i][face]) {
+                ++statistics_.facesSkipped;
+                continue;
+            }
+            gl.bindFramebuffer(Framebuffer, framebuffers_[6 * i + face]);
+            ++statistics_.framebufferChanges;
+            glClear(clear);
+            faceEmpty_[i][face] = insideCount == 0;
+            if (insideCount == 0) {
+                ++statistics_.facesCleared;
+                continue;
+            }
+            ++statistics_.facesDrawn;
+            float view[16];
+            LookAlong(L, CubeFaces[face].forward, CubeFaces[face].up, view);
+            glLoadMatrixf(view);
+            for (int k = 0; k < insideCount; ++k) {
+                const Caster& caster = CasterLayout[inside[k]];
+                const ObjectPlacement& o = objectPlacements[caster.object];
+                glPushMatrix();
+                glTranslatef(o.x, o.y, o.z);
+                if (caster.spinsAboutX) glRotatef(spinAngleX, 1, 0, 0);
+                glRotatef(spinAngleY, 0, 1, 0);
+                if (caster.scale != 1) glScalef(caster.scale, caster.scale, caster.scale);
+                glDrawArrays(GL_TRIANGLES, casters_[inside[k]].first, casters_[inside[k]].count);
+                glPopMatrix();
+                ++statistics_.casterDraws;
+            }
+        }
+    }
+
+    gl.bindFramebuffer(Framebuffer, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    gl.bindBuffer(ArrayBuffer, 0);
+    if (!depthCompare) {
+        gl.useProgram(0);
+        glClearColor(0, 0, 0, 0);
+    }
+    glEnable(GL_TEXTURE_2D);
+}
+
+CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) {
+    const int f = filter == Filter::Pcf3x3 ? 1 : 0;
+    RoomProgram& room = programs_[f][lights];
+    if (room.program != 0) return &room;
+    if (programFailed_[f][lights]) return nullptr;
+    const bool depthCompare = format_ == MapFormat::DepthCompare;
+    std::string error;
+    room.program = LinkProgram(RoomVertexShader(depthCompare),
+                               RoomFragmentShader(lights, depthCompare, f == 1), error);
+    if (room.program == 0) {
+        std::fprintf(stderr, "cube map shadows: %s\n", error.c_str());
+        programFailed_[f][lights] = true;
+        return nullptr;
+    }
+    const GLuint p = room.program;
+    room.lightPositions = gl.getUniformLocation(p, "lightPositions");
+    room.depthMapping = gl.getUniformLocation(p, "depthMapping");
+    room.levels = gl.getUniformLocation(p, "levels");
+    gl.useProgram(p);
+    for (int i = 0; i < lights; ++i)
+        gl.uniform1i(gl.getUniformLocation(p, ("shadowMap" + std::to_string(i)).c_str()), i);
+    float levels[MaxLights + 1];
+    for (int k = 0; k <= lights; ++k)
+        levels[k] = static_cast<float>(ShadowLevel(k, lights)) / 255.0f;
+    gl.uniform1fv(room.levels, lights + 1, levels);
+    gl.useProgram(0);
+    return &room;
+}
+
+void CubeMapShadows::DrawRoomShadows(Filter filter) {
+    if (!created_) return;
+    const int n = lights_;
+    RoomProgram* room = Program(n, filter);
+    if (room == nullptr) return;
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glEnable(GL_BLEND);
+    for (int i = 0; i < n; ++i) {
+        gl.activeTexture(Texture0 + i);
+        glBindTexture(TextureCubeMap, cubeMaps_[i]);
+    }
+    gl.activeTexture(Texture0);
+    gl.useProgram(room->program);
+    if (n > 0) {
+        gl.uniform3fv(room->lightPositions, n, lightPositions_[0]);
+        gl.uniform2fv(room->depthMapping, n, depthMapping_[0]);
+        if (filter == Filter::Pcf3x3)
+            gl.uniform1f(gl.getUniformLocation(room->program, "texel"),
+                         2.0f / static_cast<float>(std::max(mapSize_, 1)));
+    }
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces)
+        DrawSurface(roomSurfaces[shadowed.surface]);
+    gl.useProgram(0);
+}
+
+#endif  // __EMSCRIPTEN__
