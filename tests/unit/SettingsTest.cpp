@@ -23,7 +23,10 @@ std::string Filler(std::size_t count) {
     std::string text;
     while (count > 0) {
         const std::size_t line = count < 99 ? count : 99;
-        if (line >= 2) text += "/" + std::string(line - 2, 'x');
+        if (line >= 2) {
+            text += '/';
+            text.append(line - 2, 'x');
+        }
         text += "\n";
         count -= line;
     }
