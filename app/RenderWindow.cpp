@@ -1,5 +1,8 @@
 #include "app/RenderWindow.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <new>
 
 #include "platform/GlWindow.h"
@@ -66,11 +69,22 @@ const char* CloseFailureText(platform::GlWindowStep step) {
     }
 }
 
+// The window's bound: MaxClientSide, and what the context can draw into. A configured size
+// beyond it becomes the bound, for the window, the picture and the screenshots alike.
+void KeepWithinDrawableBound(std::int32_t& width, std::int32_t& height, int limitWidth,
+                             int limitHeight) {
+    if (width > limitWidth) width = limitWidth;
+    if (height > limitHeight) height = limitHeight;
+    if (screenWidth > limitWidth) screenWidth = limitWidth;
+    if (screenHeight > limitHeight) screenHeight = limitHeight;
+}
+
 }  // namespace
 
 bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t height,
                         std::int32_t colorDepth, std::uint8_t fullscreenFlag) {
     fullscreen = fullscreenFlag;
+    KeepWithinDrawableBound(width, height, platform::MaxClientSide, platform::MaxClientSide);
 
     if (!platform::VideoInit()) {
         Error("Chyba pri registracii triedy okna.");
@@ -117,6 +131,16 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
         Error(OpenFailureText(failed));
         return false;
     }
+
+    GLint viewport[2] = {platform::MaxClientSide, platform::MaxClientSide};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int limitWidth = std::clamp<int>(viewport[0], 1, platform::MaxClientSide);
+    const int limitHeight = std::clamp<int>(viewport[1], 1, platform::MaxClientSide);
+    if (width > limitWidth || height > limitHeight) {
+        KeepWithinDrawableBound(width, height, limitWidth, limitHeight);
+        platform::SetClientSize(windowHandle, width, height);
+    }
+    platform::LimitClientSize(windowHandle, limitWidth, limitHeight);
 
     if (!platform::ShowWindow(windowHandle)) {
         // The fullscreen mode was refused only as the window appeared.

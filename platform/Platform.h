@@ -89,6 +89,14 @@ void GetClientSize(WindowHandle window, int& width, int& height);
 // Asks for a new client size, as a user dragging the frame would; the window procedure then
 // hears of it as WM_SIZE.
 void SetClientSize(WindowHandle window, int width, int height);
+// The largest side of a client area the program asks for or keeps, in a window or in
+// fullscreen: it bounds the memory of the drawable (8192 x 8192 pixels: under 400 MB of colour
+// and depth for a software renderer). The GL's own bound, GL_MAX_VIEWPORT_DIMS, may be lower.
+constexpr int MaxClientSide = 8192;
+// From now on the window's client area stays within width x height: a larger size, whoever
+// asks for it (a user dragging the frame, another program), is taken back to the bound before
+// the next frame, and the window procedure hears of the bounded size.
+void LimitClientSize(WindowHandle window, int width, int height);
 
 // --- Messages ------------------------------------------------------------------------------
 

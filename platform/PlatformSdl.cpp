@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -28,6 +29,14 @@ SDL_Window* modeWindow = nullptr;  // the window that holds the fullscreen mode
 volatile std::sig_atomic_t terminationRequested = 0;
 volatile std::sig_atomic_t terminationDeferred = 0;
 volatile std::sig_atomic_t messageBoxUp = 0;
+
+// The client area's bound (LimitClientSize). Without a window manager nothing keeps a window
+// to its maximum size, so a larger size is taken back here, before the driver makes a
+// drawable of it: the resize goes out ahead of the next frame's requests on the connection.
+struct ClientLimit {
+    int width = MaxClientSide;
+    int height = MaxClientSide;
+} clientLimit;
 
 int BitsOf(const SDL_DisplayMode& mode) {
     int bits = SDL_BITSPERPIXEL(mode.format);
@@ -311,6 +320,11 @@ void SetClientSize(WindowHandle window, int width, int height) {
     if (window) SDL_SetWindowSize(static_cast<SDL_Window*>(window), width, height);
 }
 
+void LimitClientSize(WindowHandle window, int width, int height) {
+    clientLimit = {width, height};
+    if (window) SDL_SetWindowMaximumSize(static_cast<SDL_Window*>(window), width, height);
+}
+
 // --- Messages ------------------------------------------------------------------------------
 
 namespace {
@@ -325,11 +339,19 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: queue::Post(WM_CLOSE); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    int width = event.window.data1, height = event.window.data2;
+                    if (width > clientLimit.width || height > clientLimit.height) {
+                        width = std::min(width, clientLimit.width);
+                        height = std::min(height, clientLimit.height);
+                        if (SDL_Window* window = SDL_GetWindowFromID(event.window.windowID))
+                            SDL_SetWindowSize(window, width, height);
+                    }
                     queue::Post(WM_SIZE, 0,
-                                static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(event.window.data1),
-                                                             static_cast<std::uint16_t>(event.window.data2))));
+                                static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(width),
+                                                             static_cast<std::uint16_t>(height))));
                     break;
+                }
                 case SDL_WINDOWEVENT_MINIMIZED: queue::Post(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1)); break;
                 case SDL_WINDOWEVENT_RESTORED: queue::Post(WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0)); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: queue::Post(WM_KILLFOCUS); break;

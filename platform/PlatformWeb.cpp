@@ -155,6 +155,9 @@ void SetClientSize(WindowHandle window, int width, int height) {
     queue::Post(WM_SIZE, 0, SizeParam(width, height));
 }
 
+// The canvas keeps its size.
+void LimitClientSize(WindowHandle, int, int) {}
+
 // --- Messages ------------------------------------------------------------------------------
 
 namespace {

@@ -32,6 +32,7 @@
 #undef HIWORD
 #undef MAKELONG
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -56,8 +57,21 @@ volatile LONG terminationRequested = 0;
 volatile LONG terminationDeferred = 0;
 volatile LONG messageBoxUp = 0;
 
+// The client area's bound (LimitClientSize), kept by the window's largest tracking size.
+SIZE clientLimit{MaxClientSide, MaxClientSide};
+
 LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::LPARAM lParam) {
     switch (message) {
+        case WM_GETMINMAXINFO: {
+            RECT frame{0, 0, clientLimit.cx, clientLimit.cy};
+            ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE)),
+                                 FALSE,
+                                 static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_EXSTYLE)));
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMaxTrackSize.x = std::min<LONG>(info->ptMaxTrackSize.x, frame.right - frame.left);
+            info->ptMaxTrackSize.y = std::min<LONG>(info->ptMaxTrackSize.y, frame.bottom - frame.top);
+            return 0;
+        }
         case WM_SIZE:
         case WM_ACTIVATE:
         case WM_KILLFOCUS:
@@ -350,6 +364,15 @@ void SetClientSize(WindowHandle window, int width, int height) {
                          static_cast<DWORD>(::GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
     ::SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LimitClientSize(WindowHandle window, int width, int height) {
+    clientLimit = {width, height};
+    if (!window) return;
+    int current = 0, currentHeight = 0;
+    GetClientSize(window, current, currentHeight);
+    if (current > width || currentHeight > height)
+        SetClientSize(window, std::min(current, width), std::min(currentHeight, height));
 }
 
 // --- Messages ------------------------------------------------------------------------------

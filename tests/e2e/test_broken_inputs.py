@@ -116,8 +116,9 @@ SETTINGS_CASES = [
     Case("very long lines",
          init_txt=b"x" * 400 + b"=1\n/" + b"c" * 98 + b"width=640\nheight = 480\nfullscreen=n\n",
          starts=True, size=(640, 480)),
+    # Held at the int range, then at the window's bound (8192 by 8192, or the screen's).
     Case("huge numbers", init_txt=b"width = 99999999999999\nheight = 99999999999\nfullscreen = n\n",
-         messages=["ERROR: Chyba pri tvorbe okna."]),
+         starts=True),
     Case("negative sizes", init_txt=b"width = -640\nheight = -480\ncolorbit = -5\nfullscreen = n\n",
          starts=True),
 ]

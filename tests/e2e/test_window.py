@@ -142,15 +142,55 @@ class Resizing(DemoTestCase):
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        # A fixed-size window tells the window manager so with equal minimum and maximum sizes.
+        # A fixed-size window tells the window manager so with equal minimum and maximum sizes;
+        # this one's largest size is the drawable's bound, far beyond the window.
         hints = demo.x("xprop", "-id", str(wid), "WM_NORMAL_HINTS").stdout
-        self.assertNotIn("maximum size", hints)
+        self.assertNotIn("minimum size", hints)
+        if "maximum size" in hints:
+            self.assertIn("maximum size: 8192 by 8192", hints)
         demo.x("xdotool", "windowsize", str(wid), "900", "700")
         self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, 900, 700)),
                         demo.geometry(wid))
         demo.focus(wid)
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
+
+    @unittest.skipIf(harness.under_wine(), "Wine's window keeps its own frame and size rules")
+    def test_a_window_resized_beyond_the_bound_is_taken_back_to_it(self):
+        # Past the bound on both sides, then on one. (Far past it, at 32767 x 32767, the
+        # renderer may fail inside a frame that begins before the program hears of the size:
+        # another program's resize reaches the window, and so the renderer, at any moment.)
+        demo = self.demo(init_txt=WINDOWED_640).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.x("xdotool", "windowsize", str(wid), "9000", "8500")
+        self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, 8192, 8192), timeout=20),
+                        f"{demo.geometry(wid)}, exit {demo.proc.poll()}: {demo.stderr()}")
+        self.assertTrue(demo.wait_frames(3, timeout=60), demo.stderr())
+        demo.x("xdotool", "windowsize", str(wid), "700", "9000")
+        self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, 700, 8192), timeout=20),
+                        demo.geometry(wid))
+        self.assertTrue(demo.wait_frames(3, timeout=60), demo.stderr())
+        demo.focus(wid)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(timeout=60), 0)
+
+    def test_a_configured_size_beyond_the_bound_opens_the_largest_window(self):
+        # Linux and Windows alike: the size becomes the bound, 8192, where the screen lets the
+        # window be that large (X does), or the largest the screen allows (Windows keeps a
+        # window within the screen).
+        demo = self.demo(init_txt="width = 32767\nheight = 20000\nfullscreen = n\n").start()
+        wid = demo.find_window("Varonel", timeout=60)
+        self.assertIsNotNone(wid, demo.stderr())
+        self.assertTrue(demo.wait_frames(3, timeout=60), demo.stderr())
+        _, _, width, height = demo.geometry(wid)
+        if harness.under_wine():
+            self.assertLessEqual((width, height), (1280, 1024))
+        else:
+            self.assertEqual((width, height), (8192, 8192))
+        demo.focus(wid)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(timeout=60), 0)
 
 
 @dataclass
