@@ -72,9 +72,10 @@ glshim::NormalMatrix normalMatrix;
 
 void ReadModelview(GLfloat* m) { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
 
-// GL_QUADS go to the emulation as triangles, each quad split along its 1-3 diagonal, as Mesa
-// splits it: where the colour differs between the corners (lighting), the split decides the
-// colour inside the quad, and the desktop program is drawn by Mesa.
+// GL_QUADS go to the emulation as triangles, each quad split along its 1-3 diagonal: where the
+// colour differs between the corners (lighting), the split decides the colour inside the quad,
+// and the desktop program is drawn by Mesa, which splits a quad that reaches beyond the view
+// (the room's walls) so. (One wholly inside the view Mesa splits along 0-2.)
 struct SentVertex {
     Rgba colour;
     GLfloat s, t, x, y, z;

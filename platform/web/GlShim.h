@@ -8,10 +8,10 @@
 // The subset it draws. Anything else that reaches a replacement writes one line to standard
 // error (the page's console error) the first time, naming what is left out, and is not run.
 //   - Immediate mode: glBegin/glEnd (GL_QUADS sent as triangles split along the 1-3 diagonal,
-//     as Mesa splits them), glVertex2i/2f/2fv/3f/3fv, glNormal3f/3fv, glTexCoord2f/2fv,
-//     glColor3f/3fv/4f/4fv/3ub/4ub, glTranslatef, glRectf. The layer keeps the current colour,
-//     normal and texture coordinate and sends each vertex as colour, texture coordinate and
-//     position, the one layout the emulation reads a block in.
+//     as Mesa splits a quad that reaches beyond the view), glVertex2i/2f/2fv/3f/3fv,
+//     glNormal3f/3fv, glTexCoord2f/2fv, glColor3f/3fv/4f/4fv/3ub/4ub, glTranslatef, glRectf.
+//     The layer keeps the current colour, normal and texture coordinate and sends each vertex
+//     as colour, texture coordinate and position, the one layout the emulation reads a block in.
 //   - Display lists: glGenLists, glNewList (GL_COMPILE, GL_COMPILE_AND_EXECUTE), glEndList,
 //     glCallList, glCallLists (GL_BYTE, GL_UNSIGNED_BYTE names), glListBase, glDeleteLists,
 //     glIsList. A list holds exactly the immediate-mode calls above; other calls of this layer
