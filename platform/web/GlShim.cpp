@@ -141,8 +141,8 @@ void Execute(const Call& call) {
     case Call::Kind::TexCoord: std::copy(v, v + 2, currentTexCoord); return;
     case Call::Kind::Color:
         // Between glBegin and glEnd the colour goes with the next vertex. Outside, it is also
-        // the colour of vertex arrays, which are drawn unlit; while lighting is on it is kept
-        // until lighting goes off.
+        // the colour of unlit vertex arrays; while lighting is on it is kept until lighting
+        // goes off.
         currentColor = {v[0], v[1], v[2], v[3]};
         if (!insideBegin && !lightingOn) (glColor4f)(v[0], v[1], v[2], v[3]);
         return;
@@ -293,6 +293,98 @@ void VaronelRectf(GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1) {
     Submit(Call::Vertex(x1, y1, 0));
     Submit(Call::Vertex(x0, y1, 0));
     Submit(Call::End());
+}
+
+// Vertex arrays go to the emulation as they are while lighting is off. Lit, they are read here
+// and drawn as immediate mode, so that the layer lights them: positions of 2 or 3 floats,
+// normals of 3, texture coordinates of 2 (a colour array counts for nothing under lighting).
+namespace {
+
+struct ClientArray {
+    bool on = false;
+    GLint size = 0;
+    GLenum type = GL_FLOAT;
+    GLsizei stride = 0;
+    const GLvoid* pointer = nullptr;
+
+    // The floats of element i.
+    const GLfloat* At(GLint i) const {
+        const std::size_t step = stride != 0 ? static_cast<std::size_t>(stride)
+                                             : static_cast<std::size_t>(size) * sizeof(GLfloat);
+        return reinterpret_cast<const GLfloat*>(static_cast<const std::uint8_t*>(pointer) +
+                                                step * static_cast<std::size_t>(i));
+    }
+};
+ClientArray vertexArray, normalArray, texCoordArray;
+
+ClientArray* ArrayOf(GLenum array) {
+    switch (array) {
+    case GL_VERTEX_ARRAY: return &vertexArray;
+    case GL_NORMAL_ARRAY: return &normalArray;
+    case GL_TEXTURE_COORD_ARRAY: return &texCoordArray;
+    default: return nullptr;
+    }
+}
+
+void DrawLitArrays(GLenum mode, GLint first, GLsizei count) {
+    if (!vertexArray.on) return;
+    if (vertexArray.type != GL_FLOAT || (vertexArray.size != 2 && vertexArray.size != 3) ||
+        (normalArray.on && normalArray.type != GL_FLOAT) ||
+        (texCoordArray.on && (texCoordArray.type != GL_FLOAT || texCoordArray.size != 2))) {
+        Unsupported("lit vertex arrays other than float positions, normals and texture "
+                    "coordinate pairs");
+        return;
+    }
+    Execute(Call::Begin(mode));
+    for (GLint i = first; i < first + count; ++i) {
+        if (normalArray.on) {
+            const GLfloat* n = normalArray.At(i);
+            Execute(Call::Normal(n[0], n[1], n[2]));
+        }
+        if (texCoordArray.on) {
+            const GLfloat* t = texCoordArray.At(i);
+            Execute(Call::TexCoord(t[0], t[1]));
+        }
+        const GLfloat* v = vertexArray.At(i);
+        Execute(Call::Vertex(v[0], v[1], vertexArray.size == 3 ? v[2] : 0));
+    }
+    Execute(Call::End());
+}
+
+void SetClientState(GLenum array, bool on) {
+    if (ClientArray* a = ArrayOf(array)) a->on = on;
+    if (on)
+        (glEnableClientState)(array);
+    else
+        (glDisableClientState)(array);
+}
+
+}  // namespace
+
+void VaronelEnableClientState(GLenum array) { SetClientState(array, true); }
+void VaronelDisableClientState(GLenum array) { SetClientState(array, false); }
+
+void VaronelVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    vertexArray = {vertexArray.on, size, type, stride, pointer};
+    (glVertexPointer)(size, type, stride, pointer);
+}
+
+void VaronelNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
+    normalArray = {normalArray.on, 3, type, stride, pointer};
+    (glNormalPointer)(type, stride, pointer);
+}
+
+void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    texCoordArray = {texCoordArray.on, size, type, stride, pointer};
+    (glTexCoordPointer)(size, type, stride, pointer);
+}
+
+void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (!OutsideList("glDrawArrays") || count <= 0) return;
+    if (lightingOn)
+        DrawLitArrays(mode, first, count);
+    else
+        (glDrawArrays)(mode, first, count);
 }
 
 GLint VaronelBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei height, GLenum format,

@@ -17,6 +17,9 @@
 //     glIsList. A list holds exactly the immediate-mode calls above; other calls of this layer
 //     made while a list is open are left out. (Calls the layer does not see, glBindTexture or
 //     glRotatef, still run at once.)
+//   - Vertex arrays: glVertexPointer, glNormalPointer, glTexCoordPointer, glEnableClientState,
+//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off;
+//     lit, float positions, normals and 2 texture coordinates drawn through immediate mode.
 //   - Lighting, per vertex, as OpenGL 1.1 defines it (ShimLighting.h): GL_LIGHTING,
 //     GL_LIGHT0-7, GL_NORMALIZE; glLightf(v) ambient, diffuse, specular, position (spot and
 //     attenuation only at their defaults); glLightModelf(v)/i ambient, local viewer
@@ -96,6 +99,12 @@ void VaronelLightf(GLenum light, GLenum name, GLfloat value);
 void VaronelLightModelf(GLenum name, GLfloat value);
 void VaronelLightModeli(GLenum name, GLint value);
 void VaronelPolygonMode(GLenum face, GLenum mode);
+void VaronelEnableClientState(GLenum array);
+void VaronelDisableClientState(GLenum array);
+void VaronelVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
+void VaronelNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer);
+void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
+void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count);
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                        GLenum type, void* pixels);
 
@@ -153,6 +162,13 @@ void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 #define glLightModelf(name, value) VaronelLightModelf(name, value)
 #define glLightModeli(name, value) VaronelLightModeli(name, value)
 #define glPolygonMode(face, mode) VaronelPolygonMode(face, mode)
+#define glEnableClientState(array) VaronelEnableClientState(array)
+#define glDisableClientState(array) VaronelDisableClientState(array)
+#define glVertexPointer(size, type, stride, pointer) VaronelVertexPointer(size, type, stride, pointer)
+#define glNormalPointer(type, stride, pointer) VaronelNormalPointer(type, stride, pointer)
+#define glTexCoordPointer(size, type, stride, pointer) \
+    VaronelTexCoordPointer(size, type, stride, pointer)
+#define glDrawArrays(mode, first, count) VaronelDrawArrays(mode, first, count)
 
 // The forms the layer does not take: a use names the one to take instead.
 #define VARONEL_NOT_IN_BROWSER(instead) VaronelBrowserBuildTakes_##instead
