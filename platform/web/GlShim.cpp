@@ -86,7 +86,9 @@ int quadVertices = 0;
 
 // The emulation keeps a vertex colour as bytes, truncating c * 255; the colour sent here makes
 // that the nearest byte instead.
-GLfloat NearestByte(GLfloat c) { return (std::round(std::clamp(c, 0.0f, 1.0f) * 255) + 0.5f) / 255; }
+GLfloat NearestByte(GLfloat c) {
+    return (std::round(std::clamp(c, 0.0f, 1.0f) * 255) + 0.5f) / 255;
+}
 
 void Send(const SentVertex& v) {
     (glColor4f)(NearestByte(v.colour.r), NearestByte(v.colour.g), NearestByte(v.colour.b),
@@ -207,7 +209,7 @@ void SetCapability(GLenum cap, bool on) {
     }
 }
 
-// --- Attributes ------------------------------------------------------------------------------------
+// --- Attributes ----------------------------------------------------------------------------------
 // The polygon bit: of its state WebGL has face culling, which face is culled and which winding
 // is the front (the polygon mode is always GL_FILL, the offset is not used).
 

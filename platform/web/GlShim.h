@@ -164,7 +164,8 @@ void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 #define glPolygonMode(face, mode) VaronelPolygonMode(face, mode)
 #define glEnableClientState(array) VaronelEnableClientState(array)
 #define glDisableClientState(array) VaronelDisableClientState(array)
-#define glVertexPointer(size, type, stride, pointer) VaronelVertexPointer(size, type, stride, pointer)
+#define glVertexPointer(size, type, stride, pointer) \
+    VaronelVertexPointer(size, type, stride, pointer)
 #define glNormalPointer(type, stride, pointer) VaronelNormalPointer(type, stride, pointer)
 #define glTexCoordPointer(size, type, stride, pointer) \
     VaronelTexCoordPointer(size, type, stride, pointer)

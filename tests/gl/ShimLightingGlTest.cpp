@@ -80,7 +80,8 @@ const std::array<float, 4> White{1, 1, 1, 1};
 // The quad spans x and y from -3 to 3 at z = -3, the view from -1.2 to 1.2 (orthographic, so
 // that colours interpolate linearly on the screen).
 std::array<Corner, 4> FlatQuad(std::array<float, 3> normal, float z = -3) {
-    return {{{{-3, -3, z}, normal}, {{3, -3, z}, normal}, {{3, 3, z}, normal}, {{-3, 3, z}, normal}}};
+    return {{{{-3, -3, z}, normal}, {{3, -3, z}, normal}, {{3, 3, z}, normal},
+             {{-3, 3, z}, normal}}};
 }
 
 std::vector<Case> Cases() {
@@ -176,6 +177,30 @@ protected:
     ShimLightingTest() : GlTest(200, 200) {}
 };
 
+// The two triangles the layer sends for a quad, as corner indexes.
+constexpr int SentTriangles[2][3] = {{0, 1, 3}, {1, 2, 3}};
+
+using Point = std::array<double, 2>;
+
+// The barycentric weights of p in the triangle t, when p lies at least `margin` pixels inside
+// each of its edges.
+bool WeightsInside(const Point& p, const std::array<Point, 3>& t, double margin,
+                   std::array<double, 3>& w) {
+    auto cross = [](const Point& o, const Point& a, const Point& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (b[0] - o[0]) * (a[1] - o[1]);
+    };
+    const double area = cross(t[0], t[1], t[2]);  // twice the area, signed
+    for (int k = 0; k < 3; ++k) {
+        const Point& a = t[(k + 1) % 3];
+        const Point& b = t[(k + 2) % 3];
+        w[k] = cross(p, a, b) / area;
+        if (w[k] * std::abs(area) / std::hypot(b[0] - a[0], b[1] - a[1]) < margin) return false;
+    }
+    return true;
+}
+
+float Channel(const glshim::Rgba& c, int k) { return k == 0 ? c.r : k == 1 ? c.g : c.b; }
+
 TEST_F(ShimLightingTest, QuadLitByMesaMatchesTheLayersVertexColours) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.what);
@@ -237,7 +262,7 @@ TEST_F(ShimLightingTest, QuadLitByMesaMatchesTheLayersVertexColours) {
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
         std::array<glshim::Rgba, 4> colour;
-        std::array<std::array<double, 2>, 4> window;
+        std::array<Point, 4> window;
         for (int i = 0; i < 4; ++i) {
             const Corner& corner = c.quad[i];
             colour[i] = glshim::LitColour(both.shim, modelview.data(), normals,
@@ -256,33 +281,18 @@ TEST_F(ShimLightingTest, QuadLitByMesaMatchesTheLayersVertexColours) {
 
         // Pixel centres at least two pixels inside one of the two triangles.
         int compared = 0;
-        const int triangles[2][3] = {{0, 1, 3}, {1, 2, 3}};
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x)
-                for (const auto& t : triangles) {
-                    const auto& a = window[t[0]];
-                    const auto& b = window[t[1]];
-                    const auto& d = window[t[2]];
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double area = (b[0] - a[0]) * (d[1] - a[1]) - (d[0] - a[0]) * (b[1] - a[1]);
-                    // Barycentric weights and each one's distance in pixels from its edge.
-                    const double wb = ((px - a[0]) * (d[1] - a[1]) - (d[0] - a[0]) * (py - a[1])) / area;
-                    const double wd = ((b[0] - a[0]) * (py - a[1]) - (px - a[0]) * (b[1] - a[1])) / area;
-                    const double wa = 1 - wb - wd;
-                    auto edge = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
-                        return std::hypot(q[0] - p[0], q[1] - p[1]);
-                    };
-                    const double margin = 2;
-                    if (wa * std::abs(area) / edge(b, d) < margin ||
-                        wb * std::abs(area) / edge(a, d) < margin ||
-                        wd * std::abs(area) / edge(a, b) < margin)
+                for (const auto& t : SentTriangles) {
+                    std::array<double, 3> w;
+                    if (!WeightsInside({x + 0.5, y + 0.5},
+                                       {window[t[0]], window[t[1]], window[t[2]]}, 2, w))
                         continue;
-                    const glshim::Rgba &ca = colour[t[0]], &cb = colour[t[1]], &cd = colour[t[2]];
-                    const double expected[3] = {wa * ca.r + wb * cb.r + wd * cd.r,
-                                                wa * ca.g + wb * cb.g + wd * cd.g,
-                                                wa * ca.b + wb * cb.b + wd * cd.b};
                     for (int k = 0; k < 3; ++k) {
-                        const int want = static_cast<int>(std::lround(expected[k] * 255));
+                        const double expected = w[0] * Channel(colour[t[0]], k) +
+                                                w[1] * Channel(colour[t[1]], k) +
+                                                w[2] * Channel(colour[t[2]], k);
+                        const int want = static_cast<int>(std::lround(expected * 255));
                         const int got = pixels[(static_cast<std::size_t>(y) * 200 + x) * 3 + k];
                         if (std::abs(got - want) > Tolerance) {
                             ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << k

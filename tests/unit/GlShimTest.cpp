@@ -21,7 +21,7 @@ using glshim::Rgba;
 
 constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// --- Lighting --------------------------------------------------------------------------------------
+// --- Lighting ------------------------------------------------------------------------------------
 
 // Light 0 alone, white, with no ambient anywhere: what is left is the diffuse and specular terms.
 Lighting OneWhiteLight(const float position[4]) {
@@ -189,7 +189,7 @@ TEST(ShimLighting, StateBeyondTheSupportedSubsetIsNamedAndNotStored) {
     ExpectColour(Lit(l, {0, 0, 0}, {0, 0, 1}), 0.04f, 0.04f, 0.04f);  // all unchanged
 }
 
-// --- Display lists ---------------------------------------------------------------------------------
+// --- Display lists -------------------------------------------------------------------------------
 
 TEST(ShimLists, NamesComeInConsecutiveRanges) {
     glshim::DisplayLists lists;
@@ -254,7 +254,7 @@ TEST(ShimLists, CompileAndExecuteRunsAsItKeeps_RestartingEmpties_DeletingForgets
     EXPECT_TRUE(Replayed(lists, list, {0}).empty());
 }
 
-// --- Mipmaps ---------------------------------------------------------------------------------------
+// --- Mipmaps -------------------------------------------------------------------------------------
 
 TEST(ShimMipmaps, SidesGoToTheNearestPowerOfTwoTiesUpwards) {
     const int cases[][2] = {{0, 1}, {1, 1},  {2, 2},   {3, 4},    {5, 4},   {6, 8},
