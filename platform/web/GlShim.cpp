@@ -36,8 +36,7 @@ using glshim::Rgba;
 void Unsupported(const std::string& what) {
     static std::set<std::string> reported;
     if (reported.insert(what).second)
-        std::fprintf(stderr, "Browser GL layer: %s is not supported and is left out\n",
-                     what.c_str());
+        std::fprintf(stderr, "Browser GL layer: not supported, left out: %s\n", what.c_str());
 }
 
 std::string Hex(unsigned value) {
