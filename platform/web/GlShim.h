@@ -1,29 +1,44 @@
-// The OpenGL 1.1 and GLU calls that Emscripten's legacy GL emulation lacks or rejects, mended
-// for the browser build only: every source file of that build sees this header first (a
-// forced include), so the rest of the code keeps its desktop calls. Function-like macros
-// send each call to a replacement in GlShim.cpp, which reaches the emulation's own function,
-// where there is one, as (name)(...).
-//   - display lists: recorded by the shim for the calls the bitmap font puts in them
-//     (glBegin, glTexCoord2f, glVertex2i, glEnd, glTranslatef) and replayed by glCallLists;
-//   - gluBuild2DMipmaps: the picture scaled to power-of-two sides and every level made by
-//     averaging 2 x 2 blocks;
-//   - glMaterialf and GL_AMBIENT_AND_DIFFUSE: set as the emulation takes them, or left out;
-//   - GL_CLAMP, which WebGL does not have, as GL_CLAMP_TO_EDGE; the sized and numeric
-//     internal formats GL_RGB8 and 3 as GL_RGB; the perspective correction hint and
-//     glShadeModel (WebGL always interpolates colours, as GL_SMOOTH does) left out;
-//   - glPushAttrib / glPopAttrib for the polygon bit (face culling), glRectf as a quad;
-//   - glReadPixels in GL_RGB, which WebGL reads only as GL_RGBA, converted;
-//   - immediate mode: the emulation reads every vertex of a glBegin/glEnd block laid out as
-//     the first one was sent, so the shim keeps the current colour, texture coordinate and
-//     normal and sends colour, texture coordinate and position with every vertex; quads go
-//     as triangles split as Mesa splits them (which decides the colour inside a lit quad);
-//   - fixed-function lighting computed here, per vertex, as OpenGL 1.1 defines it (the
-//     emulation treats every light as directional, from its position seen as a direction):
-//     the lit colour is the vertex colour, and the emulation's own lighting is never on;
-//   - glIsEnabled and glGetBooleanv for GL_TEXTURE_2D and the lighting, which WebGL cannot
-//     answer (the state is the emulation's, or the shim's), answered from what was set;
-//   - gluLookAt and gluPerspective, which the emulation gets wrong (the one leaves the matrix
-//     as it was, the other replaces it), multiplied onto the current matrix as GLU does.
+// The browser GL layer: the OpenGL 1.1 and GLU calls that Emscripten's legacy GL emulation
+// lacks or gets wrong, mended for the browser build only. Every source file of that build sees
+// this header first (a forced include), so the rest of the code keeps its desktop calls.
+// Function-like macros send each call named below to a replacement in GlShim.cpp, which
+// reaches the emulation's own function, where there is one, as (name)(...). The arithmetic is
+// in ShimLighting, ShimLists and ShimMipmaps (no GL context; the desktop tests run it).
+//
+// The subset it draws. Anything else that reaches a replacement writes one line to standard
+// error (the page's console error) the first time, naming what is left out, and is not run.
+//   - Immediate mode: glBegin/glEnd (GL_QUADS sent as triangles split along the 1-3 diagonal,
+//     as Mesa splits a quad that reaches beyond the view), glVertex2i/2f/2fv/3f/3fv,
+//     glNormal3f/3fv, glTexCoord2f/2fv, glColor3f/3fv/4f/4fv/3ub/4ub, glTranslatef, glRectf.
+//     The layer keeps the current colour, normal and texture coordinate and sends each vertex
+//     as colour, texture coordinate and position, the one layout the emulation reads a block in.
+//   - Display lists: glGenLists, glNewList (GL_COMPILE, GL_COMPILE_AND_EXECUTE), glEndList,
+//     glCallList, glCallLists (GL_BYTE, GL_UNSIGNED_BYTE names), glListBase, glDeleteLists,
+//     glIsList. A list holds exactly the immediate-mode calls above; other calls of this layer
+//     made while a list is open are left out. (Calls the layer does not see, glBindTexture or
+//     glRotatef, still run at once.)
+//   - Vertex arrays: glVertexPointer, glNormalPointer, glTexCoordPointer, glEnableClientState,
+//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off;
+//     lit, float positions, normals and 2 texture coordinates drawn through immediate mode.
+//   - Lighting, per vertex, as OpenGL 1.1 defines it (ShimLighting.h): GL_LIGHTING,
+//     GL_LIGHT0-7, GL_NORMALIZE; glLightf(v) ambient, diffuse, specular, position (spot and
+//     attenuation only at their defaults); glLightModelf(v)/i ambient, local viewer
+//     (one-sided only); glMaterialf(v) front ambient, diffuse, ambient and diffuse, specular,
+//     emission, shininess. No colour material. The lit colour is the vertex colour; the
+//     emulation's own lighting (every light directional) is never on.
+//   - Capabilities: glEnable/glDisable of what WebGL has (blend, cull face, depth, dither,
+//     polygon offset fill, scissor, stencil) and GL_TEXTURE_2D; glIsEnabled and glGetBooleanv
+//     answer GL_TEXTURE_2D and the lighting state from what was set.
+//   - glPushAttrib/glPopAttrib of GL_POLYGON_BIT (face culling, cull face, front face);
+//     glPolygonMode GL_FILL; glShadeModel GL_SMOOTH (WebGL interpolates colours as it does);
+//     the perspective correction hint left out.
+//   - Textures: gluBuild2DMipmaps of GL_RGB bytes (scaled to power-of-two sides, levels by
+//     2 x 2 averages); GL_CLAMP as GL_CLAMP_TO_EDGE; internal formats 3 and GL_RGB8 as GL_RGB.
+//   - glReadPixels in GL_RGB, which WebGL reads only as GL_RGBA, converted.
+//   - gluLookAt and gluPerspective, which the emulation gets wrong (the one leaves the matrix as
+//     it was, the other replaces it), multiplied onto the current matrix as GLU does.
+// The other forms of the immediate-mode calls (glVertex2d, glColor3d, glTexCoord3f, ...) do not
+// compile in this build: the emulation would take them into a block laid out otherwise.
 #pragma once
 
 #if defined(__EMSCRIPTEN__) && defined(__cplusplus)
@@ -73,6 +88,23 @@ void VaronelLightModelfv(GLenum name, const GLfloat* values);
 void VaronelColor3f(GLfloat r, GLfloat g, GLfloat b);
 void VaronelColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void VaronelColor4fv(const GLfloat* c);
+GLboolean VaronelIsList(GLuint list);
+void VaronelCallList(GLuint list);
+void VaronelVertex2fv(const GLfloat* v);
+void VaronelTexCoord2fv(const GLfloat* st);
+void VaronelColor3fv(const GLfloat* c);
+void VaronelColor3ub(GLubyte r, GLubyte g, GLubyte b);
+void VaronelColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
+void VaronelLightf(GLenum light, GLenum name, GLfloat value);
+void VaronelLightModelf(GLenum name, GLfloat value);
+void VaronelLightModeli(GLenum name, GLint value);
+void VaronelPolygonMode(GLenum face, GLenum mode);
+void VaronelEnableClientState(GLenum array);
+void VaronelDisableClientState(GLenum array);
+void VaronelVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
+void VaronelNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer);
+void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
+void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count);
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                        GLenum type, void* pixels);
 
@@ -118,5 +150,59 @@ void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 #define glColor4fv(c) VaronelColor4fv(c)
 #define glReadPixels(x, y, width, height, format, type, pixels) \
     VaronelReadPixels(x, y, width, height, format, type, pixels)
+
+#define glIsList(list) VaronelIsList(list)
+#define glCallList(list) VaronelCallList(list)
+#define glVertex2fv(v) VaronelVertex2fv(v)
+#define glTexCoord2fv(st) VaronelTexCoord2fv(st)
+#define glColor3fv(c) VaronelColor3fv(c)
+#define glColor3ub(r, g, b) VaronelColor3ub(r, g, b)
+#define glColor4ub(r, g, b, a) VaronelColor4ub(r, g, b, a)
+#define glLightf(light, name, value) VaronelLightf(light, name, value)
+#define glLightModelf(name, value) VaronelLightModelf(name, value)
+#define glLightModeli(name, value) VaronelLightModeli(name, value)
+#define glPolygonMode(face, mode) VaronelPolygonMode(face, mode)
+#define glEnableClientState(array) VaronelEnableClientState(array)
+#define glDisableClientState(array) VaronelDisableClientState(array)
+#define glVertexPointer(size, type, stride, pointer) \
+    VaronelVertexPointer(size, type, stride, pointer)
+#define glNormalPointer(type, stride, pointer) VaronelNormalPointer(type, stride, pointer)
+#define glTexCoordPointer(size, type, stride, pointer) \
+    VaronelTexCoordPointer(size, type, stride, pointer)
+#define glDrawArrays(mode, first, count) VaronelDrawArrays(mode, first, count)
+
+// The forms the layer does not take: a use names the one to take instead.
+#define VARONEL_NOT_IN_BROWSER(instead) VaronelBrowserBuildTakes_##instead
+#define glVertex2d(...) VARONEL_NOT_IN_BROWSER(glVertex2f)
+#define glVertex2s(...) VARONEL_NOT_IN_BROWSER(glVertex2i)
+#define glVertex2iv(...) VARONEL_NOT_IN_BROWSER(glVertex2i)
+#define glVertex2dv(...) VARONEL_NOT_IN_BROWSER(glVertex2fv)
+#define glVertex3d(...) VARONEL_NOT_IN_BROWSER(glVertex3f)
+#define glVertex3i(...) VARONEL_NOT_IN_BROWSER(glVertex3f)
+#define glVertex3s(...) VARONEL_NOT_IN_BROWSER(glVertex3f)
+#define glVertex3dv(...) VARONEL_NOT_IN_BROWSER(glVertex3fv)
+#define glVertex3iv(...) VARONEL_NOT_IN_BROWSER(glVertex3fv)
+#define glVertex4f(...) VARONEL_NOT_IN_BROWSER(glVertex3f)
+#define glVertex4fv(...) VARONEL_NOT_IN_BROWSER(glVertex3fv)
+#define glNormal3d(...) VARONEL_NOT_IN_BROWSER(glNormal3f)
+#define glNormal3i(...) VARONEL_NOT_IN_BROWSER(glNormal3f)
+#define glNormal3b(...) VARONEL_NOT_IN_BROWSER(glNormal3f)
+#define glNormal3dv(...) VARONEL_NOT_IN_BROWSER(glNormal3fv)
+#define glColor3d(...) VARONEL_NOT_IN_BROWSER(glColor3f)
+#define glColor4d(...) VARONEL_NOT_IN_BROWSER(glColor4f)
+#define glColor3i(...) VARONEL_NOT_IN_BROWSER(glColor3f)
+#define glColor4i(...) VARONEL_NOT_IN_BROWSER(glColor4f)
+#define glColor3ubv(...) VARONEL_NOT_IN_BROWSER(glColor3ub)
+#define glColor4ubv(...) VARONEL_NOT_IN_BROWSER(glColor4ub)
+#define glColor3dv(...) VARONEL_NOT_IN_BROWSER(glColor3fv)
+#define glColor4dv(...) VARONEL_NOT_IN_BROWSER(glColor4fv)
+#define glTexCoord1f(...) VARONEL_NOT_IN_BROWSER(glTexCoord2f)
+#define glTexCoord2d(...) VARONEL_NOT_IN_BROWSER(glTexCoord2f)
+#define glTexCoord2i(...) VARONEL_NOT_IN_BROWSER(glTexCoord2f)
+#define glTexCoord3f(...) VARONEL_NOT_IN_BROWSER(glTexCoord2f)
+#define glTexCoord4f(...) VARONEL_NOT_IN_BROWSER(glTexCoord2f)
+#define glTexCoord2dv(...) VARONEL_NOT_IN_BROWSER(glTexCoord2fv)
+#define glRecti(...) VARONEL_NOT_IN_BROWSER(glRectf)
+#define glRectd(...) VARONEL_NOT_IN_BROWSER(glRectf)
 
 #endif
