@@ -74,7 +74,7 @@ BitmapFont::~BitmapFont() {
     if (texture != 0) glDeleteTextures(1, &texture);
 }
 
-void BitmapFont::Begin() {
+void BitmapFont::Begin(double right, double bottom) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -82,7 +82,7 @@ void BitmapFont::Begin() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, 800, 0, 600, -1, 1);
+    glOrtho(0, right, bottom, SpaceHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
 }

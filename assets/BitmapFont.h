@@ -12,9 +12,16 @@ public:
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
 
-    // Begin: 800 x 600 text space, blending on, depth test off. End: matrices back as they
-    // were, depth test on, blending off, model-view current.
-    void Begin();
+    // The text space: 800 x 600 units, the origin at the lower left corner.
+    static constexpr double SpaceWidth = 800;
+    static constexpr double SpaceHeight = 600;
+
+    // Begin: the text space over the viewport, blending on, depth test off; a viewport of
+    // another size than the text is meant for shows the text space from 0 to right across and
+    // from bottom to 600 up (so the text keeps its scale and its place from the top left
+    // corner). End: matrices back as they were, depth test on, blending off, model-view
+    // current.
+    void Begin(double right = SpaceWidth, double bottom = 0);
     // Column of 11 units from the left, row of 16 units from the top; set 0 is the upper half
     // of the grid, 1 (or more) the lower.
     void Print(int column, int row, const char* text, int set);

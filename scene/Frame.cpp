@@ -46,7 +46,7 @@ void Scene::SkipShadowPasses() {
 // The cleared screen under the camera's view, lights placed. The passes and the end of the
 // previous frame both leave the modelview matrix current.
 void Scene::BeginCameraView() {
-    glViewport(0, 0, screenWidth, screenHeight);
+    glViewport(0, 0, viewWidth, viewHeight);
     glColor4f(1, 1, 1, 1);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -87,7 +87,8 @@ void Scene::DrawOverlay() {
     if (TakeKey('T')) Toggle(texturePreviewOn);
     if (texturePreviewOn == 1) DrawTexturePreview();
 
-    font->Begin();
+    // The text space keeps the scale the configured size gives it, from the top left corner.
+    font->Begin(TextSpaceRight(), TextSpaceBottom());
     UpdateFrameRate();
     DrawStatistics();
     if (KeyDown('H')) DrawHelp();

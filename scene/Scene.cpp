@@ -164,14 +164,27 @@ void Scene::Resize(int width, int height) {
     SetOrthoProjection(width, height);
 }
 
-// 2D coordinates always span the configured screen size, whatever the viewport.
+// 2D coordinates are the configured screen's pixels, one to one, from the top left corner of
+// the drawable: at the configured size they span it exactly.
 void SetOrthoProjection(int width, int height) {
-    glViewport(0, 0, width, height == 0 ? 1 : height);
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, screenWidth, 0, screenHeight, -1, 1);
+    glOrtho(0, width, screenHeight - height, screenHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+double Scene::TextSpaceRight() const {
+    return screenWidth > 0 ? BitmapFont::SpaceWidth * viewWidth / screenWidth
+                           : BitmapFont::SpaceWidth;
+}
+
+double Scene::TextSpaceBottom() const {
+    return screenHeight > 0
+               ? BitmapFont::SpaceHeight - BitmapFont::SpaceHeight * viewHeight / screenHeight
+               : 0;
 }
 
 void Scene::BeginPerspective() {
@@ -192,7 +205,8 @@ void Scene::BeginOverlay() {
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, screenWidth, 0, screenHeight, -1, 1);
+    const int height = viewHeight == 0 ? 1 : viewHeight;
+    glOrtho(0, viewWidth, screenHeight - height, screenHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

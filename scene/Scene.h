@@ -73,7 +73,12 @@ struct Scene {
     void InitGL();
     void Resize(int width, int height);
     void BeginPerspective();
+    // The overlay: the configured screen's pixels one to one, from the drawable's top left
+    // corner (the preview, the help panel's backdrop); and the font's 800 x 600 text space at
+    // the scale the configured size gives it, its right and bottom edges here.
     void BeginOverlay();
+    double TextSpaceRight() const;
+    double TextSpaceBottom() const;
 
     // The program's frame: the scene's own casters, all parts.
     void DrawFrame();

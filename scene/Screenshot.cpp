@@ -1,5 +1,7 @@
-// Scene::SaveScreenshot: the finished back buffer as a headerless RGB file, top row first,
-// screenWidth x screenHeight x 3 bytes. Both pixel buffers live only for the call. An existing
+// Scene::SaveScreenshot: the finished back buffer as a headerless RGB file, top row first, of
+// the picture's size (the drawable's, viewWidth x viewHeight: screenWidth x screenHeight until
+// the window is resized), and the same pixels as a PNG. Both pixel buffers live only for the
+// call. An existing
 // file is never overwritten; a shot that cannot be saved says why in one line on standard
 // error, leaves no file behind and changes nothing else.
 
@@ -151,27 +153,29 @@ bool Finish(FileWriter& writer, int& error) {
 }  // namespace
 
 void Scene::SaveScreenshot() {
-    if (screenWidth <= 0 || screenHeight <= 0) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(screenWidth) * 3;
-    const std::size_t size = rowBytes * static_cast<std::size_t>(screenHeight);
+    // The picture fills the drawable, so the shot is of the drawable.
+    const int width = viewWidth, height = viewHeight;
+    if (width <= 0 || height <= 0) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t size = rowBytes * static_cast<std::size_t>(height);
 
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size]);
     std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]);
     if (!pixels || !image) {
         std::fprintf(stderr, "Screenshot not saved: no memory for %d x %d pixels\n",
-                     static_cast<int>(screenWidth), static_cast<int>(screenHeight));
+                     width, height);
         return;
     }
 
     GLint previousAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, screenWidth, screenHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
 
     // OpenGL delivers the bottom row first; the file starts with the top row.
-    for (int row = 0; row < screenHeight; ++row)
-        std::memcpy(image.get() + (screenHeight - 1 - row) * rowBytes,
+    for (int row = 0; row < height; ++row)
+        std::memcpy(image.get() + (height - 1 - row) * rowBytes,
                     pixels.get() + row * rowBytes, rowBytes);
     pixels.reset();
 
@@ -193,7 +197,7 @@ void Scene::SaveScreenshot() {
     raw.Write(image.get(), size);
     FileWriter png{files.png};
     const bool encoded =
-        stbi_write_png_to_func(WritePngBytes, &png, screenWidth, screenHeight, 3, image.get(),
+        stbi_write_png_to_func(WritePngBytes, &png, width, height, 3, image.get(),
                                static_cast<int>(rowBytes)) != 0;
     int rawError = 0, pngError = 0;
     const bool rawWritten = Finish(raw, rawError);

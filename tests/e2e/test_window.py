@@ -155,6 +155,43 @@ class Resizing(DemoTestCase):
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 
+    def still_room_shot(self, init_txt, resize_to=None):
+        """The room alone (every object hidden, the spin off) in a window of the settings'
+        size, resized first when asked, as the screenshot F takes of it: width, height, bytes."""
+        demo = self.demo(init_txt=init_txt).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        if resize_to:
+            demo.x("xdotool", "windowsize", str(wid), str(resize_to[0]), str(resize_to[1]))
+            self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, *resize_to)),
+                            demo.geometry(wid))
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(3), demo.stderr())
+        for key in ["c", "k"] + ["space", "k"] * 6:
+            demo.hold(key)
+        _, _, width, height = demo.geometry(wid)
+        demo.hold("f")
+        name = demo.wait_new_file(r"screen\d\d\.raw", [], width * height * 3)
+        self.assertIsNotNone(name, demo.stderr())
+        picture = harness.read_raw(os.path.join(demo.dir, name), width, height)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+        return width, height, picture
+
+    def test_a_resized_window_shows_what_a_window_started_at_that_size_shows(self):
+        # The picture fills the drawable at its aspect; only the text keeps the scale of the
+        # configured size, so the rows below the statistics (at most 56 pixels here) are
+        # compared. The comparison starts at row 64 from the top.
+        resized = self.still_room_shot(WINDOWED_640, resize_to=(900, 700))
+        started = self.still_room_shot("width = 900\nheight = 700\nfullscreen = n\n")
+        self.assertEqual(resized[:2], (900, 700))
+        self.assertEqual(started[:2], (900, 700))
+        top = 64 * 900 * 3
+        self.assertTrue(resized[2][top:] == started[2][top:], "the pictures differ")
+        # Not a black picture: the lit room, floor, walls and ceiling, spans it.
+        for x, y in ((450, 690), (450, 80), (450, 350), (150, 350), (750, 350)):
+            self.assertGreater(max(harness.pixel(resized[2], 900, x, y)), 20, (x, y))
+
     @unittest.skipIf(harness.under_wine(), "Wine's window keeps its own frame and size rules")
     def test_a_window_resized_beyond_the_bound_is_taken_back_to_it(self):
         # Past the bound on both sides, then on one. (Far past it, at 32767 x 32767, the

@@ -239,12 +239,15 @@ struct ResizeCase {
     int width, height;
     int viewportHeight;
     float aspect;
+    // glOrtho(0, width, 600 - h, 600) with h the viewport's height, for the 800 x 600 screen
+    float orthoScaleX, orthoScaleY, orthoOffsetY;
 };
 
 class ResizeTest : public SceneLifecycleTest, public ::testing::WithParamInterface<ResizeCase> {};
 
-// The viewport follows the window, the 2D range stays the configured screen, and the 3D
-// aspect follows the stored size with a height of 0 counted as 1.
+// The viewport follows the window, the 2D range is the configured screen's pixels one to one
+// from the window's top left corner, and the 3D aspect follows the stored size with a height
+// of 0 counted as 1.
 TEST_P(ResizeTest, ViewportFollowsTheWindowAndOrthoTheScreen) {
     CreateScene();
     const ResizeCase& c = GetParam();
@@ -259,10 +262,10 @@ TEST_P(ResizeTest, ViewportFollowsTheWindowAndOrthoTheScreen) {
     EXPECT_EQ(mode, GL_MODELVIEW);
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
-    EXPECT_FLOAT_EQ(m[0], 2.0f / 800);
-    EXPECT_FLOAT_EQ(m[5], 2.0f / 600);
+    EXPECT_FLOAT_EQ(m[0], c.orthoScaleX);
+    EXPECT_FLOAT_EQ(m[5], c.orthoScaleY);
     EXPECT_FLOAT_EQ(m[12], -1);
-    EXPECT_FLOAT_EQ(m[13], -1);
+    EXPECT_FLOAT_EQ(m[13], c.orthoOffsetY);
 
     scene.BeginPerspective();
     glGetFloatv(GL_PROJECTION_MATRIX, m);
@@ -276,9 +279,15 @@ TEST_P(ResizeTest, ViewportFollowsTheWindowAndOrthoTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
-                         ::testing::Values(ResizeCase{"Screen", 800, 600, 600, 800.0f / 600},
-                                           ResizeCase{"SmallerWindow", 400, 100, 100, 4},
-                                           ResizeCase{"ZeroHeight", 640, 0, 1, 640}),
+                         ::testing::Values(ResizeCase{"Screen", 800, 600, 600, 800.0f / 600,
+                                                      2.0f / 800, 2.0f / 600, -1},
+                                           ResizeCase{"SmallerWindow", 400, 100, 100, 4,
+                                                      2.0f / 400, 2.0f / 100, -11},
+                                           ResizeCase{"LargerWindow", 1000, 750, 750,
+                                                      1000.0f / 750, 2.0f / 1000, 2.0f / 750,
+                                                      -450.0f / 750},
+                                           ResizeCase{"ZeroHeight", 640, 0, 1, 640, 2.0f / 640,
+                                                      2, -1199}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct OverlayCase {

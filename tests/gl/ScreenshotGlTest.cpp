@@ -43,6 +43,8 @@ protected:
         if (HasFatalFailure()) return;
         screenWidth = Width;
         screenHeight = Height;
+        scene_.viewWidth = Width;
+        scene_.viewHeight = Height;
         glViewport(0, 0, Width, Height);
         glClearColor(1, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
