@@ -15,6 +15,8 @@ bash "$root/scripts/install-deps.sh"
 echo "== Release build and tests"
 bash "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && xvfb-run -a -s "$screen" ctest --output-on-failure -j"$jobs" --timeout 600)
+echo "== The demo command without a display"
+python3 "$root/tests/scripts/test_run_demo.py"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
