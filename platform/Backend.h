@@ -58,4 +58,7 @@ std::uint32_t TimeGetTime();
 // says", " (error 1400)").
 std::optional<MessageAnswer> ShowMessageBox(const MessageRequest& request, std::string& reason);
 
+// Windows-1250 bytes as UTF-8, every byte converted (Cp1250ToUtf8 decides which bytes are).
+std::string ConvertFromCp1250(const std::string& text);
+
 }  // namespace platform::backend

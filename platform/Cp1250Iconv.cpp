@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 namespace platform {
 
-std::string Cp1250ToUtf8(const std::string& text) {
+std::string backend::ConvertFromCp1250(const std::string& text) {
     iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
     std::string out(text.size() * 4 + 4, '\0');

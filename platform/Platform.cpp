@@ -157,4 +157,56 @@ std::uint32_t TimeGetTime() {
 
 void SetClockSource(ClockSource source) { clockSource = std::move(source); }
 
+// --- Text -----------------------------------------------------------------------------------
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence of two to four bytes at text[i], or 0.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+}  // namespace
+
+// The program's own texts are Windows-1250; a file's name in them may come as the system
+// gave it, in UTF-8. Each byte is converted once: a well-formed UTF-8 sequence of two or more
+// bytes is taken as it is (no Windows-1250 text of the program's forms one), every other
+// byte is read as Windows-1250.
+std::string Cp1250ToUtf8(const std::string& text) {
+    std::string out;
+    std::string pending;  // Windows-1250 bytes not converted yet
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = Utf8SequenceAt(text, i)) {
+            out += backend::ConvertFromCp1250(pending);
+            pending.clear();
+            out.append(text, i, length);
+            i += length;
+        } else {
+            pending += text[i++];
+        }
+    }
+    return out + backend::ConvertFromCp1250(pending);
+}
+
 }  // namespace platform

@@ -427,7 +427,7 @@ void backend::GetCursorPos(int& x, int& y) {
 
 // --- Message boxes -------------------------------------------------------------------------
 
-std::string Cp1250ToUtf8(const std::string& text) {
+std::string backend::ConvertFromCp1250(const std::string& text) {
     const std::wstring wide = WideFromCodePage(1250, text);
     if (wide.empty()) return {};
     const int size = static_cast<int>(wide.size());
