@@ -1,13 +1,16 @@
 #include "app/WinMain.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/RenderWindow.h"
 #include "app/Settings.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
+#include "scene/SceneState.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"
 
@@ -28,6 +31,20 @@ bool FindDataFolder() {
     platform::ShowMessage(text.c_str(), WindowTitle, platform::MessageButtons::Ok,
                           platform::MessageIcon::Error);
     return false;
+}
+
+// The command line over the settings file's values, and the start state it sets.
+void ApplyCommandLine(const CommandLine& commandLine, bool& ask) {
+    if (commandLine.width) screenWidth = *commandLine.width > 0 ? *commandLine.width : 800;
+    if (commandLine.height) screenHeight = *commandLine.height > 0 ? *commandLine.height : 600;
+    if (commandLine.fullscreen) {
+        ask = *commandLine.fullscreen == 'm';
+        if (!ask) fullscreen = *commandLine.fullscreen == 'y' ? 1 : 0;
+    }
+    if (commandLine.language)
+        englishText = *commandLine.language == 0 ? TextLanguage::English : TextLanguage::Slovak;
+    if (!commandLine.lights.empty()) UseSpreadLights(commandLine.lights.front());
+    if (!commandLine.sizes.empty()) shadowTextureSize = commandLine.sizes.front();
 }
 
 void DestroyCurrentScene() {
@@ -78,13 +95,25 @@ LRESULT WindowProc(const Message& message) {
     }
 }
 
-int WinMain() {
+int WinMain(int argc, const char* const* argv) {
     platform::CatchTerminationSignals();
     // 0 is a normal end (Escape, the close button, Alt+F4, a termination signal); every end by
     // failure, already reported to the user, is 1.
     constexpr int FailedEnd = 1;
+    CommandLine commandLine;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, commandLine, error)) {
+        std::fprintf(stderr, "varonel: %s\n%s", error.c_str(), CommandLineUsage());
+        return FailedEnd;
+    }
+    if (commandLine.help) {
+        std::fputs(CommandLineUsage(), stdout);
+        return 0;
+    }
     if (!FindDataFolder()) return FailedEnd;
-    if (ReadSettings() == 1) {
+    bool ask = ReadSettings() == 1;
+    ApplyCommandLine(commandLine, ask);
+    if (ask) {
         const bool english = englishText == TextLanguage::English;
         const platform::MessageAnswer answer = platform::ShowMessage(
             english ? "Would You Like To Run In Fullscreen Mode?" : "Cela obrazovka?",

@@ -13,4 +13,4 @@ __attribute__((section(".preinit_array"), used)) void (*const varonelPreinit)(in
     CatchSignalsFirst;
 #endif
 
-int main() { return WinMain(); }
+int main(int argc, char** argv) { return WinMain(argc, argv); }

@@ -79,6 +79,14 @@ void ResetSceneState() {
     currentObject = 6;
 }
 
+void UseSpreadLights(int n) {
+    lightCount = std::clamp(n, 0, MaxLights);
+    for (int i = 0; i < MaxLights; ++i) {
+        for (int c = 0; c < 3; ++c) lightPositions[i][c] = SpreadLights[i][c];
+        lightPositions[i][3] = 1;
+    }
+}
+
 namespace {
 // Nothing reads the tables during static initialisation, so this runs before any user.
 [[maybe_unused]] const bool startValuesSet = (ResetSceneState(), true);

@@ -55,3 +55,15 @@ extern int currentObject;
 
 // Puts every value above back to its start value (for tests and the benchmark).
 void ResetSceneState();
+
+// Lights spread in front of the open side of the room, each on the room side of all five
+// surfaces' planes: n lights take the first n. The command line's --lights and the benchmark
+// start from them, so that every platform draws the same frames.
+constexpr float SpreadLights[MaxLights][3] = {
+    {2.0f, 2.0f, 5.0f}, {1.0f, 3.0f, 4.5f}, {3.0f, 1.0f, 5.5f}, {1.0f, 1.0f, 6.0f},
+    {3.0f, 3.0f, 4.5f}, {0.5f, 2.0f, 5.0f}, {3.5f, 2.0f, 5.5f}, {2.0f, 0.5f, 6.0f},
+    {2.0f, 3.5f, 4.5f}, {2.5f, 2.5f, 5.0f},
+};
+// The light table set to the spread lights, lightCount to n (clamped to 0 ... MaxLights). The
+// GL lights follow when a scene is made (or Scene::InitGL runs).
+void UseSpreadLights(int n);

@@ -155,14 +155,16 @@ class Demo:
 
     binary: the program (default: --binary); data_dir: the folder copied to data/ when data
     is true (default: --data); env: variables set over those of the X server and the frame
-    counter; launcher: the command the program runs under, e.g. valgrind and its options.
+    counter; launcher: the command the program runs under, e.g. valgrind and its options;
+    args: the program's own arguments.
     frame_counter: a built frame counter to preload (frame_counter_library()); with
     count_frames and none given, one is built for this process. count_frames makes the harness
     wait on frames (see hold()); a preloaded counter's lines are left out of stderr() either
     way."""
 
     def __init__(self, xvfb, init_txt=None, data=True, prepare=None, count_frames=False,
-                 binary=None, data_dir=None, env=None, launcher=None, frame_counter=None):
+                 binary=None, data_dir=None, env=None, launcher=None, frame_counter=None,
+                 args=()):
         self.xvfb = xvfb
         self.count_frames = count_frames
         self.binary = os.path.abspath(binary if binary is not None else ARGS.binary)
@@ -170,6 +172,7 @@ class Demo:
         self.wine = under_wine(self.launcher)
         self.extra_env = dict(env or {})
         self.frame_counter = frame_counter
+        self.args = list(args)
         self.frames_seen = 0
         self.dir = tempfile.mkdtemp(prefix="varonel-e2e-")
         if data:
@@ -204,7 +207,7 @@ class Demo:
         env.update(self.extra_env)
         with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
             self.proc = subprocess.Popen(
-                self.launcher + [self.binary], cwd=self.dir, env=env,
+                self.launcher + [self.binary] + self.args, cwd=self.dir, env=env,
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         return self
 

@@ -1,0 +1,171 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: varonel [options]\n"
+    "  --width N, --height N      the window's inside in pixels (0: 800 x 600)\n"
+    "  --fullscreen y|n|m         fullscreen, a window, or ask at the start\n"
+    "  --language 0|1             0 English, 1 Slovak\n"
+    "  --lights N                 0 to 10 lights at the start\n"
+    "  --size S                   shadow texture size: 1, 2, 4, ..., 512\n"
+    "  --technique textures|cube|cube-pcf\n"
+    "                             shadows in the room's textures, or cube shadow maps\n"
+    "                             (hard, or with 3 x 3 percentage-closer filtering)\n"
+    "  --bench [--frames N] [--csv FILE]\n"
+    "                             time the frame and end: --lights, --size and --technique\n"
+    "                             then take lists (--lights 1,2,5,10); N frames a cell\n"
+    "                             (default 100); rows as CSV to FILE or standard output\n"
+    "  --help                     this text\n"
+    "Options override data/init.txt; without any the program starts as that file says.\n";
+
+// A whole decimal integer in [low, high], nothing before or after it.
+bool ReadInteger(const std::string& text, long low, long high, int& value) {
+    if (text.empty() || text.size() > 12) return false;
+    for (const char c : text)
+        if ((c < '0' || c > '9') && c != '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long read = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || read < low || read > high) return false;
+    value = static_cast<int>(read);
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return items;
+        start = comma + 1;
+    }
+}
+
+bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+
+}  // namespace
+
+const char* CommandLineUsage() { return Usage; }
+
+const char* TechniqueArgument(TechniqueName technique) {
+    switch (technique) {
+        case TechniqueName::CubeMaps: return "cube";
+        case TechniqueName::CubeMapsPcf: return "cube-pcf";
+        case TechniqueName::Textures:
+        default: return "textures";
+    }
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
+                      std::string& error) {
+    commandLine = CommandLine{};
+    bool framesGiven = false, csvGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i] ? argv[i] : "";
+        std::optional<std::string> value;
+        if (const std::string::size_type equals = option.find('=');
+            option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.erase(equals);
+        }
+        const auto takeValue = [&]() -> bool {
+            if (value) return true;
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                error = option + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        const auto malformed = [&](const char* expected) {
+            error = option + ": \"" + *value + "\" is not " + expected;
+            return false;
+        };
+
+        if (option == "--help" || option == "-h") {
+            if (value) return malformed("a value it takes");
+            commandLine.help = true;
+        } else if (option == "--bench") {
+            if (value) return malformed("a value it takes");
+            commandLine.bench = true;
+        } else if (option == "--width" || option == "--height") {
+            if (!takeValue()) return false;
+            int size = 0;
+            if (!ReadInteger(*value, 0, INT_MAX, size)) return malformed("a size from 0 up");
+            (option == "--width" ? commandLine.width : commandLine.height) = size;
+        } else if (option == "--fullscreen") {
+            if (!takeValue()) return false;
+            if (*value != "y" && *value != "n" && *value != "m") return malformed("y, n or m");
+            commandLine.fullscreen = (*value)[0];
+        } else if (option == "--language") {
+            if (!takeValue()) return false;
+            if (*value != "0" && *value != "1") return malformed("0 or 1");
+            commandLine.language = (*value)[0] - '0';
+        } else if (option == "--lights") {
+            if (!takeValue()) return false;
+            commandLine.lights.clear();
+            for (const std::string& item : SplitList(*value)) {
+                int lights = 0;
+                if (!ReadInteger(item, 0, 10, lights)) return malformed("0 to 10 lights");
+                commandLine.lights.push_back(lights);
+            }
+        } else if (option == "--size") {
+            if (!takeValue()) return false;
+            commandLine.sizes.clear();
+            for (const std::string& item : SplitList(*value)) {
+                int size = 0;
+                if (!ReadInteger(item, 1, 512, size) || !IsPowerOfTwo(size))
+                    return malformed("a power of two from 1 to 512");
+                commandLine.sizes.push_back(size);
+            }
+        } else if (option == "--technique") {
+            if (!takeValue()) return false;
+            commandLine.techniques.clear();
+            for (const std::string& item : SplitList(*value)) {
+                if (item == "textures")
+                    commandLine.techniques.push_back(TechniqueName::Textures);
+                else if (item == "cube")
+                    commandLine.techniques.push_back(TechniqueName::CubeMaps);
+                else if (item == "cube-pcf")
+                    commandLine.techniques.push_back(TechniqueName::CubeMapsPcf);
+                else
+                    return malformed("textures, cube or cube-pcf");
+            }
+        } else if (option == "--frames") {
+            if (!takeValue()) return false;
+            if (!ReadInteger(*value, 1, MaxBenchFrames, commandLine.frames))
+                return malformed("a number of frames from 1 to 100000");
+            framesGiven = true;
+        } else if (option == "--csv") {
+            if (!takeValue()) return false;
+            if (value->empty()) return malformed("a file name");
+            commandLine.csv = *value;
+            csvGiven = true;
+        } else {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+    }
+    if (!commandLine.bench) {
+        if (framesGiven || csvGiven) {
+            error = std::string(framesGiven ? "--frames" : "--csv") + " belongs to --bench";
+            return false;
+        }
+        const char* listed = commandLine.lights.size() > 1     ? "--lights"
+                             : commandLine.sizes.size() > 1     ? "--size"
+                             : commandLine.techniques.size() > 1 ? "--technique"
+                                                                 : nullptr;
+        if (listed) {
+            error = std::string(listed) + " takes a list only with --bench";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+"""The command line of the real binary: options over the settings file, the usage for --help
+and for a bad option, and the start state the options set."""
+
+import os
+
+import harness
+from harness import DemoTestCase
+
+
+class CommandLine(DemoTestCase):
+    def test_help_prints_the_usage_and_ends_with_zero(self):
+        demo = self.demo(args=["--help"], count_frames=False).start()
+        self.assertEqual(demo.wait_exit(), 0)
+        with open(demo.stdout_path) as f:
+            usage = f.read()
+        self.assertTrue(usage.startswith("usage: varonel"), usage)
+        for option in ("--width", "--lights", "--size", "--technique", "--bench", "--frames"):
+            self.assertIn(option, usage)
+        self.assertIsNone(demo.find_window("Varonel", timeout=0.5))
+
+    def test_a_bad_option_prints_why_and_the_usage_and_ends_with_one(self):
+        for args, why in ((["--size", "100"], 'varonel: --size: "100" is not a power of two'),
+                          (["--colour"], 'varonel: unknown option "--colour"'),
+                          (["--width"], "varonel: --width needs a value")):
+            with self.subTest(args=args):
+                demo = self.demo(args=args, count_frames=False).start()
+                self.assertEqual(demo.wait_exit(), 1)
+                self.assertTrue(demo.stderr().startswith(why), demo.stderr())
+                self.assertIn("usage: varonel", demo.stderr())
+
+    def test_options_override_the_settings_file(self):
+        # The file asks the question at 800 x 600; the command line says a window of 640 x 480.
+        demo = self.demo(init_txt="fullscreen = m\nlanguage = 1\n",
+                         args=["--width", "640", "--height=480", "--fullscreen", "n"]).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        self.assertTrue(demo.window_is(wid, 640, 480), demo.geometry(wid))
+        self.assertNotIn("Cela obrazovka?", demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(5), demo.stderr())
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
+    def test_the_language_option_asks_the_question_in_slovak(self):
+        demo = self.demo(args=["--language", "1", "--fullscreen", "m"]).start()
+        self.assertTrue(demo.wait_stderr("Nastavenie obrazovky (pocas behu pomocou F1): Cela obrazovka?"),
+                        demo.stderr())
+        demo.kill()
+
+    def test_lights_and_size_set_the_start_state(self):
+        # The statistics' row 2 names the shadow texture size and the number of lights.
+        shots = {}
+        for lights in ("0", "2"):
+            demo = self.demo(init_txt=harness.WINDOWED_800, args=["--lights", lights, "--size", "16"])
+            demo.start()
+            wid = demo.find_window("Varonel")
+            self.assertIsNotNone(wid, demo.stderr())
+            demo.focus(wid)
+            self.assertTrue(demo.wait_frames(5), demo.stderr())
+            demo.hold("f")
+            name = demo.wait_new_file(r"screen\d\d\.raw", [], 800 * 600 * 3)
+            self.assertIsNotNone(name, demo.stderr())
+            shots[lights] = harness.read_raw(os.path.join(demo.dir, name), 800, 600)
+            demo.hold("Escape")
+            self.assertEqual(demo.wait_exit(), 0)
+        # Row 2 of the statistics shows "16 0" and "16 2": the same glyphs up to the last one.
+        row = lambda shot, x0, x1: [harness.pixel(shot, 800, x, y) for y in range(32, 48)
+                                    for x in range(x0, x1)]
+        self.assertEqual(row(shots["0"], 0, 33), row(shots["2"], 0, 33))  # "16 "
+        self.assertNotEqual(row(shots["0"], 33, 44), row(shots["2"], 33, 44))  # "0" and "2"
+
+
+if __name__ == "__main__":
+    harness.main()
