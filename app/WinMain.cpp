@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/BenchmarkMode.h"
 #include "app/CommandLine.h"
 #include "app/RenderWindow.h"
 #include "app/Settings.h"
@@ -113,6 +114,11 @@ int WinMain(int argc, const char* const* argv) {
     if (!FindDataFolder()) return FailedEnd;
     bool ask = ReadSettings() == 1;
     ApplyCommandLine(commandLine, ask);
+    if (commandLine.bench) {
+        // No questions: a window of the configured size.
+        ask = false;
+        fullscreen = 0;
+    }
     if (ask) {
         const bool english = englishText == TextLanguage::English;
         const platform::MessageAnswer answer = platform::ShowMessage(
@@ -125,6 +131,15 @@ int WinMain(int argc, const char* const* argv) {
     if (!CreateRenderWindow(WindowTitle, screenWidth, screenHeight, colorBits, fullscreen)) {
         EndVideo();
         return FailedEnd;
+    }
+
+    if (commandLine.bench) {
+        platform::SetTerminationDeferred(true);
+        const int benchmarked = RunBenchmark(*currentScene, commandLine);
+        DestroyCurrentScene();
+        DestroyRenderWindow();
+        EndVideo();
+        return benchmarked;
     }
 
     int exitCode = 0;

@@ -13,14 +13,18 @@
 
 void Scene::DrawFrame() { DrawFrame(*casters, FramePasses::All); }
 
-void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes) {
+void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMarks* marks) {
     HandleControls();
+    if (marks) marks->Begin(FramePart::Shadows);
     if (passes == FramePasses::All)
         RenderShadows(drawing);
     else
         SkipShadowPasses();
+    if (marks) marks->End(FramePart::Shadows);
+    if (marks) marks->Begin(FramePart::CameraView);
     DrawCameraView(drawing);
     DrawOverlay();
+    if (marks) marks->End(FramePart::CameraView);
 
     // The back buffer now holds the finished frame, text included, not yet swapped.
     if (TakeKey('F')) SaveScreenshot();

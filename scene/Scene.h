@@ -14,6 +14,18 @@
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the
 // shadow textures that an earlier frame left (the benchmark's measure of what the passes cost).
+// The two parts of a frame whose cost the benchmark mode reports apart: the technique's
+// renders from the lights, and the camera view with the overlay.
+enum class FramePart { Shadows, CameraView };
+
+// Told as each part of a frame begins and ends (the benchmark mode's GL timers).
+class FrameMarks {
+public:
+    virtual ~FrameMarks() = default;
+    virtual void Begin(FramePart part) = 0;
+    virtual void End(FramePart part) = 0;
+};
+
 enum class FramePasses { All, CameraViewOnly };
 
 // OpenGL has eight lights; entries of the light table beyond the eighth cast shadows and show
@@ -83,7 +95,8 @@ struct Scene {
     // The program's frame: the scene's own casters, all parts.
     void DrawFrame();
     // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
-    void DrawFrame(const CasterDrawing& drawing, FramePasses passes);
+    void DrawFrame(const CasterDrawing& drawing, FramePasses passes,
+                   FrameMarks* marks = nullptr);
     // The technique's renders from the lights, before the camera view: for the room
     // textures, the five passes into shadowTarget.
     void RenderShadows(const CasterDrawing& drawing);

@@ -1,6 +1,8 @@
 """The command line of the real binary: options over the settings file, the usage for --help
 and for a bad option, and the start state the options set."""
 
+import csv
+import io
 import os
 
 import harness
@@ -68,6 +70,43 @@ class CommandLine(DemoTestCase):
                                     for x in range(x0, x1)]
         self.assertEqual(row(shots["0"], 0, 33), row(shots["2"], 0, 33))  # "16 "
         self.assertNotEqual(row(shots["0"], 33, 44), row(shots["2"], 33, 44))  # "0" and "2"
+
+
+HEADER = ("platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
+          "shadow_ms,camera_ms")
+
+
+class BenchmarkMode(DemoTestCase):
+    def check_rows(self, text, cells, frames):
+        rows = list(csv.reader(io.StringIO(text)))
+        self.assertEqual(",".join(rows[0]), HEADER)
+        self.assertEqual([(r[4], r[5]) for r in rows[1:]], cells, text)
+        for r in rows[1:]:
+            self.assertEqual(r[0], "windows" if harness.under_wine() else "linux")
+            self.assertTrue(r[1], "no renderer")
+            self.assertEqual(r[3], "textures")
+            self.assertEqual(int(r[6]), frames)
+            p50, p90, p99, shadow, camera = (float(v) for v in r[7:12])
+            self.assertTrue(0 < p50 <= p90 <= p99, r)
+            self.assertTrue(0 < shadow and 0 < camera, r)
+
+    def test_the_benchmark_ends_by_itself_with_one_row_a_cell(self):
+        demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
+                         args=["--bench", "--frames", "5", "--lights", "0,2", "--size=16,128",
+                               "--csv", "rows.csv"]).start()
+        self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
+        with open(os.path.join(demo.dir, "rows.csv")) as f:
+            self.check_rows(f.read(), [("0", "16"), ("0", "128"), ("2", "16"), ("2", "128")], 5)
+        self.assertNotIn("Start FullScreen?", demo.stderr())
+
+    def test_without_a_file_the_rows_go_to_standard_output(self):
+        # The settings ask the question: the benchmark asks nothing.
+        demo = self.demo(init_txt="fullscreen = m\n", count_frames=False,
+                         args=["--bench", "--frames=3"]).start()
+        self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
+        with open(demo.stdout_path) as f:
+            self.check_rows(f.read(), [("2", "128")], 3)
+        self.assertEqual(demo.stderr().strip(), "")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,276 @@
+#include "app/BenchmarkMode.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "app/WinMain.h"
+#include "platform/Platform.h"
+#include "scene/CasterDrawing.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "scene/ShadowFramebuffers.h"
+#include "state/Globals.h"
+#include "timing/Quantile.h"
+
+namespace {
+
+constexpr int WarmUpFrames = 10;
+// The spin's fixed step a frame: 90 degrees a second about y at 60 frames a second.
+constexpr float SpinStepY = 1.5f;
+
+const char* PlatformName() {
+#if defined(__EMSCRIPTEN__)
+    return "browser";
+#elif defined(_WIN32)
+    return "windows";
+#else
+    return "linux";
+#endif
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string GlText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// llvmpipe's rasteriser threads: LP_NUM_THREADS, else one per processor thread; empty for
+// a renderer that does not say.
+std::string RendererThreads(const std::string& renderer) {
+    if (const char* threads = std::getenv("LP_NUM_THREADS")) return threads;
+    if (renderer.rfind("llvmpipe", 0) == 0)
+        return std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+    return "";
+}
+
+// GL timer queries (OpenGL 3.3, GL_ARB_timer_query), one per part of a frame.
+class PartTimers final : public FrameMarks {
+public:
+    bool Create() {
+        int major = 0, minor = 0;
+        const std::string version = GlText(GL_VERSION);
+        const bool core = std::sscanf(version.c_str(), "%d.%d", &major, &minor) == 2 &&
+                          (major > 3 || (major == 3 && minor >= 3));
+        const std::string extensions = GlText(GL_EXTENSIONS);
+        if (!core && !HasGlExtension(extensions.c_str(), "GL_ARB_timer_query")) return false;
+        gen_ = reinterpret_cast<GenQueries>(platform::GlFunction("glGenQueries"));
+        delete_ = reinterpret_cast<DeleteQueries>(platform::GlFunction("glDeleteQueries"));
+        begin_ = reinterpret_cast<BeginQuery>(platform::GlFunction("glBeginQuery"));
+        end_ = reinterpret_cast<EndQuery>(platform::GlFunction("glEndQuery"));
+        result_ = reinterpret_cast<QueryResult>(platform::GlFunction("glGetQueryObjectui64v"));
+        if (!gen_ || !delete_ || !begin_ || !end_ || !result_) return false;
+        gen_(2, queries_);
+        return true;
+    }
+    ~PartTimers() override {
+        if (queries_[0] != 0) delete_(2, queries_);
+    }
+    void Begin(FramePart part) override { begin_(TimeElapsed, queries_[Index(part)]); }
+    void End(FramePart) override { end_(TimeElapsed); }
+    // After the frame's GL work has finished.
+    double Milliseconds(FramePart part) const {
+        std::uint64_t nanoseconds = 0;
+        result_(queries_[Index(part)], QueryResultValue, &nanoseconds);
+        return static_cast<double>(nanoseconds) / 1e6;
+    }
+
+private:
+    static constexpr GLenum TimeElapsed = 0x88BF;
+    static constexpr GLenum QueryResultValue = 0x8866;
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using DeleteQueries = void (*)(GLsizei, const GLuint*);
+    using BeginQuery = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using QueryResult = void (*)(GLuint, GLenum, std::uint64_t*);
+    static int Index(FramePart part) { return part == FramePart::Shadows ? 0 : 1; }
+
+    GenQueries gen_ = nullptr;
+    DeleteQueries delete_ = nullptr;
+    BeginQuery begin_ = nullptr;
+    EndQuery end_ = nullptr;
+    QueryResult result_ = nullptr;
+    GLuint queries_[2] = {};
+};
+
+// The parts timed on the CPU with the GL work finished at each end: for contexts without
+// timer queries, in frames of their own.
+class FinishedParts final : public FrameMarks {
+public:
+    void Begin(FramePart) override {
+        glFinish();
+        start_ = Clock::now();
+    }
+    void End(FramePart part) override {
+        glFinish();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+        (part == FramePart::Shadows ? shadow : camera).push_back(ms);
+    }
+    std::vector<double> shadow, camera;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start_;
+};
+
+// Messages between frames, so the window stays answerable; false once the program is told to
+// end (the close button, a termination signal, Escape).
+bool PumpMessages() {
+    Message message;
+    while (platform::PeekMessage(message)) {
+        if (message.message == WM_QUIT) return false;
+        WindowProc(message);
+    }
+    return !KeyTable[VK_ESCAPE];
+}
+
+double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return SortedQuantile(samples, 0.5);
+}
+
+bool UseTechnique(Scene&, TechniqueName technique, std::string& why) {
+    if (technique == TechniqueName::Textures) return true;
+    why = std::string("the technique ") + TechniqueArgument(technique) +
+          " is not available in this build";
+    return false;
+}
+
+}  // namespace
+
+std::vector<BenchmarkCell> BenchmarkCells(const CommandLine& commandLine) {
+    const std::vector<TechniqueName> techniques =
+        commandLine.techniques.empty() ? std::vector<TechniqueName>{TechniqueName::Textures}
+                                       : commandLine.techniques;
+    const std::vector<int> lights =
+        commandLine.lights.empty() ? std::vector<int>{2} : commandLine.lights;
+    const std::vector<int> sizes =
+        commandLine.sizes.empty() ? std::vector<int>{128} : commandLine.sizes;
+    std::vector<BenchmarkCell> cells;
+    for (const TechniqueName technique : techniques)
+        for (const int n : lights)
+            for (const int size : sizes) cells.push_back({technique, n, size});
+    return cells;
+}
+
+std::string BenchmarkHeader() {
+    return "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
+           "shadow_ms,camera_ms\n";
+}
+
+std::string BenchmarkRowText(const BenchmarkRow& row) {
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f", row.cell.lights,
+                  row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera);
+    return CsvField(row.platform) + "," + CsvField(row.renderer) + "," + CsvField(row.threads) +
+           "," + TechniqueArgument(row.cell.technique) + "," + figures + "\n";
+}
+
+int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
+    std::FILE* out = stdout;
+    if (!commandLine.csv.empty()) {
+        out = std::fopen(commandLine.csv.c_str(), "w");
+        if (out == nullptr) {
+            std::fprintf(stderr, "varonel: cannot write %s: %s\n", commandLine.csv.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    std::fputs(BenchmarkHeader().c_str(), out);
+    std::fflush(out);
+
+    // The camera at its start pose, the mouse left out; the spin stepped by hand.
+    platform::SetCursorSource({[](int& x, int& y) {
+                                   x = screenWidth / 2;
+                                   y = screenHeight / 2;
+                               },
+                               [](int, int) {}});
+    spinEnabled = 0;
+    PartTimers timers;
+    const bool timed = timers.Create();
+
+    BenchmarkRow row;
+    row.platform = PlatformName();
+    row.renderer = GlText(GL_RENDERER);
+    row.threads = RendererThreads(row.renderer);
+    int exitCode = 0;
+    bool running = true;
+    for (const BenchmarkCell& cell : BenchmarkCells(commandLine)) {
+        std::string why;
+        if (!UseTechnique(scene, cell.technique, why)) {
+            std::fprintf(stderr, "varonel: %s\n", why.c_str());
+            exitCode = 1;
+            break;
+        }
+        UseSpreadLights(cell.lights);
+        scene.InitGL();
+        shadowTextureSize = cell.size;
+        scene.camera->Reset();
+        spinAngleX = 0;
+        spinAngleY = 0;
+
+        std::vector<double> frames, shadow, camera;
+        FinishedParts finished;
+        const int total = WarmUpFrames + commandLine.frames * (timed ? 1 : 2);
+        for (int i = 0; i < total && (running = PumpMessages()); ++i) {
+            const bool measured = i >= WarmUpFrames;
+            const bool split = !timed && i >= WarmUpFrames + commandLine.frames;
+            spinAngleY = static_cast<float>(i) * SpinStepY;
+            const auto start = std::chrono::steady_clock::now();
+            FrameMarks* marks = split ? static_cast<FrameMarks*>(&finished)
+                                      : (timed && measured ? &timers : nullptr);
+            scene.DrawFrame(*scene.casters, FramePasses::All, marks);
+            platform::SwapWindow(windowHandle);
+            glFinish();
+            if (!measured || split) continue;
+            frames.push_back(std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+            if (timed) {
+                shadow.push_back(timers.Milliseconds(FramePart::Shadows));
+                camera.push_back(timers.Milliseconds(FramePart::CameraView));
+            }
+        }
+        if (!running) break;
+        if (!timed) {
+            shadow = finished.shadow;
+            camera = finished.camera;
+        }
+        std::sort(frames.begin(), frames.end());
+        row.cell = cell;
+        row.frames = static_cast<int>(frames.size());
+        row.p50 = SortedQuantile(frames, 0.5);
+        row.p90 = SortedQuantile(frames, 0.9);
+        row.p99 = SortedQuantile(frames, 0.99);
+        row.shadow = Median(shadow);
+        row.camera = Median(camera);
+        std::fputs(BenchmarkRowText(row).c_str(), out);
+        std::fflush(out);
+    }
+    platform::SetCursorSource({});
+
+    const bool written = !std::ferror(out);
+    if (out != stdout && std::fclose(out) != 0) exitCode = 1;
+    if (!written) {
+        std::fprintf(stderr, "varonel: cannot write %s\n",
+                     commandLine.csv.empty() ? "the rows" : commandLine.csv.c_str());
+        return 1;
+    }
+    if (!commandLine.csv.empty()) platform::OfferFile(commandLine.csv.c_str());
+    return exitCode;
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/BenchmarkMode.h"
+#include "app/CommandLine.h"
+
+namespace {
+
+TEST(BenchmarkCells, TechniquesThenLightsThenSizesWithTheStartValuesForWhatIsNotNamed) {
+    CommandLine line;
+    EXPECT_EQ(BenchmarkCells(line).size(), 1u);
+    EXPECT_EQ(BenchmarkCells(line)[0].lights, 2);
+    EXPECT_EQ(BenchmarkCells(line)[0].size, 128);
+
+    line.lights = {1, 10};
+    line.sizes = {16, 512};
+    line.techniques = {TechniqueName::Textures, TechniqueName::CubeMaps};
+    const std::vector<BenchmarkCell> cells = BenchmarkCells(line);
+    ASSERT_EQ(cells.size(), 8u);
+    EXPECT_EQ(cells[1].technique, TechniqueName::Textures);
+    EXPECT_EQ(cells[1].lights, 1);
+    EXPECT_EQ(cells[1].size, 512);
+    EXPECT_EQ(cells[2].lights, 10);
+    EXPECT_EQ(cells[4].technique, TechniqueName::CubeMaps);
+    EXPECT_EQ(cells[4].lights, 1);
+    EXPECT_EQ(cells[4].size, 16);
+}
+
+TEST(BenchmarkRowText, QuotesTextWithCommasOrQuotesAndRoundsTheFigures) {
+    const BenchmarkRow row{std::string("linux"), std::string("llvmpipe (LLVM 15.0.6, 256 bits)"),
+                           std::string("2"),     {TechniqueName::CubeMapsPcf, 10, 512},
+                           30,                   1.23456,
+                           2,                    3.0005,
+                           0.5,                  0.25};
+    EXPECT_EQ(BenchmarkRowText(row),
+              "linux,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,cube-pcf,10,512,30,1.235,2.000,"
+              "3.001,0.500,0.250\n");
+    BenchmarkRow quoted = row;
+    quoted.renderer.replace(0, std::string::npos, R"(say "GPU")");
+    EXPECT_NE(BenchmarkRowText(quoted).find(R"(,"say ""GPU""",)"), std::string::npos);
+    EXPECT_EQ(BenchmarkHeader(),
+              "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
+              "shadow_ms,camera_ms\n");
+}
+
+}  // namespace
