@@ -183,10 +183,18 @@ std::string BenchmarkRowText(const BenchmarkRow& row) {
 
 int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     std::FILE* out = stdout;
-    if (!commandLine.csv.empty()) {
-        out = std::fopen(commandLine.csv.c_str(), "w");
+#ifdef __EMSCRIPTEN__
+    // The page shows standard output and offers the file as a download.
+    CommandLine withFile = commandLine;
+    if (withFile.csv.empty()) withFile.csv = "varonel-bench.csv";
+    const CommandLine& line = withFile;
+#else
+    const CommandLine& line = commandLine;
+#endif
+    if (!line.csv.empty()) {
+        out = std::fopen(line.csv.c_str(), "wb");  // the same line ends on every platform
         if (out == nullptr) {
-            std::fprintf(stderr, "varonel: cannot write %s: %s\n", commandLine.csv.c_str(),
+            std::fprintf(stderr, "varonel: cannot write %s: %s\n", line.csv.c_str(),
                          std::strerror(errno));
             return 1;
         }
@@ -210,12 +218,14 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     row.threads = RendererThreads(row.renderer);
     int exitCode = 0;
     bool running = true;
-    for (const BenchmarkCell& cell : BenchmarkCells(commandLine)) {
+    TechniqueName refused = TechniqueName::Textures;
+    for (const BenchmarkCell& cell : BenchmarkCells(line)) {
         std::string why;
         if (!UseTechnique(scene, cell.technique, why)) {
-            std::fprintf(stderr, "varonel: %s\n", why.c_str());
-            exitCode = 1;
-            break;
+            // Said once for the technique; its cells are left out.
+            if (refused != cell.technique) std::fprintf(stderr, "varonel: %s\n", why.c_str());
+            refused = cell.technique;
+            continue;
         }
         UseSpreadLights(cell.lights);
         scene.InitGL();
@@ -226,10 +236,10 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
 
         std::vector<double> frames, shadow, camera;
         FinishedParts finished;
-        const int total = WarmUpFrames + commandLine.frames * (timed ? 1 : 2);
+        const int total = WarmUpFrames + line.frames * (timed ? 1 : 2);
         for (int i = 0; i < total && (running = PumpMessages()); ++i) {
             const bool measured = i >= WarmUpFrames;
-            const bool split = !timed && i >= WarmUpFrames + commandLine.frames;
+            const bool split = !timed && i >= WarmUpFrames + line.frames;
             spinAngleY = static_cast<float>(i) * SpinStepY;
             const auto start = std::chrono::steady_clock::now();
             FrameMarks* marks = split ? static_cast<FrameMarks*>(&finished)
@@ -268,9 +278,9 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     if (out != stdout && std::fclose(out) != 0) exitCode = 1;
     if (!written) {
         std::fprintf(stderr, "varonel: cannot write %s\n",
-                     commandLine.csv.empty() ? "the rows" : commandLine.csv.c_str());
+                     line.csv.empty() ? "the rows" : line.csv.c_str());
         return 1;
     }
-    if (!commandLine.csv.empty()) platform::OfferFile(commandLine.csv.c_str());
+    if (!line.csv.empty()) platform::OfferFile(line.csv.c_str());
     return exitCode;
 }

@@ -44,8 +44,8 @@ struct BenchmarkRow {
 std::string BenchmarkRowText(const BenchmarkRow& row);
 
 // Runs every cell in the scene of the open render window and writes the rows to the CSV file
-// (standard output without one). Returns the exit code: 0 when every row was written, 1 when
-// the file cannot be written or a technique is not available (said on standard error), 0 as
-// well when the window is closed or the program told to end before the last cell (the rows
-// so far are written).
+// (standard output without one; in the browser, varonel-bench.csv by default, offered as a
+// download). A technique the context lacks is said once on standard error and its cells are
+// left out. Returns the exit code: 0, also when the window is closed or the program told to
+// end before the last cell (the rows so far are written); 1 when the rows cannot be written.
 int RunBenchmark(Scene& scene, const CommandLine& commandLine);
