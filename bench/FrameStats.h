@@ -10,17 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "timing/Quantile.h"
+
 namespace bench {
 
-// The p-quantile (0 <= p <= 1) of samples sorted in increasing order; 0 for an empty series.
-inline double SortedQuantile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return 0;
-    const double position = p * static_cast<double>(sorted.size() - 1);
-    const std::size_t below = static_cast<std::size_t>(position);
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    const double fraction = position - static_cast<double>(below);
-    return sorted[below] + fraction * (sorted[above] - sorted[below]);
-}
+// The quantiles the program's benchmark mode reports too (timing/Quantile.h).
+using ::SortedQuantile;
 
 struct Summary {
     double median = 0;
