@@ -21,6 +21,21 @@
 
 namespace {
 
+// Standard error without the driver's own complaints: Mesa, told to offer a GLSL version it
+// does not know, writes two lines of its own whenever the version is asked for.
+std::string WithoutDriverLines(const std::string& written) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < written.size()) {
+        std::size_t end = written.find('\n', start);
+        end = end == std::string::npos ? written.size() : end + 1;
+        const std::string line = written.substr(start, end - start);
+        if (line.rfind("Mesa ", 0) != 0 && line.rfind("Please report at ", 0) != 0) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 class ShadowTechniqueTest : public testing_support::SceneTest {
 protected:
     void SetUp() override {
@@ -140,7 +155,7 @@ TEST_F(ShadowTechniqueTest, VIsRefusedWithoutGlsl120) {
     ::testing::internal::CaptureStderr();
     PressV();
     const std::vector<unsigned char> after = Frame();
-    const std::string written = ::testing::internal::GetCapturedStderr();
+    const std::string written = WithoutDriverLines(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(written, "cube maps are not available: " + whyNot + "\n");
     EXPECT_EQ(shadowTechnique, ShadowTechnique::RoomTextures);
     EXPECT_EQ(scene.cubeMaps, nullptr);
@@ -152,7 +167,8 @@ TEST_F(ShadowTechniqueTest, VIsRefusedWithoutGlsl120) {
     ::testing::internal::CaptureStderr();
     PressV();
     Frame();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "cube maps are not available: " + whyNot + "\n");
+    EXPECT_EQ(WithoutDriverLines(::testing::internal::GetCapturedStderr()),
+              "cube maps are not available: " + whyNot + "\n");
 }
 
 struct CubeTruthCase {
