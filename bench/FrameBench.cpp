@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -234,6 +235,13 @@ void MeasureTruth(Scene& scene, const Variants& variants, CellResult& cell) {
     const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
     const ShadowTruth truth =
         CastShadowTruth(scene, ProgramTruthView(screenWidth, screenHeight, side));
+    // Under the help panel (Scene::DrawHelp: 80 ... 800 by 100 ... 555 of the overlay's
+    // screen units, here pixels) the room is not seen as it is: left out for that variant.
+    ShadowTruth besideHelp = truth;
+    for (int y = 100; y < std::min(555, besideHelp.height); ++y)
+        for (int x = 80; x < besideHelp.width; ++x)
+            besideHelp.pixels[static_cast<std::size_t>(y) * besideHelp.width + x].kind =
+                TruthPixel::Outside;
     for (int v = 0; v < VariantCount; ++v) {
         if (!variants.available[v] || !DrawsShadows(v)) continue;
         variants.frames[v]();  // a first frame for what it makes on first use
@@ -248,7 +256,8 @@ void MeasureTruth(Scene& scene, const Variants& variants, CellResult& cell) {
         const std::vector<unsigned char> empty = ReadWholePicture();
         for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
         cell.truth[v].measured = true;
-        cell.truth[v].comparison = CompareWithTruth(truth, shot.data(), empty.data());
+        cell.truth[v].comparison = CompareWithTruth(
+            v == V(Variant::ProgramHelp) ? besideHelp : truth, shot.data(), empty.data());
     }
     spinEnabled = keptSpin;
 }
