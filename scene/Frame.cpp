@@ -30,10 +30,9 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes) {
     if (TakeKey('F')) SaveScreenshot();
 }
 
-// The scene's shadow technique (ShadowTechnique.h): each has its own renders here and its own
-// shading of the room (ShadeRoom).
-// A new scene (F1) makes its cube maps again on its first frame; should that fail, the room
-// textures take over, with the reason on standard error.
+// The shadow technique (ShadowTechnique.h): each has its own renders here and its own shading
+// of the room (ShadeRoom). A new scene (F1) makes its cube maps again on its first frame;
+// should that fail, the room textures take over, with the reason on standard error.
 void Scene::RenderShadows(const CasterDrawing& drawing) {
     if (UsesCubeMaps(shadowTechnique)) {
         std::string whyNot;
