@@ -1,7 +1,10 @@
 // The frame benchmark: builds the real scene from data/ in a real GL context and times
 // Scene::DrawFrame plus the buffer swap over a grid of light counts and shadow texture sizes,
-// interleaved with the reference frames of ReferenceFrames.h, and prints a Markdown table
-// (and with --csv FILE every row as CSV).
+// interleaved with the reference frames of ReferenceFrames.h, the program's frame under cube
+// shadow maps (the technique key V chooses), the cube maps as first written (CubeMapPeer.h)
+// and the frame with the help panel shown, and prints a Markdown table (and with --csv FILE
+// every row as CSV). Each cell also checks every shadow-drawing variant's picture against the
+// ray-cast truth (scene/ShadowTruth.h), outside the timed frames.
 // With --frames it instead draws a fixed number of frames of one variant, for a profiler;
 // with --picture it writes one still frame to a file, for comparing two builds.
 //
@@ -11,6 +14,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include "app/RenderWindow.h"
 #include "scene/CasterArrays.h"
 #include "bench/BenchWindow.h"
+#include "bench/CubeMapPeer.h"
 #include "bench/FrameStats.h"
 #include "bench/ReferenceChecks.h"
 #include "bench/ReferenceFrames.h"
@@ -33,6 +38,8 @@
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/ShadowFrame.h"
+#include "scene/ShadowTruth.h"
 #include "state/Globals.h"
 
 namespace {
@@ -46,10 +53,21 @@ constexpr int GridLights[] = {0, 1, 2, 5, 10};
 constexpr int GridSizes[] = {16, 128, 512};
 
 // The frames timed in every cell, in this order; their names as the CSV gives them.
-enum class Variant { Program, Reference, WithoutShadows, CasterArrays };
-constexpr int VariantCount = 4;
-constexpr const char* VariantNames[VariantCount] = {"program", "reference", "no_shadow",
-                                                    "arrays"};
+enum class Variant {
+    Program,
+    Reference,
+    WithoutShadows,
+    CasterArrays,
+    CubeMaps,       // the program's frame with shadowTechnique CubeMaps (hard)
+    CubeMapsPcf,    // ... with CubeMapsPcf
+    CubeMapsFirst,  // the cube maps as first written (CubeMapPeer), with the controls and overlay
+    ProgramHelp,    // the program's frame with H held: the help panel over it
+};
+constexpr int VariantCount = 8;
+constexpr const char* VariantNames[VariantCount] = {
+    "program",   "reference",     "no_shadow",       "arrays",
+    "cube_maps", "cube_maps_pcf", "cube_maps_first", "program_help"};
+constexpr int V(Variant v) { return static_cast<int>(v); }
 
 struct Options {
     bool quick = false;
@@ -75,7 +93,8 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: varonel_bench [--quick] [--csv FILE]\n"
                  "       varonel_bench --frames N [--lights N] [--size S] "
-                 "[--variant program|reference|no_shadow|arrays]\n"
+                 "[--variant program|reference|no_shadow|arrays|cube_maps|cube_maps_pcf|"
+                 "cube_maps_first|program_help]\n"
                  "       varonel_bench --picture FILE [--lights N] [--size S]\n");
 }
 
@@ -118,6 +137,12 @@ double ProcessCpuMs() {
     return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// How a variant's picture compares with the ray-cast truth.
+struct TruthFigure {
+    bool measured = false;
+    TruthComparison comparison;
+};
+
 struct CellResult {
     int lights = 0;
     int size = 0;
@@ -125,20 +150,129 @@ struct CellResult {
     double median[VariantCount] = {};
     double p90 = 0, copyMs = 0;
     bench::CheckResult check;
+    TruthFigure truth[VariantCount];
+    double loadAverage = -1;  // the one-minute load at the end of the cell; -1: unknown
+};
+
+// The cube-map techniques the context offers: the program's (Scene::UseCubeMaps, made once at
+// the start) and the first one, made again for each cell's map size.
+struct CubeMapTechniques {
+    bool program = false;
+    bench::CubeMapPeer first;
+    int firstSize = 0;  // the size the first one was made for; 0: not made
+    bool firstFailed = false;
+
+    // The first technique at this size; false when the context refuses it (said once).
+    bool UseFirst(int size) {
+        if (firstSize == size) return true;
+        if (firstFailed) return false;
+        firstSize = 0;
+        if (!first.Create(size)) {
+            firstFailed = true;
+            return false;
+        }
+        firstSize = size;
+        return true;
+    }
 };
 
 struct Variants {
     std::function<void()> frames[VariantCount];
+    bool available[VariantCount] = {};
 };
 
-Variants MakeVariants(Scene& scene, const CasterArrays& casters) {
-    return {{[&scene] { scene.DrawFrame(); },
-             [&scene] { bench::FrameWithFirstPass(scene); },
-             [&scene] { bench::FrameWithoutShadows(scene); },
-             [&scene, &casters] { bench::FrameWithCasterArrays(scene, casters); }}};
+// A program frame under another technique, the program-wide choice put back after it.
+void FrameWithTechnique(Scene& scene, ShadowTechnique technique) {
+    shadowTechnique = technique;
+    scene.DrawFrame();
+    shadowTechnique = ShadowTechnique::RoomTextures;
 }
 
-CellResult MeasureCell(Scene& scene, const CasterArrays& casters,
+Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniques& cubes,
+                      int size) {
+    Variants v{{[&scene] { scene.DrawFrame(); },
+                [&scene] { bench::FrameWithFirstPass(scene); },
+                [&scene] { bench::FrameWithoutShadows(scene); },
+                [&scene, &casters] { bench::FrameWithCasterArrays(scene, casters); },
+                [&scene] { FrameWithTechnique(scene, ShadowTechnique::CubeMaps); },
+                [&scene] { FrameWithTechnique(scene, ShadowTechnique::CubeMapsPcf); },
+                // The same controls (and so the same spin) and overlay as the program's frame.
+                [&scene, &casters, &cubes] {
+                    scene.HandleControls();
+                    cubes.first.DrawFrame(scene, casters);
+                    scene.DrawOverlay();
+                },
+                [&scene] {
+                    KeyTable['H'] = 1;
+                    scene.DrawFrame();
+                    KeyTable['H'] = 0;
+                }}};
+    for (bool& available : v.available) available = true;
+    v.available[V(Variant::CubeMaps)] = v.available[V(Variant::CubeMapsPcf)] = cubes.program;
+    v.available[V(Variant::CubeMapsFirst)] = cubes.UseFirst(size);
+    return v;
+}
+
+// Whether the variant draws shadows of its own frame (the camera view alone shows the
+// textures of the frame before).
+bool DrawsShadows(int variant) { return variant != V(Variant::WithoutShadows); }
+
+// The whole back buffer, bottom row first, as the truth takes it.
+std::vector<unsigned char> ReadWholePicture() {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, screenWidth, screenHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// With the spin held: one ray cast for the cell's state, then for every shadow-drawing
+// variant its frame and the same frame with every caster hidden, compared with the truth.
+void MeasureTruth(Scene& scene, const Variants& variants, CellResult& cell) {
+    const int keptSpin = spinEnabled;
+    spinEnabled = 0;
+    scene.DrawFrame();  // the camera placed as the frames place it
+    const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
+    const ShadowTruth truth =
+        CastShadowTruth(scene, ProgramTruthView(screenWidth, screenHeight, side));
+    // Under the help panel (Scene::DrawHelp: 80 ... 800 by 100 ... 555 of the overlay's
+    // screen units, here pixels) the room is not seen as it is: left out for that variant.
+    ShadowTruth besideHelp = truth;
+    for (int y = 100; y < std::min(555, besideHelp.height); ++y)
+        for (int x = 80; x < besideHelp.width; ++x)
+            besideHelp.pixels[static_cast<std::size_t>(y) * besideHelp.width + x].kind =
+                TruthPixel::Outside;
+    for (int v = 0; v < VariantCount; ++v) {
+        if (!variants.available[v] || !DrawsShadows(v)) continue;
+        variants.frames[v]();  // a first frame for what it makes on first use
+        variants.frames[v]();
+        const std::vector<unsigned char> shot = ReadWholePicture();
+        float shown[ObjectCount];
+        for (int i = 0; i < ObjectCount; ++i) {
+            shown[i] = objectPlacements[i].visible;
+            objectPlacements[i].visible = 0;
+        }
+        variants.frames[v]();
+        const std::vector<unsigned char> empty = ReadWholePicture();
+        for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
+        cell.truth[v].measured = true;
+        cell.truth[v].comparison = CompareWithTruth(
+            v == V(Variant::ProgramHelp) ? besideHelp : truth, shot.data(), empty.data());
+    }
+    spinEnabled = keptSpin;
+}
+
+// The first figure of /proc/loadavg; -1 where there is none.
+double LoadAverage() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr) return -1;
+    double load = -1;
+    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
+    std::fclose(file);
+    return load;
+}
+
+CellResult MeasureCell(Scene& scene, const CasterArrays& casters, CubeMapTechniques& cubes,
                        const BenchWindow& window, int lights, int size, const Pacing& pacing) {
     CellResult cell;
     cell.lights = lights;
@@ -161,7 +295,10 @@ CellResult MeasureCell(Scene& scene, const CasterArrays& casters,
     }
     window.Swap();
 
-    const Variants variants = MakeVariants(scene, casters);
+    const Variants variants = MakeVariants(scene, casters, cubes, size);
+    MeasureTruth(scene, variants, cell);
+    window.Swap();
+
     std::vector<double> times[VariantCount], copies;
     double programSeconds = 0;
     for (int round = 0;; ++round) {
@@ -175,6 +312,8 @@ CellResult MeasureCell(Scene& scene, const CasterArrays& casters,
         // The order turns each round, so that no variant always follows the same one.
         for (int k = 0; k < VariantCount; ++k) {
             const int v = (round + k) % VariantCount;
+            t[v] = 0;
+            if (!variants.available[v]) continue;
             t[v] = TimeFrame(variants.frames[v], window);
             if (v == 0) copies.push_back(static_cast<double>(copyTime) * 1000);
         }
@@ -191,6 +330,9 @@ CellResult MeasureCell(Scene& scene, const CasterArrays& casters,
     for (int v = 0; v < VariantCount; ++v) cell.median[v] = bench::Summarize(times[v]).median;
     cell.p90 = bench::SortedQuantile(times[0], 0.9);
     cell.copyMs = bench::Summarize(copies).median;
+    for (int v = 0; v < VariantCount; ++v)
+        if (!variants.available[v]) cell.median[v] = 0;
+    cell.loadAverage = LoadAverage();
     return cell;
 }
 
@@ -219,10 +361,18 @@ void PrintHeader(std::FILE* out, const CasterArrays& casters, const Options& opt
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+// Whether a variant's interior room pixels all show the truth's level. The truth leaves out
+// every pixel within 1.5 shadow texels of a boundary (and those too dark to tell the levels
+// apart), which is what the textures' resolution allows; what is left must match exactly.
+bool MatchesTruth(const CellResult& c, Variant v) {
+    const TruthFigure& t = c.truth[V(v)];
+    return t.measured && t.comparison.mismatched == 0;
+}
+
 // "yes", or "yes (try 2)" when the exact-once reference needed that many drawings to repeat
-// the program's frame exactly.
+// the program's frame exactly; "NO" unless the frame also matches the truth.
 std::string SameText(const CellResult& c) {
-    if (!c.check.Identical()) return "NO";
+    if (!c.check.Identical() || !MatchesTruth(c, Variant::Program)) return "NO";
     if (c.check.exactTries <= 1) return "yes";
     return "yes (try " + std::to_string(c.check.exactTries) + ")";
 }
@@ -231,41 +381,76 @@ std::string SameText(const CellResult& c) {
 // (the textures are grey: three equal bytes a texel).
 std::size_t FirstPassTexels(const CellResult& c) { return c.check.firstPassTextures.differing / 3; }
 
+// The share of compared interior pixels off the truth, as a percentage; "-" when not measured.
+std::string TruthText(const CellResult& c, Variant v) {
+    const TruthFigure& t = c.truth[V(v)];
+    if (!t.measured) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f %%", 100 * t.comparison.Error());
+    return text;
+}
+
 void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
     std::fprintf(out,
                  "| lights | S | frames | program ms | p90 ms | fps | copy ms | reference ms | "
-                 "program / reference | no-shadow ms | arrays ms | same picture | "
-                 "reference's wrong texels |\n"
-                 "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|---:|\n");
+                 "program / reference | no-shadow ms | arrays ms | cube maps ms | "
+                 "cube maps PCF ms | first cube maps ms | with help ms | same picture | "
+                 "reference's wrong texels | off the truth: program, cube maps, first cube "
+                 "maps | load |\n"
+                 "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+                 ":---:|---:|---:|---:|\n");
     for (const CellResult& c : cells)
         std::fprintf(out,
                      "| %d | %d | %d | %.2f | %.2f | %.1f | %.3f | %.2f | %.2f | %.2f | %.2f | "
-                     "%s | %zu |\n",
+                     "%.2f | %.2f | %.2f | %.2f | %s | %zu | %s, %s, %s | %.2f |\n",
                      c.lights, c.size, c.rounds, c.median[0], c.p90, 1000 / c.median[0], c.copyMs,
                      c.median[1], Ratio(c.median[0], c.median[1]), c.median[2], c.median[3],
-                     SameText(c).c_str(), FirstPassTexels(c));
+                     c.median[V(Variant::CubeMaps)], c.median[V(Variant::CubeMapsPcf)],
+                     c.median[V(Variant::CubeMapsFirst)], c.median[V(Variant::ProgramHelp)],
+                     SameText(c).c_str(), FirstPassTexels(c),
+                     TruthText(c, Variant::Program).c_str(),
+                     TruthText(c, Variant::CubeMaps).c_str(),
+                     TruthText(c, Variant::CubeMapsFirst).c_str(), c.loadAverage);
     std::fflush(out);
 }
 
-// threads,lights,size,variant,median_ms,ratio_to_reference,same_picture; same_picture says
-// whether the variant's camera view and shadow textures are the exact-once reference's.
+// threads,lights,size,variant,median_ms,ratio_to_reference,same_picture,truth_error,
+// load_average. same_picture: the variant's camera view and shadow textures are the
+// exact-once reference's, and its interior room pixels all show the truth's level (the cube
+// maps are another technique: never the reference's picture). truth_error: the share of
+// compared interior room pixels whose level is not the truth's, empty for a variant that
+// draws no shadows of its own; median_ms is empty for a variant the context cannot draw.
 bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
     const char* threads = std::getenv("LP_NUM_THREADS");
     const std::string threadText =
         threads ? threads : std::to_string(std::thread::hardware_concurrency());
-    std::fprintf(file, "threads,lights,size,variant,median_ms,ratio_to_reference,same_picture\n");
+    std::fprintf(file, "threads,lights,size,variant,median_ms,ratio_to_reference,same_picture,"
+                       "truth_error,load_average\n");
     for (const CellResult& c : cells) {
         const bench::CheckResult& k = c.check;
         const bool same[VariantCount] = {
-            k.Identical(), k.firstPassTextures.Identical(),
+            k.Identical() && MatchesTruth(c, Variant::Program),
+            k.firstPassTextures.Identical() && MatchesTruth(c, Variant::Reference),
             false,  // shows the textures of the frame before, not its own
-            k.firstPassTextures.Identical() && k.arrayTextures.Identical()};
-        for (int v = 0; v < VariantCount; ++v)
-            std::fprintf(file, "%s,%d,%d,%s,%.3f,%.3f,%s\n", threadText.c_str(), c.lights, c.size,
-                         VariantNames[v], c.median[v], Ratio(c.median[v], c.median[1]),
-                         same[v] ? "yes" : "no");
+            k.firstPassTextures.Identical() && k.arrayTextures.Identical() &&
+                MatchesTruth(c, Variant::CasterArrays),
+            false, false, false,  // another technique
+            k.Identical() && MatchesTruth(c, Variant::ProgramHelp)};
+        for (int v = 0; v < VariantCount; ++v) {
+            char median[32] = "", ratio[32] = "", truth[32] = "", load[32] = "";
+            if (c.median[v] > 0) {
+                std::snprintf(median, sizeof median, "%.3f", c.median[v]);
+                std::snprintf(ratio, sizeof ratio, "%.3f", Ratio(c.median[v], c.median[1]));
+            }
+            if (c.truth[v].measured)
+                std::snprintf(truth, sizeof truth, "%.6f", c.truth[v].comparison.Error());
+            if (c.loadAverage >= 0) std::snprintf(load, sizeof load, "%.2f", c.loadAverage);
+            std::fprintf(file, "%s,%d,%d,%s,%s,%s,%s,%s,%s\n", threadText.c_str(), c.lights,
+                         c.size, VariantNames[v], median, ratio, same[v] ? "yes" : "no", truth,
+                         load);
+        }
     }
     return std::fclose(file) == 0;
 }
@@ -302,11 +487,16 @@ extern "C" __attribute__((noinline)) void VaronelBenchFrames(const std::function
     for (int i = 0; i < frames; ++i) times.push_back(TimeFrame(frame, window));
 }
 
-int RunProfile(Scene& scene, const CasterArrays& casters, const BenchWindow& window,
-               const Options& options, std::FILE* out) {
+int RunProfile(Scene& scene, const CasterArrays& casters, CubeMapTechniques& cubes,
+               const BenchWindow& window, const Options& options, std::FILE* out) {
     UseLights(scene, options.lights);
     shadowTextureSize = options.size;
-    const Variants variants = MakeVariants(scene, casters);
+    const Variants variants = MakeVariants(scene, casters, cubes, options.size);
+    if (!variants.available[static_cast<int>(options.variant)]) {
+        std::fprintf(stderr, "the context cannot draw %s\n",
+                     VariantNames[static_cast<int>(options.variant)]);
+        return 1;
+    }
     const std::function<void()>& frame = variants.frames[static_cast<int>(options.variant)];
     std::vector<double> times;
     for (int i = 0; i < 2; ++i) TimeFrame(frame, window);
@@ -365,16 +555,20 @@ int main(int argc, char** argv) {
                                                         const CasterArrays& casters) {
         int status = 0;
         PrintHeader(out, casters, options);
+        CubeMapTechniques cubes;
+        std::string whyNot;
+        cubes.program = scene.UseCubeMaps(whyNot);
+        if (!cubes.program) std::fprintf(stderr, "cube maps are not available: %s\n", whyNot.c_str());
         if (!options.picture.empty()) {
             status = WritePicture(scene, window, options);
         } else if (options.frames > 0) {
-            status = RunProfile(scene, casters, window, options, out);
+            status = RunProfile(scene, casters, cubes, window, options, out);
         } else {
             const Pacing& pacing = options.quick ? QuickPacing : FullPacing;
             std::vector<CellResult> cells;
             for (int lights : GridLights)
                 for (int size : GridSizes) {
-                    cells.push_back(MeasureCell(scene, casters, window, lights, size, pacing));
+                    cells.push_back(MeasureCell(scene, casters, cubes, window, lights, size, pacing));
                     std::fprintf(stderr, "  %d lights, S = %d: %.2f ms\n", lights, size,
                                  cells.back().median[0]);
                 }

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/WinTypes.h"
 #include "scene/Scene.h"
@@ -83,6 +85,18 @@ void Scene::HandleControls() {
 
     if (TakeKey(VK_ADD)) AddLight();
     if (TakeKey(VK_SUBTRACT)) RemoveLight();
+
+    if (TakeKey('V')) CycleShadowTechnique();
+}
+
+void Scene::CycleShadowTechnique() {
+    const ShadowTechnique next = NextShadowTechnique(shadowTechnique);
+    std::string whyNot;
+    if (UsesCubeMaps(next) && !UseCubeMaps(whyNot)) {
+        std::fprintf(stderr, "cube maps are not available: %s\n", whyNot.c_str());
+        return;
+    }
+    shadowTechnique = next;
 }
 
 void SetUpOpenGlLights(int count) {

@@ -5,7 +5,11 @@
 // hand in and whether the passes run.
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <string>
+
 #include "scene/CasterDrawing.h"
+#include "scene/CubeMapShadows.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -30,11 +34,24 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMar
     if (TakeKey('F')) SaveScreenshot();
 }
 
-// The scene's shadow technique (ShadowTechnique.h): each has its own renders here and its own
-// shading of the room (ShadeRoom).
+// The shadow technique (ShadowTechnique.h): each has its own renders here and its own shading
+// of the room (ShadeRoom). A new scene (F1) makes its cube maps again on its first frame;
+// should that fail, the room textures take over, with the reason on standard error.
 void Scene::RenderShadows(const CasterDrawing& drawing) {
+    if (UsesCubeMaps(shadowTechnique)) {
+        std::string whyNot;
+        if (!UseCubeMaps(whyNot)) {
+            std::fprintf(stderr, "cube maps: %s; back to the shadow textures\n", whyNot.c_str());
+            shadowTechnique = ShadowTechnique::RoomTextures;
+        }
+    }
     switch (shadowTechnique) {
     case ShadowTechnique::RoomTextures: RenderShadowTextures(drawing, shadowTarget); return;
+    case ShadowTechnique::CubeMaps:
+    case ShadowTechnique::CubeMapsPcf:
+        cubeMaps->RenderMaps(shadowTextureSize, lightPositions, lightCount);
+        copyTime = 0;  // nothing is copied
+        return;
     }
 }
 
@@ -81,8 +98,16 @@ void Scene::DrawCameraView(const CasterDrawing& drawing) {
 }
 
 void Scene::ShadeRoom() {
-    switch (shadowTechnique) {
+    // A frame without the renders (FramePasses::CameraViewOnly) on a scene that has made no
+    // cube maps yet has only the textures to show.
+    const ShadowTechnique technique =
+        cubeMaps == nullptr ? ShadowTechnique::RoomTextures : shadowTechnique;
+    switch (technique) {
     case ShadowTechnique::RoomTextures: DrawRoomShadows(); return;
+    case ShadowTechnique::CubeMaps: cubeMaps->DrawRoomShadows(CubeMapShadows::Filter::Hard); return;
+    case ShadowTechnique::CubeMapsPcf:
+        cubeMaps->DrawRoomShadows(CubeMapShadows::Filter::Pcf3x3);
+        return;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
+#include "scene/CubeMapShadows.h"
 #include "scene/ShadowFramebuffers.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
@@ -51,7 +52,7 @@ void Scene::Create() {
     camera = nullptr;
     casters = nullptr;
     shadowFramebuffers = nullptr;
-    shadowTechnique = ShadowTechnique::RoomTextures;
+    cubeMaps = nullptr;
     shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
@@ -112,6 +113,8 @@ void Scene::Destroy() {
     casters = nullptr;
     delete shadowFramebuffers;
     shadowFramebuffers = nullptr;
+    delete cubeMaps;
+    cubeMaps = nullptr;
     delete font;
     font = nullptr;
     delete camera;
@@ -129,6 +132,21 @@ void Scene::Destroy() {
     DeleteTexture(ceilingTexture);
     DeleteTexture(earthTexture);
     DeleteTexture(lightTexture);
+}
+
+bool Scene::UseCubeMaps(std::string& whyNot) {
+    if (cubeMaps != nullptr) return true;
+    CubeMapShadows* made = new (std::nothrow) CubeMapShadows();
+    if (made == nullptr) {
+        whyNot = "no memory for them";
+        return false;
+    }
+    if (!made->Create(*this, whyNot)) {
+        delete made;
+        return false;
+    }
+    cubeMaps = made;
+    return true;
 }
 
 void Scene::InitGL() {

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
@@ -36,6 +38,7 @@ constexpr int OpenGlLights = 8;
 constexpr int PolyhedronCount = 4;
 
 class CasterDrawing;
+class CubeMapShadows;
 class ShadowFramebuffers;
 
 struct Scene {
@@ -72,11 +75,13 @@ struct Scene {
     // Render-to-texture for the passes, made by Create when the context has framebuffer
     // objects that a shadow texture can be drawn into; null otherwise.
     ShadowFramebuffers* shadowFramebuffers = nullptr;
-    // How the shadows are made, and where the room textures are rendered: chosen by Create
-    // from what the context offers (ShadowTechnique.h). With VARONEL_TRACE=1 the target is
-    // named on standard error, once.
-    ShadowTechnique shadowTechnique = ShadowTechnique::RoomTextures;
+    // Where the room textures are rendered: chosen by Create from what the context offers
+    // (ShadowTechnique.h). With VARONEL_TRACE=1 the target is named on standard error, once.
+    // The technique itself is program-wide (shadowTechnique, SceneState.h).
     ShadowTextureTarget shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
+    // The cube shadow maps, made the first time a frame or key V needs them (UseCubeMaps) and
+    // released with the scene. Owned; null until then.
+    CubeMapShadows* cubeMaps = nullptr;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -109,6 +114,12 @@ struct Scene {
     void DrawOverlay();  // the preview, the statistics and the help
 
     void HandleControls();
+    // Key V: the next technique (NextShadowTechnique). A cube-map technique the context
+    // cannot offer is skipped: one line on standard error says why, and nothing changes.
+    void CycleShadowTechnique();
+    // The cube maps, made now if they are not yet; false, with the reason, when the context
+    // lacks what they need (CubeMapShadows::Create).
+    bool UseCubeMaps(std::string& whyNot);
     void AddLight();
     void RemoveLight();
 

@@ -39,6 +39,7 @@ int spinEnabled;
 float spinSpeedX;
 float spinSpeedY;
 int currentObject;
+ShadowTechnique shadowTechnique;
 
 namespace {
 
@@ -77,6 +78,7 @@ void ResetSceneState() {
     spinSpeedX = 0;
     spinSpeedY = 90;
     currentObject = 6;
+    shadowTechnique = ShadowTechnique::RoomTextures;
 }
 
 void UseSpreadLights(int n) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "math/Vec3.h"
+#include "scene/ShadowTechnique.h"
 
 constexpr int MaxLights = 10;
 constexpr int ObjectCount = 7;  // every object is one of the shadow casters (scene/Casters.h)
@@ -52,6 +53,10 @@ extern int spinEnabled;
 extern float spinSpeedX;
 extern float spinSpeedY;
 extern int currentObject;
+
+// How the shadows are made (ShadowTechnique.h); the room textures at the start. Key V
+// changes it; a new scene (F1) keeps it.
+extern ShadowTechnique shadowTechnique;
 
 // Puts every value above back to its start value (for tests and the benchmark).
 void ResetSceneState();

@@ -1,19 +1,38 @@
-// How the scene makes its shadows, chosen when the scene is built (Scene::Create) and read by
-// every frame, which calls the chosen path by name (Frame.cpp, ShadowPass.cpp).
+// How the scene makes its shadows: a program-wide choice (shadowTechnique in SceneState.h,
+// the room textures at the start), switched by key V (Scene::CycleShadowTechnique) and read
+// by every frame, which calls the chosen path by name (Frame.cpp, ShadowPass.cpp).
 //
 // A technique is the whole of it: what is rendered from the lights before the camera view
 // (Scene::RenderShadows), and how the room takes its shadows in the camera view
-// (Scene::ShadeRoom). There is one so far, the room textures. Another technique stands beside
-// it as a further enumerator with its own two halves in those two switches; cube shadow maps
-// (hard, and with percentage-closer filtering) are to be one, replacing the five shadow passes
-// and the room's shadow multiply and switched at run time by a key.
+// (Scene::ShadeRoom). Each enumerator has its own two halves in those two switches.
 #pragma once
 
 enum class ShadowTechnique {
     // Five shadow textures, one per room surface, rendered from every light each frame
     // (Scene::RenderShadowTextures) and multiplied onto the room (Scene::DrawRoomShadows).
     RoomTextures,
+    // One cube shadow map per light (CubeMapShadows.h) in place of the five passes, and one
+    // pass over the room reading them all in place of the textures' multiply: each room pixel
+    // compared once with each light's map (hard edges) ...
+    CubeMaps,
+    // ... or with a 3 x 3 block of its texels (percentage-closer filtering, softened edges).
+    CubeMapsPcf,
 };
+
+constexpr int ShadowTechniqueCount = 3;
+
+// The technique that key V turns to: room textures, cube maps, cube maps with PCF, and round.
+constexpr ShadowTechnique NextShadowTechnique(ShadowTechnique technique) {
+    return static_cast<ShadowTechnique>((static_cast<int>(technique) + 1) % ShadowTechniqueCount);
+}
+
+constexpr bool UsesCubeMaps(ShadowTechnique technique) {
+    return technique == ShadowTechnique::CubeMaps || technique == ShadowTechnique::CubeMapsPcf;
+}
+
+// How the statistics row names a technique, in ASCII: "" for the room textures (the default
+// goes unnamed), "cube maps" / "kubicke mapy", "cube maps PCF" / "kubicke mapy PCF".
+const char* ShadowTechniqueLabel(ShadowTechnique technique, bool english);
 
 // Where and how the room textures are rendered. Every target gives the same texels; they
 // differ in what the context must offer and in what they cost.

@@ -115,7 +115,18 @@ void FormatNumber(double value, char* buffer) {
 
 // --- Statistics lines -----------------------------------------------------------------------
 
+const char* ShadowTechniqueLabel(ShadowTechnique technique, bool english) {
+    switch (technique) {
+    case ShadowTechnique::RoomTextures: return "";
+    case ShadowTechnique::CubeMaps: return english ? "cube maps" : "kubicke mapy";
+    case ShadowTechnique::CubeMapsPcf: return english ? "cube maps PCF" : "kubicke mapy PCF";
+    }
+    return "";
+}
+
 static_assert(sizeof(Scene::hudText) >= FormatNumberSize + 3, "hudText holds a number and \" ms\"");
+// "512 10 kubicke mapy PCF": the longest third row.
+static_assert(sizeof(Scene::hudText) >= sizeof "512 10 kubicke mapy PCF", "hudText holds row 3");
 
 void Scene::DrawStatistics() {
     FormatNumber(fpsAverage, hudText);
@@ -126,7 +137,10 @@ void Scene::DrawStatistics() {
     std::snprintf(hudText + length, sizeof hudText - length, " ms");
     font->Print(0, 1, hudText, 0);
 
-    std::snprintf(hudText, sizeof hudText, "%d %d", shadowTextureSize, lightCount);
+    const char* technique =
+        ShadowTechniqueLabel(shadowTechnique, englishText == TextLanguage::English);
+    std::snprintf(hudText, sizeof hudText, "%d %d%s%s", shadowTextureSize, lightCount,
+                  *technique != '\0' ? " " : "", technique);
     font->Print(0, 2, hudText, 0);
 
     if (currentObject >= 0 && currentObject < ObjectCount)
@@ -156,6 +170,8 @@ constexpr HelpLine HelpLines[] = {
     {10, 15, 1, "P - on/off wire frame", "P - zapne/vypne zobrazovanie ciar"},
     {11, 15, 1, "L - on/off lighting", "L - zapne/vypne svetlo"},
     {12, 15, 1, "T - show render texture", "T - zobrazy vytvorene textury"},
+    {13, 15, 1, "V - shadows: textures, cube maps, cube maps PCF",
+     "V - tiene: textury, kubicke mapy, kubicke mapy PCF"},
     {14, 15, 1, "C - on/off spin objects", "C - zapne/vypne rotaciu objektov"},
     {15, 15, 1, "GJ,YB - set velocity of spin, G&&J - stop spin y",
      "GJ,YB - nastavuje rychlost rotacie, G&&J - stop rotacia y"},

@@ -6,14 +6,16 @@
 #
 #   bash scripts/bench.sh             the full grid, run three times: with llvmpipe's
 #                                     default threads, with LP_NUM_THREADS=2 and with 1;
-#                                     each run followed by the cube-map shadows' frame times
-#                                     (varonel_peer_shot) at 1, 2, 5, 10 lights and maps of
-#                                     128 and 512
+#                                     every cell times the program, its references, the
+#                                     program under cube maps (hard and PCF), the cube maps
+#                                     as first written and the frame with the help shown,
+#                                     and checks their pictures against the ray cast
 #   bash scripts/bench.sh --quick     the same with short cells, for a first look
 #   bash scripts/bench.sh --csv FILE  also writes every row of the three runs as CSV:
 #                                     threads,lights,size,variant,median_ms,
-#                                     ratio_to_reference,same_picture; and beside it the
-#                                     plot (scripts/plot_bench.py), FILE with .png
+#                                     ratio_to_reference,same_picture,truth_error,
+#                                     load_average; and beside it the plot
+#                                     (scripts/plot_bench.py), FILE with .png
 #   bash scripts/bench.sh --profile   a callgrind profile of 20 frames at 10 lights, S = 512:
 #                                     instructions by object file and the top functions
 #
@@ -47,9 +49,8 @@ else
   VARONEL_BENCH_TOOLS=1 bash "$root/scripts/install-deps.sh"
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARONEL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target varonel_bench varonel_peer_shot >/dev/null
+cmake --build "$build" -j"$(nproc)" --target varonel_bench >/dev/null
 bench=$build/bench/varonel_bench
-peer=$build/bench/varonel_peer_shot
 cd "$root"
 
 # Runs its arguments on the display, or on a private Xvfb when there is none.
@@ -61,16 +62,14 @@ on_display() {
   fi
 }
 
-echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) threads"
+echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(getconf _NPROCESSORS_ONLN) threads"
 if [ "$mode" = grid ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  peer_frames=100
-  if [ "$quick" -eq 1 ]; then peer_frames=30; fi
   for threads in default 2 1; do
     if [ "$threads" = default ]; then
       unset LP_NUM_THREADS
-      label="llvmpipe's default threads ($(nproc))"
+      label="llvmpipe's default threads ($(getconf _NPROCESSORS_ONLN))"
     else
       export LP_NUM_THREADS=$threads
       label="LP_NUM_THREADS=$threads"
@@ -79,23 +78,10 @@ if [ "$mode" = grid ]; then
     echo "## $label"
     echo
     on_display "$bench" "${args[@]}" --csv "$scratch/grid-$threads.csv"
-    echo
-    echo "Cube shadow maps (six renders per light, 3 x 3 PCF), median of $peer_frames frames:"
-    : > "$scratch/peer-$threads.txt"
-    if [ -x "$peer" ]; then
-      for lights in 1 2 5 10; do
-        for size in 128 512; do
-          on_display "$peer" --lights "$lights" --size "$size" --time "$peer_frames" \
-            | grep '^peer ' | tee -a "$scratch/peer-$threads.txt" || true
-        done
-      done
-    else
-      echo "  (varonel_peer_shot was not built: zlib1g-dev is missing)"
-    fi
   done
   unset LP_NUM_THREADS
   if [ -n "$csv" ]; then
-    python3 "$root/scripts/lib/bench_csv.py" "$csv" "$(nproc)" "$scratch"
+    python3 "$root/scripts/lib/bench_csv.py" "$csv" "$(getconf _NPROCESSORS_ONLN)" "$scratch"
     echo
     echo "CSV: $csv"
     # Debian's matplotlib belongs to Debian's python3.

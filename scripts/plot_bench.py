@@ -1,6 +1,7 @@
 """Draws the benchmark's CSV (scripts/bench.sh --csv) as frame time against the number of
 lights: one panel per thread count, one line per variant and shadow size (the sizes 128 and
-512, where the cube maps were timed too).
+512): the program against the program under cube maps, with the cube maps as first written
+and the first-built frame for scale.
 
 usage: python3 scripts/plot_bench.py BENCH.csv OUT.png   (matplotlib: python3-matplotlib)"""
 
@@ -13,8 +14,10 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-VARIANTS = [("program", "program", "-"), ("reference", "first-built frame", "--"),
-            ("cube_maps", "cube shadow maps", ":"), ("no_shadow", "camera view only", "-.")]
+VARIANTS = [("program", "program (shadow textures)", "-"),
+            ("cube_maps", "program under cube maps", ":"),
+            ("cube_maps_first", "cube maps as first written", "-."),
+            ("reference", "first-built frame", "--")]
 SIZES = {"128": "tab:blue", "512": "tab:red"}
 
 
@@ -24,7 +27,7 @@ def main():
     threads = []
     with open(source, newline="") as f:
         for row in csv.DictReader(f):
-            if row["size"] not in SIZES:
+            if row["size"] not in SIZES or not row["median_ms"]:
                 continue
             if row["threads"] not in threads:
                 threads.append(row["threads"])

@@ -114,6 +114,33 @@ TEST_F(OverlayTextTest, StatisticsRowsShowRateCopyTimeSizeAndLights) {
     }
 }
 
+// The third row names the shadow technique while it is not the room textures, in the
+// current language; the longest row still fits the statistics buffer.
+TEST_F(OverlayTextTest, ThirdRowNamesTheTechniqueUnlessItIsTheDefault) {
+    const struct {
+        ShadowTechnique technique;
+        TextLanguage language;
+        int size, lights;
+        const char* row;
+    } cases[] = {
+        {ShadowTechnique::RoomTextures, TextLanguage::English, 128, 2, "128 2"},
+        {ShadowTechnique::RoomTextures, TextLanguage::Slovak, 128, 2, "128 2"},
+        {ShadowTechnique::CubeMaps, TextLanguage::English, 128, 2, "128 2 cube maps"},
+        {ShadowTechnique::CubeMaps, TextLanguage::Slovak, 128, 2, "128 2 kubicke mapy"},
+        {ShadowTechnique::CubeMapsPcf, TextLanguage::English, 128, 2, "128 2 cube maps PCF"},
+        {ShadowTechnique::CubeMapsPcf, TextLanguage::Slovak, 512, 10, "512 10 kubicke mapy PCF"},
+    };
+    for (const auto& c : cases) {
+        shadowTechnique = c.technique;
+        englishText = c.language;
+        shadowTextureSize = c.size;
+        lightCount = c.lights;
+        DrawStatistics();
+        EXPECT_EQ(TextAt(0, 2, 0), c.row);
+        EXPECT_EQ(TextAt(0, 3, 0), "") << "nothing below the third row";
+    }
+}
+
 TEST_F(OverlayTextTest, ObjectNameStandsBesideTheRateInTheCurrentLanguage) {
     const struct {
         const char* english;
@@ -156,6 +183,8 @@ constexpr HelpRow HelpRows[] = {
     {10, 15, 1, "P - on/off wire frame", "P - zapne/vypne zobrazovanie ciar"},
     {11, 15, 1, "L - on/off lighting", "L - zapne/vypne svetlo"},
     {12, 15, 1, "T - show render texture", "T - zobrazy vytvorene textury"},
+    {13, 15, 1, "V - shadows: textures, cube maps, cube maps PCF",
+     "V - tiene: textury, kubicke mapy, kubicke mapy PCF"},
     {14, 15, 1, "C - on/off spin objects", "C - zapne/vypne rotaciu objektov"},
     {15, 15, 1, "GJ,YB - set velocity of spin, G&&J - stop spin y",
      "GJ,YB - nastavuje rychlost rotacie, G&&J - stop rotacia y"},
@@ -188,7 +217,7 @@ TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) 
             EXPECT_EQ(TextAt(line.column - 1, line.row, line.set), "")
                 << language << ", row " << line.row << " starts at column " << line.column;
         }
-        for (const int row : {0, 1, 2, 9, 13, 16, 20, 25, 31})
+        for (const int row : {0, 1, 2, 9, 16, 20, 25, 31})
             for (const int set : {0, 1})
                 EXPECT_EQ(TextAt(8, row, set) + TextAt(10, row, set) + TextAt(15, row, set), "")
                     << language << ", row " << row << " stays empty";

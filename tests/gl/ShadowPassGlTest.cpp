@@ -837,7 +837,7 @@ TEST_F(ShadowPassChoiceTest, TheTargetIsSettledWhenTheSceneIsBuilt) {
         scene.Create();
         const std::string written = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(loadError, 0);
-        EXPECT_EQ(scene.shadowTechnique, ShadowTechnique::RoomTextures);
+        EXPECT_EQ(shadowTechnique, ShadowTechnique::RoomTextures);
         EXPECT_EQ(scene.shadowTarget, expected) << glGetString(GL_VERSION);
         EXPECT_EQ(scene.shadowFramebuffers != nullptr, offered);
         EXPECT_EQ(written, trace != nullptr ? line : "");

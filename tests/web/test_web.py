@@ -146,6 +146,25 @@ class WebPage(unittest.TestCase):
         self.assertGreater(bright_count(region(helped, 165, 48, 345, 64)), 20)
         self.assertNoConsoleError()
 
+    def test_v_says_on_the_console_that_the_cube_maps_are_not_available(self):
+        # The browser build has no cube maps: V writes one line, as on an OpenGL 1.1 desktop,
+        # and the shadows stay the textures' (row 2 names no technique).
+        def row2(shot):
+            return [min(p) >= 250 for p in region(shot, 0, 32, 220, 48)]
+
+        _, plain = self.page.screenshot()
+        self.page.hold("v")
+
+        def refusals():
+            return [text for _, text in self.page.errors()
+                    if text.startswith("cube maps are not available: ")]
+        self.assertTrue(self.page.wait(lambda: refusals(), timeout=20),
+                        f"V wrote nothing; console: {self.page.console}")
+        _, after = self.page.screenshot()
+        self.assertEqual(len(refusals()), 1, refusals())
+        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
+        self.assertEqual(row2(after), row2(plain), "row 2 changed")
+
     def test_the_shadow_of_one_sphere_from_one_light(self):
         for key in ONE_SPHERE_ONE_LIGHT:
             self.page.hold(key)
