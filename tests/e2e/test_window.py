@@ -222,7 +222,8 @@ class Resizing(DemoTestCase):
         self.assertTrue(demo.wait_frames(3, timeout=60), demo.stderr())
         _, _, width, height = demo.geometry(wid)
         if harness.under_wine():
-            self.assertLessEqual((width, height), (1280, 1024))
+            # Wine keeps the window on the 1280 x 1024 screen, give or take its frame.
+            self.assertTrue(1000 <= width <= 1400 and 800 <= height <= 1100, (width, height))
         else:
             self.assertEqual((width, height), (8192, 8192))
         demo.focus(wid)
