@@ -16,6 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
+#include "scene/ShadowTechnique.h"
 #include "state/Globals.h"
 #include "timing/Quantile.h"
 
@@ -144,11 +145,15 @@ double Median(std::vector<double> samples) {
     return SortedQuantile(samples, 0.5);
 }
 
-bool UseTechnique(Scene&, TechniqueName technique, std::string& why) {
-    if (technique == TechniqueName::Textures) return true;
-    why = std::string("the technique ") + TechniqueArgument(technique) +
-          " is not available in this build";
-    return false;
+// The technique of the cell, made ready; false, with the reason, when the context lacks it.
+bool UseTechnique(Scene& scene, TechniqueName technique, std::string& why) {
+    const ShadowTechnique chosen = ShadowTechniqueOf(technique);
+    if (UsesCubeMaps(chosen) && !scene.UseCubeMaps(why)) {
+        why = std::string(TechniqueArgument(technique)) + " is not available: " + why;
+        return false;
+    }
+    shadowTechnique = chosen;
+    return true;
 }
 
 }  // namespace
@@ -273,6 +278,7 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         std::fflush(out);
     }
     platform::SetCursorSource({});
+    shadowTechnique = ShadowTechnique::RoomTextures;
 
     const bool written = !std::ferror(out);
     if (out != stdout && std::fclose(out) != 0) exitCode = 1;

@@ -63,6 +63,15 @@ const char* TechniqueArgument(TechniqueName technique) {
     }
 }
 
+ShadowTechnique ShadowTechniqueOf(TechniqueName technique) {
+    switch (technique) {
+        case TechniqueName::CubeMaps: return ShadowTechnique::CubeMaps;
+        case TechniqueName::CubeMapsPcf: return ShadowTechnique::CubeMapsPcf;
+        case TechniqueName::Textures:
+        default: return ShadowTechnique::RoomTextures;
+    }
+}
+
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
                       std::string& error) {
     commandLine = CommandLine{};

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/ShadowTechnique.h"
+
 enum class TechniqueName { Textures, CubeMaps, CubeMapsPcf };
 
 struct CommandLine {
@@ -48,3 +50,6 @@ const char* CommandLineUsage();
 
 // The technique's name as the command line and the benchmark's rows spell it.
 const char* TechniqueArgument(TechniqueName technique);
+
+// The scene's technique of that name.
+ShadowTechnique ShadowTechniqueOf(TechniqueName technique);

@@ -46,6 +46,10 @@ void ApplyCommandLine(const CommandLine& commandLine, bool& ask) {
         englishText = *commandLine.language == 0 ? TextLanguage::English : TextLanguage::Slovak;
     if (!commandLine.lights.empty()) UseSpreadLights(commandLine.lights.front());
     if (!commandLine.sizes.empty()) shadowTextureSize = commandLine.sizes.front();
+    // Made ready by the first frame, which says so and keeps the room textures when the
+    // context lacks it.
+    if (!commandLine.techniques.empty())
+        shadowTechnique = ShadowTechniqueOf(commandLine.techniques.front());
 }
 
 void DestroyCurrentScene() {

@@ -80,11 +80,10 @@ class BenchmarkMode(DemoTestCase):
     def check_rows(self, text, cells, frames):
         rows = list(csv.reader(io.StringIO(text)))
         self.assertEqual(",".join(rows[0]), HEADER)
-        self.assertEqual([(r[4], r[5]) for r in rows[1:]], cells, text)
+        self.assertEqual([(r[3], r[4], r[5]) for r in rows[1:]], cells, text)
         for r in rows[1:]:
             self.assertEqual(r[0], "windows" if harness.under_wine() else "linux")
             self.assertTrue(r[1], "no renderer")
-            self.assertEqual(r[3], "textures")
             self.assertEqual(int(r[6]), frames)
             p50, p90, p99, shadow, camera = (float(v) for v in r[7:12])
             self.assertTrue(0 < p50 <= p90 <= p99, r)
@@ -93,10 +92,11 @@ class BenchmarkMode(DemoTestCase):
     def test_the_benchmark_ends_by_itself_with_one_row_a_cell(self):
         demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
                          args=["--bench", "--frames", "5", "--lights", "0,2", "--size=16,128",
-                               "--csv", "rows.csv"]).start()
+                               "--technique", "textures,cube", "--csv", "rows.csv"]).start()
         self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
+        cells = [(t, n, s) for t in ("textures", "cube") for n in ("0", "2") for s in ("16", "128")]
         with open(os.path.join(demo.dir, "rows.csv")) as f:
-            self.check_rows(f.read(), [("0", "16"), ("0", "128"), ("2", "16"), ("2", "128")], 5)
+            self.check_rows(f.read(), cells, 5)
         self.assertNotIn("Start FullScreen?", demo.stderr())
 
     def test_without_a_file_the_rows_go_to_standard_output(self):
@@ -105,7 +105,7 @@ class BenchmarkMode(DemoTestCase):
                          args=["--bench", "--frames=3"]).start()
         self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
         with open(demo.stdout_path) as f:
-            self.check_rows(f.read(), [("2", "128")], 3)
+            self.check_rows(f.read(), [("textures", "2", "128")], 3)
         self.assertEqual(demo.stderr().strip(), "")
 
 
