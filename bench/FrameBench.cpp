@@ -226,6 +226,26 @@ std::vector<unsigned char> ReadWholePicture() {
     return rgb;
 }
 
+// With VARONEL_TRUTH_MAPS=DIR, each variant's picture and its map against the truth
+// (ShadowTruth.h: WriteTruthErrorMap) as DIR/<variant>-<lights>x<size>-picture.ppm and
+// -truth.ppm, for the pictures in docs/performance.md.
+void WriteTruthPictures(const char* variant, const ShadowTruth& truth,
+                        const std::vector<unsigned char>& shot,
+                        const std::vector<unsigned char>& empty) {
+    const char* folder = std::getenv("VARONEL_TRUTH_MAPS");
+    if (folder == nullptr) return;
+    const std::string stem = std::string(folder) + "/" + variant + "-" +
+                             std::to_string(lightCount) + "x" + std::to_string(shadowTextureSize);
+    WriteTruthErrorMap(stem + "-truth.ppm", truth, shot.data(), empty.data());
+    if (std::FILE* file = std::fopen((stem + "-picture.ppm").c_str(), "wb")) {
+        std::fprintf(file, "P6\n%d %d\n255\n", screenWidth, screenHeight);
+        const std::size_t row = static_cast<std::size_t>(screenWidth) * 3;
+        for (int y = screenHeight - 1; y >= 0; --y)
+            std::fwrite(shot.data() + y * row, 1, row, file);
+        std::fclose(file);
+    }
+}
+
 // With the spin held: one ray cast for the cell's state, then for every shadow-drawing
 // variant its frame and the same frame with every caster hidden, compared with the truth.
 void MeasureTruth(Scene& scene, const Variants& variants, CellResult& cell) {
@@ -255,9 +275,10 @@ void MeasureTruth(Scene& scene, const Variants& variants, CellResult& cell) {
         variants.frames[v]();
         const std::vector<unsigned char> empty = ReadWholePicture();
         for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
+        const ShadowTruth& compared = v == V(Variant::ProgramHelp) ? besideHelp : truth;
         cell.truth[v].measured = true;
-        cell.truth[v].comparison = CompareWithTruth(
-            v == V(Variant::ProgramHelp) ? besideHelp : truth, shot.data(), empty.data());
+        cell.truth[v].comparison = CompareWithTruth(compared, shot.data(), empty.data());
+        WriteTruthPictures(VariantNames[v], compared, shot, empty);
     }
     spinEnabled = keptSpin;
 }
