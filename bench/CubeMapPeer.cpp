@@ -13,6 +13,7 @@
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
 #include "scene/Casters.h"
+#include "scene/GlslProgram.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 
@@ -31,17 +32,6 @@ constexpr int FirstMapUnit = 1;
 
 // The entry points beyond OpenGL 1.1, looked up once per Create.
 struct GlFunctions {
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLGETSHADERIVPROC getShaderiv;
-    PFNGLGETSHADERINFOLOGPROC getShaderInfoLog;
-    PFNGLDELETESHADERPROC deleteShader;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLGETPROGRAMIVPROC getProgramiv;
-    PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog;
     PFNGLDELETEPROGRAMPROC deleteProgram;
     PFNGLUSEPROGRAMPROC useProgram;
     PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
@@ -74,18 +64,9 @@ bool Load(Pointer& pointer, const char* name, const char*& missing) {
 
 // Null when all are there, else the name of the first one missing.
 const char* LoadFunctions() {
-    const char* missing = nullptr;
-    Load(gl.createShader, "glCreateShader", missing);
-    Load(gl.shaderSource, "glShaderSource", missing);
-    Load(gl.compileShader, "glCompileShader", missing);
-    Load(gl.getShaderiv, "glGetShaderiv", missing);
-    Load(gl.getShaderInfoLog, "glGetShaderInfoLog", missing);
-    Load(gl.deleteShader, "glDeleteShader", missing);
-    Load(gl.createProgram, "glCreateProgram", missing);
-    Load(gl.attachShader, "glAttachShader", missing);
-    Load(gl.linkProgram, "glLinkProgram", missing);
-    Load(gl.getProgramiv, "glGetProgramiv", missing);
-    Load(gl.getProgramInfoLog, "glGetProgramInfoLog", missing);
+    static std::string glslMissing;
+    glslMissing = LoadGlslFunctions();
+    const char* missing = glslMissing.empty() ? nullptr : glslMissing.c_str();
     Load(gl.deleteProgram, "glDeleteProgram", missing);
     Load(gl.useProgram, "glUseProgram", missing);
     Load(gl.getUniformLocation, "glGetUniformLocation", missing);
@@ -119,52 +100,6 @@ int VersionNumber(GLenum name) {
 
 void Fail(const std::string& reason) {
     std::fprintf(stderr, "cube map shadows: %s\n", reason.c_str());
-}
-
-// The first line of a compiler or linker log.
-std::string FirstLine(const std::string& log) {
-    const std::size_t end = log.find('\n');
-    return end == std::string::npos ? log : log.substr(0, end);
-}
-
-GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
-    const GLuint shader = gl.createShader(type);
-    const GLchar* text = source.c_str();
-    gl.shaderSource(shader, 1, &text, nullptr);
-    gl.compileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    gl.getShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-            " shader does not compile: " + FirstLine(log);
-    gl.deleteShader(shader);
-    return 0;
-}
-
-GLuint LinkProgram(const std::string& vertex, const std::string& fragment, std::string& error) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
-    if (vs == 0) return 0;
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, error);
-    if (fs == 0) {
-        gl.deleteShader(vs);
-        return 0;
-    }
-    const GLuint program = gl.createProgram();
-    gl.attachShader(program, vs);
-    gl.attachShader(program, fs);
-    gl.linkProgram(program);
-    gl.deleteShader(vs);  // freed with the program
-    gl.deleteShader(fs);
-    GLint ok = GL_FALSE;
-    gl.getProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) return program;
-    char log[1024] = {};
-    gl.getProgramInfoLog(program, sizeof log, nullptr, log);
-    error = "shaders do not link: " + FirstLine(log);
-    gl.deleteProgram(program);
-    return 0;
 }
 
 // The depth renders: the distance from the light, which sits at the eye of each face's view.
@@ -387,10 +322,10 @@ bool CubeMapPeer::Create(int mapSize) {
     }
 
     std::string error;
-    depthProgram_ = LinkProgram(DepthVertexShader, DepthFragmentShader, error);
+    depthProgram_ = LinkGlslProgram(DepthVertexShader, DepthFragmentShader, error);
     for (int n = 0; n <= MaxLights && error.empty(); ++n) {
         LitProgram& lit = litPrograms_[n];
-        lit.program = LinkProgram(LitVertexShader, LitFragmentShader(n), error);
+        lit.program = LinkGlslProgram(LitVertexShader, LitFragmentShader(n), error);
         if (lit.program == 0) break;
         const GLuint p = lit.program;
         lit.eyeToWorld = gl.getUniformLocation(p, "eyeToWorld");

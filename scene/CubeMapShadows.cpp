@@ -1,5 +1,8 @@
 #include "scene/CubeMapShadows.h"
 
+#include "scene/GlslProgram.h"
+#include "scene/ShadowFramebuffers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,10 +63,6 @@ constexpr GLenum R32F = 0x822E;
 constexpr GLenum Texture0 = 0x84C0;
 constexpr GLenum MaxTextureImageUnits = 0x8872;
 constexpr GLenum ShadingLanguageVersion = 0x8B8C;
-constexpr GLenum FragmentShader = 0x8B30;
-constexpr GLenum VertexShader = 0x8B31;
-constexpr GLenum CompileStatus = 0x8B81;
-constexpr GLenum LinkStatus = 0x8B82;
 constexpr GLenum ArrayBuffer = 0x8892;
 constexpr GLenum StaticDraw = 0x88E4;
 constexpr GLenum Framebuffer = 0x8D40;
@@ -75,17 +74,6 @@ constexpr GLenum FramebufferComplete = 0x8CD5;
 // The entry points beyond OpenGL 1.1, looked up by Create. All contexts of a process that
 // create the technique are of the same driver.
 struct GlFunctions {
-    GLuint(APIENTRY* createShader)(GLenum);
-    void(APIENTRY* shaderSource)(GLuint, GLsizei, const char* const*, const GLint*);
-    void(APIENTRY* compileShader)(GLuint);
-    void(APIENTRY* getShaderiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* getShaderInfoLog)(GLuint, GLsizei, GLsizei*, char*);
-    void(APIENTRY* deleteShader)(GLuint);
-    GLuint(APIENTRY* createProgram)();
-    void(APIENTRY* attachShader)(GLuint, GLuint);
-    void(APIENTRY* linkProgram)(GLuint);
-    void(APIENTRY* getProgramiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* getProgramInfoLog)(GLuint, GLsizei, GLsizei*, char*);
     void(APIENTRY* deleteProgram)(GLuint);
     void(APIENTRY* useProgram)(GLuint);
     GLint(APIENTRY* getUniformLocation)(GLuint, const char*);
@@ -122,18 +110,7 @@ void Load(Pointer& pointer, const std::string& name, std::string& missing) {
 // Empty when all are there, else the name of the first one missing. The framebuffer
 // functions carry the suffix of the extension that offers them ("" or "EXT").
 std::string LoadFunctions(const std::string& fbo) {
-    std::string missing;
-    Load(gl.createShader, "glCreateShader", missing);
-    Load(gl.shaderSource, "glShaderSource", missing);
-    Load(gl.compileShader, "glCompileShader", missing);
-    Load(gl.getShaderiv, "glGetShaderiv", missing);
-    Load(gl.getShaderInfoLog, "glGetShaderInfoLog", missing);
-    Load(gl.deleteShader, "glDeleteShader", missing);
-    Load(gl.createProgram, "glCreateProgram", missing);
-    Load(gl.attachShader, "glAttachShader", missing);
-    Load(gl.linkProgram, "glLinkProgram", missing);
-    Load(gl.getProgramiv, "glGetProgramiv", missing);
-    Load(gl.getProgramInfoLog, "glGetProgramInfoLog", missing);
+    std::string missing = LoadGlslFunctions();
     Load(gl.deleteProgram, "glDeleteProgram", missing);
     Load(gl.useProgram, "glUseProgram", missing);
     Load(gl.getUniformLocation, "glGetUniformLocation", missing);
@@ -176,66 +153,9 @@ std::string VersionText(const GLubyte* text) {
     return full.substr(0, full.find(' '));
 }
 
-bool HasExtension(const char* extensions, const char* name) {
-    if (extensions == nullptr) return false;
-    const std::size_t length = std::strlen(name);
-    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
 void DrainErrors() {
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
-}
-
-std::string FirstLine(const char* log) {
-    const std::string text(log);
-    const std::size_t end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
-}
-
-GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
-    const GLuint shader = gl.createShader(type);
-    const char* text = source.c_str();
-    gl.shaderSource(shader, 1, &text, nullptr);
-    gl.compileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.getShaderiv(shader, CompileStatus, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    gl.getShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string(type == VertexShader ? "vertex" : "fragment") +
-            " shader does not compile: " + FirstLine(log);
-    gl.deleteShader(shader);
-    return 0;
-}
-
-GLuint LinkProgram(const std::string& vertex, const std::string& fragment, std::string& error) {
-    const GLuint vs = CompileShader(VertexShader, vertex, error);
-    if (vs == 0) return 0;
-    const GLuint fs = CompileShader(FragmentShader, fragment, error);
-    if (fs == 0) {
-        gl.deleteShader(vs);
-        return 0;
-    }
-    const GLuint program = gl.createProgram();
-    gl.attachShader(program, vs);
-    gl.attachShader(program, fs);
-    gl.linkProgram(program);
-    gl.deleteShader(vs);  // freed with the program
-    gl.deleteShader(fs);
-    GLint ok = GL_FALSE;
-    gl.getProgramiv(program, LinkStatus, &ok);
-    if (ok == GL_TRUE) return program;
-    char log[1024] = {};
-    gl.getProgramInfoLog(program, sizeof log, nullptr, log);
-    error = "shaders do not link: " + FirstLine(log);
-    gl.deleteProgram(program);
-    return 0;
 }
 
 // FloatDistance's depth renders: the distance from the light, at the eye of each face's view,
@@ -450,16 +370,16 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     }
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     std::string fboSuffix;
-    if (version < 300 && !HasExtension(extensions, "GL_ARB_framebuffer_object")) {
-        if (!HasExtension(extensions, "GL_EXT_framebuffer_object")) {
+    if (version < 300 && !HasGlExtension(extensions, "GL_ARB_framebuffer_object")) {
+        if (!HasGlExtension(extensions, "GL_EXT_framebuffer_object")) {
             whyNot = "the context has no framebuffer objects";
             return false;
         }
         fboSuffix = "EXT";
     }
     const bool depthOffered = version >= 300 && glsl >= 130;
-    const bool floatOffered = version >= 300 || (HasExtension(extensions, "GL_ARB_texture_float") &&
-                                                 HasExtension(extensions, "GL_ARB_texture_rg"));
+    const bool floatOffered = version >= 300 || (HasGlExtension(extensions, "GL_ARB_texture_float") &&
+                                                 HasGlExtension(extensions, "GL_ARB_texture_rg"));
     if (format == MapFormat::Best)
         format = depthOffered ? MapFormat::DepthCompare : MapFormat::FloatDistance;
     if (format == MapFormat::DepthCompare && !depthOffered) {
@@ -491,13 +411,13 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     // The shaders the technique starts with; the room pass's others follow when first used.
     std::string error;
     if (format_ == MapFormat::FloatDistance) {
-        distanceProgram_ = LinkProgram(DistanceVertexShader, DistanceFragmentShader, error);
+        distanceProgram_ = LinkGlslProgram(DistanceVertexShader, DistanceFragmentShader, error);
         if (distanceProgram_ != 0)
             distanceRange_ = gl.getUniformLocation(distanceProgram_, "range");
     }
     if (error.empty()) {
         const bool depthCompare = format_ == MapFormat::DepthCompare;
-        const GLuint program = LinkProgram(RoomVertexShader(depthCompare),
+        const GLuint program = LinkGlslProgram(RoomVertexShader(depthCompare),
                                            RoomFragmentShader(1, depthCompare, false), error);
         if (program != 0) gl.deleteProgram(program);
     }
@@ -792,7 +712,7 @@ CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) 
     if (programFailed_[f][lights]) return nullptr;
     const bool depthCompare = format_ == MapFormat::DepthCompare;
     std::string error;
-    room.program = LinkProgram(RoomVertexShader(depthCompare),
+    room.program = LinkGlslProgram(RoomVertexShader(depthCompare),
                                RoomFragmentShader(lights, depthCompare, f == 1), error);
     if (room.program == 0) {
         std::fprintf(stderr, "cube map shadows: %s\n", error.c_str());
