@@ -33,7 +33,7 @@ protected:
         spinEnabled = 0;
         ShowOnly({});  // no shadows: only the lighting changes
         SetLights(std::vector<Vec3>(MaxLights, Behind));
-        CreateScene();
+        CreateScene();  // with OpenGL's eight lights on
         scene.DrawFrame();
     }
 
@@ -49,22 +49,27 @@ protected:
 };
 
 TEST_F(LightBoundsTest, TheFirstEightLightsLightTheRoomFromWhereTheyAreAndTheOthersDoNot) {
-    ASSERT_EQ(lightCount, MaxLights);
-    for (int k = 0; k < MaxLights; ++k) {
-        const std::vector<unsigned char> before = Frame();
-        lightPositions[k][0] = FarBehind.x;
-        lightPositions[k][1] = FarBehind.y;
-        lightPositions[k][2] = FarBehind.z;
-        const std::vector<unsigned char> after = Frame();
-        lightPositions[k][0] = Behind.x;
-        lightPositions[k][1] = Behind.y;
-        lightPositions[k][2] = Behind.z;
-        long changed = 0;
-        for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
-        if (k < OpenGlLights)
-            EXPECT_GT(changed, 30000) << "light " << k + 1 << " moved, the room's light did not";
-        else
-            EXPECT_EQ(changed, 0) << "light " << k + 1 << " lit the room";
+    // Eight lights in use, the last of them OpenGL's last; then all ten, two beyond OpenGL's.
+    // The scene's OpenGL lights are those of eight either way.
+    for (const int count : {OpenGlLights, MaxLights}) {
+        lightCount = count;
+        for (int k = 0; k < count; ++k) {
+            const std::vector<unsigned char> before = Frame();
+            lightPositions[k][0] = FarBehind.x;
+            lightPositions[k][1] = FarBehind.y;
+            lightPositions[k][2] = FarBehind.z;
+            const std::vector<unsigned char> after = Frame();
+            lightPositions[k][0] = Behind.x;
+            lightPositions[k][1] = Behind.y;
+            lightPositions[k][2] = Behind.z;
+            long changed = 0;
+            for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+            if (k < OpenGlLights)
+                EXPECT_GT(changed, 30000)
+                    << "light " << k + 1 << " of " << count << " moved, the room's light did not";
+            else
+                EXPECT_EQ(changed, 0) << "light " << k + 1 << " of " << count << " lit the room";
+        }
     }
 }
 
