@@ -78,6 +78,29 @@ TEST(TerminationSignal, OutsideTheMainLoopEndsTheProcessWithExitCodeZero) {
     }
 }
 
+// A signal that the main loop has not read yet when a box is about to open (one the frame
+// opens, or one after the loop gave the deferral up to make the window anew) ends the process
+// before the box: exit code 0, and no box, which no one would answer. Without a display the
+// box could not open either, and the call would go on to the end below.
+TEST(TerminationSignal, OnePendingWhenABoxIsAboutToOpenEndsTheProcessInstead) {
+    for (const bool deferredAtTheBox : {true, false}) {
+        EXPECT_EXIT(
+            {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                platform::CatchTerminationSignals();
+                platform::SetTerminationDeferred(true);
+                std::raise(SIGTERM);
+                platform::SetTerminationDeferred(deferredAtTheBox);
+                platform::ShowMessage("Window is too large.", "Error",
+                                      platform::MessageButtons::Ok, platform::MessageIcon::Error);
+                std::_Exit(7);  // not reached
+            },
+            ::testing::ExitedWithCode(0), "^Error: Window is too large.\n$")
+            << (deferredAtTheBox ? "deferred" : "no longer deferred");
+    }
+}
+
 // A write beyond the file size limit fails with EFBIG instead of ending the program.
 [[noreturn]] void WriteBeyondTheFileSizeLimit() {
     platform::CatchTerminationSignals();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/RenderWindow.h"
@@ -135,6 +136,62 @@ TEST_F(KeyEventTest, KeyReleasedWhileAltIsHeldLeavesTheKeyTable) {
         Push(SDL_KEYUP, SDLK_LALT);
         Push(SDL_KEYUP, key);
         Pump();
+    }
+}
+
+// Alt is a system key, and so is every key that goes down while it is held, whether SDL's
+// modifiers say so (Alt held since before the window had the keys) or only the Alt event did
+// (a sender that leaves the modifiers out). Once Alt is up, keys reach the key table again.
+TEST_F(KeyEventTest, AltMakesSystemKeysOnlyWhileItIsHeld) {
+    struct Event {
+        Uint32 type;
+        SDL_Keycode key;
+        Uint16 mod;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<std::pair<unsigned int, WPARAM>> delivered;
+        bool wDown;  // KeyTable['W'] afterwards
+    };
+    const Case cases[] = {
+        {"left Alt pressed and released, then W",
+         {{SDL_KEYDOWN, SDLK_LALT, KMOD_LALT}, {SDL_KEYUP, SDLK_LALT, KMOD_NONE},
+          {SDL_KEYDOWN, SDLK_w, KMOD_NONE}},
+         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'W'}},
+         true},
+        {"right Alt pressed and released, then W",
+         {{SDL_KEYDOWN, SDLK_RALT, KMOD_RALT}, {SDL_KEYUP, SDLK_RALT, KMOD_NONE},
+          {SDL_KEYDOWN, SDLK_w, KMOD_NONE}},
+         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'W'}},
+         true},
+        {"W under Alt, Alt released, W released and pressed again",
+         {{SDL_KEYDOWN, SDLK_LALT, KMOD_LALT}, {SDL_KEYDOWN, SDLK_w, KMOD_LALT},
+          {SDL_KEYUP, SDLK_LALT, KMOD_NONE}, {SDL_KEYUP, SDLK_w, KMOD_NONE},
+          {SDL_KEYDOWN, SDLK_w, KMOD_NONE}},
+         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'W'}, {WM_SYSKEYUP, VK_MENU},
+          {WM_KEYUP, 'W'}, {WM_KEYDOWN, 'W'}},
+         true},
+        {"W while Alt is down, the modifiers left out",
+         {{SDL_KEYDOWN, SDLK_LALT, KMOD_NONE}, {SDL_KEYDOWN, SDLK_w, KMOD_NONE}},
+         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'W'}},
+         false},
+        {"W with Alt in the modifiers only",
+         {{SDL_KEYDOWN, SDLK_w, KMOD_LALT}},
+         {{WM_SYSKEYDOWN, 'W'}},
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const Event& e : c.events) Push(e.type, e.key, e.mod);
+        std::vector<std::pair<unsigned int, WPARAM>> delivered;
+        for (const Message& m : Pump()) delivered.emplace_back(m.message, m.wParam);
+        EXPECT_EQ(delivered, c.delivered) << c.name;
+        EXPECT_EQ(KeyTable['W'] != 0, c.wDown) << c.name;
+        // Both keys up again for the next case.
+        Push(SDL_KEYUP, SDLK_LALT);
+        Push(SDL_KEYUP, SDLK_w);
+        Pump();
+        ClearKeys();
     }
 }
 
