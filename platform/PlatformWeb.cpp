@@ -134,15 +134,25 @@ WindowHandle backend::CreateWindow(const char* title, int width, int height, boo
     }
     SDL_WM_SetCaption(title, nullptr);
     // Without the pointer lock, the emulation measures the motion from the last position it
-    // saw on the canvas: entering it starts the motion afresh from there.
+    // saw on the canvas, when it takes the event from its queue. The first motion after the
+    // pointer enters the canvas is marked as it arrives, and taken as no motion: the next ones
+    // are measured from where it entered.
     EM_ASM({
         var canvas = Module['canvas'];
-        if (canvas && !canvas.varonelEnters) {
-            canvas.varonelEnters = true;
-            canvas.addEventListener('mouseenter', function (event) {
-                if (!Browser.pointerLock) Browser.calculateMouseEvent(event);
-            }, true);
-        }
+        if (!canvas || canvas.varonelEnters) return;
+        canvas.varonelEnters = true;
+        var entered = false;
+        canvas.addEventListener('mouseenter', function () { entered = true; }, true);
+        canvas.addEventListener('mousemove', function (event) {
+            if (entered) event.varonelEntered = true;
+            entered = false;
+        }, true);
+        var measure = Browser.calculateMouseEvent;
+        Browser.calculateMouseEvent = function (event) {
+            measure(event);
+            if (event.varonelEntered && !Browser.pointerLock)
+                Browser.mouseMovementX = Browser.mouseMovementY = 0;
+        };
     });
     FitCanvas(width, height);
     CanvasSize(screenWidth, screenHeight);
@@ -334,11 +344,13 @@ void OfferFile(const char* path) {
         var path = UTF8ToString($0);
         try {
             var bytes = FS.readFile(path);
-            var png = /\.png$/i.test(path);
-            var numbered = /screen(\d+)\.[a-z]+$/i.exec(path);
-            if (numbered) {
+            var name = path.split('/').pop();
+            var png = name.slice(-4).toLowerCase() === '.png';
+            // screenNN.png: the number is the digits after "screen".
+            var number = name.indexOf('screen') === 0 ? parseInt(name.slice(6), 10) : NaN;
+            if (number >= 0) {
                 try {
-                    var next = parseInt(numbered[1], 10) + 1;
+                    var next = number + 1;
                     var stored = parseInt(localStorage.getItem('varonel.nextScreenshot') || '0', 10) || 0;
                     if (next > stored || stored >= 100) localStorage.setItem('varonel.nextScreenshot', String(next));
                 } catch (e) {}

@@ -74,8 +74,11 @@ class PageTest(unittest.TestCase):
         self.page = self.browser.open_page()
 
     def open(self, query="", frames=10):
+        # The page before, if any, is marked, so that its frames are not taken for the new one's.
+        self.page.evaluate("window.leftBehind = true")
         self.page.navigate(self.server.url(query))
-        self.assertTrue(self.page.wait(lambda: self.page.frames() >= frames, timeout=120),
+        self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
+                                       self.page.frames() >= frames, timeout=120),
                         f"the page drew no frames; console: {self.page.console}")
         first = self.page.evaluate("Module.firstFrameMs")
         sys.stderr.write(f"[first frame after {first} ms] ")
@@ -227,23 +230,30 @@ class WebPage(PageTest):
         _, outlined = self.page.screenshot()
         self.page.hold("p")
         # The sphere's shadow in each square: filled, a disc; outlined, the edges of its
-        # faces, fewer pixels, all of them near the disc (the sphere spins between the shots).
+        # faces, with lit pixels inside the disc between them, and all of them near the disc
+        # (the sphere spins between the shots).
+        side = 144
+        checked = 0
         for x, y in PREVIEW_SQUARES:
             disc = shadowed(square_pixels(filled, x, y))
             lines = shadowed(square_pixels(outlined, x, y))
             if sum(disc) < 200:
                 continue  # the sphere casts little or nothing on this surface
+            checked += 1
+
+            def around(i, reach):
+                row, col = divmod(i, side)
+                return [r * side + c for r in range(max(0, row - reach), min(side, row + reach + 1))
+                        for c in range(max(0, col - reach), min(side, col + reach + 1))]
+
+            inside = [i for i, d in enumerate(disc) if d and all(disc[j] for j in around(i, 3))]
+            near = {j for i, d in enumerate(disc) if d for j in around(i, 3)}
             self.assertGreater(sum(lines), 0.05 * sum(disc), f"square at {x}, {y}: no outlines")
-            self.assertLess(sum(lines), 0.8 * sum(disc), f"square at {x}, {y}: still filled")
-            side = 144
-            near = set()
-            for i, d in enumerate(disc):
-                if d:
-                    for dy in range(-3, 4):
-                        for dx in range(-3, 4):
-                            near.add(i + dy * side + dx)
+            holes = sum(1 for i in inside if not lines[i])
+            self.assertGreater(holes, 0.05 * len(inside), f"square at {x}, {y}: still filled")
             far = sum(1 for i, l in enumerate(lines) if l and i not in near)
             self.assertLess(far, 0.02 * sum(lines), f"square at {x}, {y}: lines off the disc")
+        self.assertGreater(checked, 0, "no square with the sphere's shadow")
         self.assertNoConsoleError()
 
     def test_screenshot_numbers_go_on_after_a_reload(self):
@@ -268,9 +278,9 @@ class WebPage(PageTest):
         move(left + 310, top + 300)
         self.page.wait_frames(3)
         _, before = self.page.screenshot()
-        # Out of the canvas at its left edge, in again far to the right.
-        move(left + 20, top + 300)
+        # Out of the canvas at one step, in again far to the right and higher up.
         move(left - 10, top + 300)
+        self.page.wait_frames(2)
         move(left + 700, top + 200)
         self.page.wait_frames(3)
         _, after = self.page.screenshot()
