@@ -285,12 +285,14 @@ class WebPage(PageTest):
         self.page.wait_frames(3)
         _, after = self.page.screenshot()
         start = STATISTICS_ROWS * W * 3
-        self.assertEqual(after[start:], before[start:], "the view turned by the way outside")
+        # The pointer came in from outside at the first move too: the room is still in view.
+        self.assertGreater(mean(region(before, 250, 500, 550, 590)), 25, "the floor is out of view")
+        self.assertTrue(after[start:] == before[start:], "the view turned by the way outside")
         # The mouse still steers inside.
         move(left + 760, top + 200)
         self.page.wait_frames(3)
         _, turned = self.page.screenshot()
-        self.assertNotEqual(turned[start:], after[start:], "the mouse does not steer")
+        self.assertFalse(turned[start:] == after[start:], "the mouse does not steer")
         self.assertNoConsoleError()
 
 
