@@ -401,7 +401,7 @@ ClientArray* ArrayOf(GLenum array) {
     }
 }
 
-void DrawLitArrays(GLenum mode, GLint first, GLsizei count) {
+void DrawArraysThroughLayer(GLenum mode, GLint first, GLsizei count) {
     if (!vertexArray.on) return;
     if (vertexArray.type != GL_FLOAT || (vertexArray.size != 2 && vertexArray.size != 3) ||
         (normalArray.on && normalArray.type != GL_FLOAT) ||
@@ -457,7 +457,7 @@ void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoi
 void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!OutsideList("glDrawArrays") || count <= 0) return;
     if (lightingOn || (lineMode && IsPolygonMode(mode)))
-        DrawLitArrays(mode, first, count);
+        DrawArraysThroughLayer(mode, first, count);
     else
         (glDrawArrays)(mode, first, count);
 }

@@ -254,6 +254,17 @@ class WebPage(PageTest):
             far = sum(1 for i, l in enumerate(lines) if l and i not in near)
             self.assertLess(far, 0.02 * sum(lines), f"square at {x}, {y}: lines off the disc")
         self.assertGreater(checked, 0, "no square with the sphere's shadow")
+
+        if ARGS.reference_binary:
+            # Mesa's own polygon mode outlines as many pixels, give or take the sphere's angle.
+            desktop = desktop_screenshot(ARGS.reference_binary, ARGS.data,
+                                         ONE_SPHERE_ONE_LIGHT + ["p"])
+            for x, y in PREVIEW_SQUARES:
+                ours = sum(shadowed(square_pixels(outlined, x, y)))
+                theirs = sum(shadowed(square_pixels(desktop, x, y)))
+                self.assertLessEqual(abs(ours - theirs), 0.2 * max(theirs, 100),
+                                     f"square at {x}, {y}: {ours} outline pixels here, "
+                                     f"{theirs} on the desktop")
         self.assertNoConsoleError()
 
     def test_screenshot_numbers_go_on_after_a_reload(self):
@@ -468,6 +479,8 @@ class PageAroundTheProgram(PageTest):
             return bool(state) and state[3] >= 1
 
         self.assertTrue(self.page.wait(sample, timeout=120), seen[-5:])
+        first = self.page.evaluate("Module.firstFrameMs")
+        sys.stderr.write(f"[first frame after {first} ms at 2 Mbit/s] ")
         loading = [value for hidden, bar_hidden, value, frames in seen
                    if not hidden and not bar_hidden and frames == 0]
         self.assertTrue(any(0 < v < 1 for v in loading), f"no progress part way: {seen[:20]}")
