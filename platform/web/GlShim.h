@@ -18,8 +18,9 @@
 //     made while a list is open are left out. (Calls the layer does not see, glBindTexture or
 //     glRotatef, still run at once.)
 //   - Vertex arrays: glVertexPointer, glNormalPointer, glTexCoordPointer, glEnableClientState,
-//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off;
-//     lit, float positions, normals and 2 texture coordinates drawn through immediate mode.
+//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off
+//     and polygons are filled; lit or outlined, float positions, normals and 2 texture
+//     coordinates drawn through immediate mode.
 //   - Lighting, per vertex, as OpenGL 1.1 defines it (ShimLighting.h): GL_LIGHTING,
 //     GL_LIGHT0-7, GL_NORMALIZE; glLightf(v) ambient, diffuse, specular, position (spot and
 //     attenuation only at their defaults); glLightModelf(v)/i ambient, local viewer
