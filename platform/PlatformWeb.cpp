@@ -5,13 +5,20 @@
 // to it (emscripten_sleep, which needs the program linked with ASYNCIFY) each time it finds the
 // queue empty, once a frame: the page then draws the frame and delivers the next events.
 //
+// The page (platform/web/index.html) sizes the canvas: it fits the page at the picture's aspect,
+// its drawing buffer is its size on the page times the device pixel ratio, within the bound
+// LimitClientSize gives. The client size is the drawing buffer's; when the page changes it, the
+// pump posts WM_SIZE, as a desktop window's frame does when it is dragged.
+//
 // What a browser cannot do, this layer says yes to and goes on:
 // - Display modes: every mode is taken and none is ever set; a fullscreen window is the canvas
-//   at the configured size, as a window is.
+//   as a window is (the page's own fullscreen, F1 or its button, is the browser's).
 // - Message boxes: the line on standard error (the console) is all; an OK box answers Ok, a
 //   question Yes.
 // - The cursor cannot be moved by a page: it is a position of this layer's own, moved by the
 //   mouse's relative motion (the page locks the pointer on a click) and set by SetCursorPos.
+//   Without the lock, the motion is measured from where the pointer enters the canvas, not
+//   from where it last left it.
 // - Termination signals: none reach a page; closing the tab ends everything.
 //
 // The queue, the tests' seams and the line of a message box are Platform.cpp's, the key and
@@ -46,6 +53,34 @@ LPARAM SizeParam(int width, int height) {
                                         static_cast<std::uint16_t>(height)));
 }
 
+// The page fits the canvas at the aspect width : height (Module.fitCanvas of index.html); a
+// page without it keeps the canvas at the size SDL gave it.
+void FitCanvas(int width, int height) {
+    EM_ASM({ if (Module['fitCanvas']) Module['fitCanvas']($0, $1); }, width, height);
+}
+
+// The canvas's drawing buffer now.
+void CanvasSize(int& width, int& height) {
+    width = EM_ASM_INT({ return Module['canvas'] ? Module['canvas'].width : 0; });
+    height = EM_ASM_INT({ return Module['canvas'] ? Module['canvas'].height : 0; });
+}
+
+// Screenshots are numbered on across reloads of the page: the page's storage keeps the number
+// after the last one offered (OfferFile), and the names below it are taken here by empty files,
+// so the program's search for a free name starts after them. From 100 on it starts again at 0.
+void KeepScreenshotNumbering() {
+    EM_ASM({
+        var next = 0;
+        try { next = parseInt(localStorage.getItem('varonel.nextScreenshot') || '0', 10) || 0; }
+        catch (e) {}
+        if (next >= 100) next = 0;
+        for (var i = 0; i < next; ++i) {
+            var name = 'screen' + (i < 10 ? '0' : '') + i + '.raw';
+            try { FS.writeFile(name, new Uint8Array(0)); } catch (e) {}
+        }
+    });
+}
+
 }  // namespace
 
 // --- Termination signals -------------------------------------------------------------------
@@ -61,6 +96,9 @@ bool VideoInit() {
         std::fprintf(stderr, "No display: %s\n", SDL_GetError());
         return false;
     }
+    static bool numbered = false;
+    if (!numbered) KeepScreenshotNumbering();
+    numbered = true;
     videoUp = true;
     return true;
 }
@@ -94,9 +132,37 @@ WindowHandle backend::CreateWindow(const char* title, int width, int height, boo
         std::fprintf(stderr, "No window: %s\n", SDL_GetError());
         return nullptr;
     }
-    screenWidth = width;
-    screenHeight = height;
     SDL_WM_SetCaption(title, nullptr);
+    // Without the pointer lock, the emulation measures the motion from the last position it
+    // saw on the canvas, when it takes the event from its queue. The first motion after the
+    // pointer enters the canvas is marked as it arrives, and taken as no motion: the next ones
+    // are measured from where it entered.
+    EM_ASM({
+        var canvas = Module['canvas'];
+        if (!canvas || canvas.varonelEnters) return;
+        canvas.varonelEnters = true;
+        var entered = false;
+        canvas.addEventListener('mouseenter', function () { entered = true; }, true);
+        canvas.addEventListener('mousemove', function (event) {
+            if (entered) event.varonelEntered = true;
+            entered = false;
+        }, true);
+        var measure = Browser.calculateMouseEvent;
+        Browser.calculateMouseEvent = function (event) {
+            measure(event);
+            if (event.varonelEntered && !Browser.pointerLock)
+                Browser.mouseMovementX = Browser.mouseMovementY = 0;
+        };
+    });
+    FitCanvas(width, height);
+    CanvasSize(screenWidth, screenHeight);
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        screenWidth = width;
+        screenHeight = height;
+    }
+    // The fitted size reaches the program as a resized window's does.
+    if (screenWidth != width || screenHeight != height)
+        queue::Post(WM_SIZE, 0, SizeParam(screenWidth, screenHeight));
     return screen;
 }
 
@@ -145,18 +211,22 @@ void GetClientSize(WindowHandle window, int& width, int& height) {
     }
 }
 
+// The page decides the canvas's size: the size asked for becomes the aspect it fits the canvas
+// at, and the pump reports the drawing buffer that results.
 void SetClientSize(WindowHandle window, int width, int height) {
     if (!window || window != screen || width <= 0 || height <= 0) return;
-    SDL_Surface* resized = SDL_SetVideoMode(width, height, 0, SDL_OPENGL | SDL_RESIZABLE);
-    if (!resized) return;
-    screen = resized;
-    screenWidth = width;
-    screenHeight = height;
-    queue::Post(WM_SIZE, 0, SizeParam(width, height));
+    FitCanvas(width, height);
 }
 
-// The canvas keeps its size.
-void LimitClientSize(WindowHandle, int, int) {}
+// The page keeps the drawing buffer within the bound, at the picture's aspect.
+void LimitClientSize(WindowHandle window, int width, int height) {
+    if (!window || window != screen || width <= 0 || height <= 0) return;
+    EM_ASM({
+        Module['canvasLimitWidth'] = $0;
+        Module['canvasLimitHeight'] = $1;
+        if (Module['refitCanvas']) Module['refitCanvas']();
+    }, width, height);
+}
 
 // --- Messages ------------------------------------------------------------------------------
 
@@ -170,10 +240,7 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_QUIT:  // the page is being left
             queue::Post(WM_CLOSE);
             break;
-        case SDL_VIDEORESIZE:
-            screenWidth = event.resize.w;
-            screenHeight = event.resize.h;
-            queue::Post(WM_SIZE, 0, SizeParam(event.resize.w, event.resize.h));
+        case SDL_VIDEORESIZE:  // the pump reads the canvas's size itself
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -199,6 +266,17 @@ bool backend::PumpEvent() {
     if (!videoUp) return false;
     SDL_Event event;
     if (!SDL_PollEvent(&event)) {
+        // A drawing buffer the page has resized is reported before the frame is drawn.
+        if (screen) {
+            int width = 0, height = 0;
+            CanvasSize(width, height);
+            if (width > 0 && height > 0 && (width != screenWidth || height != screenHeight)) {
+                screenWidth = width;
+                screenHeight = height;
+                queue::Post(WM_SIZE, 0, SizeParam(width, height));
+                return true;
+            }
+        }
         // An empty queue ends the program's look at its messages for this frame: the
         // browser gets its turn, shows what was drawn and queues the next events.
         emscripten_sleep(0);
@@ -258,14 +336,27 @@ std::uint32_t backend::TimeGetTime() {
 // --- Files the program has written ---------------------------------------------------------
 
 // The file lives in the page's memory: it is handed to the browser as a download of the same
-// name, through a link clicked by the page itself.
+// name, through a link clicked by the page itself. A screenshot's number is kept for the next
+// visit of the page (KeepScreenshotNumbering).
 void OfferFile(const char* path) {
     if (!path || !*path) return;
     EM_ASM({
         var path = UTF8ToString($0);
         try {
             var bytes = FS.readFile(path);
-            var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+            var name = path.split('/').pop();
+            var png = name.slice(-4).toLowerCase() === '.png';
+            // screenNN.png: the number is the digits after "screen".
+            var number = name.indexOf('screen') === 0 ? parseInt(name.slice(6), 10) : NaN;
+            if (number >= 0) {
+                try {
+                    var next = number + 1;
+                    var stored = parseInt(localStorage.getItem('varonel.nextScreenshot') || '0', 10) || 0;
+                    if (next > stored || stored >= 100) localStorage.setItem('varonel.nextScreenshot', String(next));
+                } catch (e) {}
+            }
+            var url = URL.createObjectURL(new Blob([bytes],
+                {type: png ? 'image/png' : 'application/octet-stream'}));
             var link = document.createElement('a');
             link.href = url;
             link.download = path.split('/').pop();

@@ -203,7 +203,7 @@ void Scene::SaveScreenshot() {
     const bool rawWritten = Finish(raw, rawError);
     const bool pngWritten = Finish(png, pngError) && encoded;
     if (rawWritten && pngWritten) {
-        platform::OfferFile(files.rawName.c_str());
+        platform::OfferFile(files.pngName.c_str());
         return;
     }
     std::remove(files.rawName.c_str());

@@ -54,6 +54,9 @@ emcmake cmake -S "$root" -B "$out/program" -DCMAKE_BUILD_TYPE=Release \
       -DJPEG_INCLUDE_DIR="$sysroot/include" -DJPEG_LIBRARY="$sysroot/lib/libjpeg.a" >/dev/null
 cmake --build "$out/program" -j"$jobs" --target varonel
 for f in varonel.js varonel.wasm varonel.data; do cp "$out/program/$f" "$out/$f"; done
-cp "$root/platform/web/index.html" "$out/index.html"
+# The page's progress bar counts the bytes of the program and of its data.
+sed -e "s/@WASM_SIZE@/$(stat -c %s "$out/varonel.wasm")/" \
+    -e "s/@DATA_SIZE@/$(stat -c %s "$out/varonel.data")/" \
+    "$root/platform/web/index.html" > "$out/index.html"
 cp "$root/platform/Varonel.ico" "$out/favicon.ico"  # the Windows program's icon
 echo "$out/index.html"

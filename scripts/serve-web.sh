@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Serves the browser program (build-web/, made by scripts/build-web.sh) on 127.0.0.1 and
-# prints the address to open. Only this machine can reach it. Ctrl+C stops the server.
+# prints the address to open. Only this machine can reach it; the files go gzip-compressed to a
+# browser that accepts it. Ctrl+C stops the server.
 # The server is scripts/lib/serve_web.py.
 #   bash scripts/serve-web.sh [port]     (default 8080; 0 takes any free port)
 set -euo pipefail

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,11 +97,78 @@ void Send(const SentVertex& v) {
     (glVertex3f)(v.x, v.y, v.z);
 }
 
+// While the polygon mode is GL_LINE, a block of polygons goes to the emulation as GL_LINES:
+// the edges of each triangle and quad as OpenGL outlines them (a quad's four sides, not its
+// diagonal; every edge of a strip's or fan's triangles; a polygon's loop, at glEnd).
+bool lineMode = false;  // glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)
+bool outlining = false;
+GLenum outlinedMode = 0;
+std::vector<SentVertex> outlined;
+
+bool IsPolygonMode(GLenum mode) {
+    switch (mode) {
+    case GL_TRIANGLES:
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_QUADS:
+    case GL_QUAD_STRIP:
+    case GL_POLYGON: return true;
+    default: return false;
+    }
+}
+
+void SendEdge(const SentVertex& a, const SentVertex& b) {
+    Send(a);
+    Send(b);
+}
+
+void SendOutline(std::initializer_list<std::size_t> corners) {
+    const std::size_t* c = corners.begin();
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) SendEdge(outlined[c[i]], outlined[c[(i + 1) % n]]);
+}
+
+// The polygon that the vertex just taken completes, if any.
+void OutlineVertex(const SentVertex& sent) {
+    outlined.push_back(sent);
+    const std::size_t n = outlined.size();
+    switch (outlinedMode) {
+    case GL_TRIANGLES:
+        if (n % 3 == 0) SendOutline({n - 3, n - 2, n - 1});
+        break;
+    case GL_QUADS:
+        if (n % 4 == 0) SendOutline({n - 4, n - 3, n - 2, n - 1});
+        break;
+    case GL_TRIANGLE_STRIP:
+        if (n >= 3) SendOutline({n - 3, n - 2, n - 1});
+        break;
+    case GL_TRIANGLE_FAN:
+        if (n >= 3) SendOutline({0, n - 2, n - 1});
+        break;
+    case GL_QUAD_STRIP:
+        if (n >= 4 && n % 2 == 0) SendOutline({n - 4, n - 3, n - 1, n - 2});
+        break;
+    default: break;  // GL_POLYGON: at glEnd
+    }
+}
+
+void EndOutline() {
+    if (outlinedMode == GL_POLYGON && outlined.size() >= 3)
+        for (std::size_t i = 0; i < outlined.size(); ++i)
+            SendEdge(outlined[i], outlined[(i + 1) % outlined.size()]);
+    outlined.clear();
+    outlining = false;
+}
+
 void SendVertex(const GLfloat* v) {
     const SentVertex sent{
         lightingOn ? glshim::LitColour(lighting, modelview, normalMatrix, v, currentNormal)
                    : currentColor,
         currentTexCoord[0], currentTexCoord[1], v[0], v[1], v[2]};
+    if (outlining) {
+        OutlineVertex(sent);
+        return;
+    }
     if (!splittingQuads) {
         Send(sent);
         return;
@@ -125,14 +193,18 @@ void Execute(const Call& call) {
             normalMatrix = glshim::NormalMatrixOf(modelview);
         }
         insideBegin = true;
-        splittingQuads = call.mode == GL_QUADS;
+        outlining = lineMode && IsPolygonMode(call.mode);
+        outlinedMode = call.mode;
+        outlined.clear();
+        splittingQuads = !outlining && call.mode == GL_QUADS;
         quadVertices = 0;
-        (glBegin)(splittingQuads ? GL_TRIANGLES : call.mode);
+        (glBegin)(outlining ? GL_LINES : splittingQuads ? GL_TRIANGLES : call.mode);
         return;
     case Call::Kind::End:
         if (!insideBegin) return;
         insideBegin = false;
         splittingQuads = false;  // an unfinished quad is left out, as OpenGL leaves it
+        if (outlining) EndOutline();
         (glEnd)();
         return;
     case Call::Kind::Vertex:
@@ -210,11 +282,12 @@ void SetCapability(GLenum cap, bool on) {
 
 // --- Attributes ----------------------------------------------------------------------------------
 // The polygon bit: of its state WebGL has face culling, which face is culled and which winding
-// is the front (the polygon mode is always GL_FILL, the offset is not used).
+// is the front; the polygon mode is the layer's (the offset is not used).
 
 struct PolygonState {
     GLboolean cull;
     GLint cullFace, frontFace;
+    bool lineMode;
 };
 std::vector<PolygonState> polygonStack;
 
@@ -296,9 +369,10 @@ void VaronelRectf(GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1) {
     Submit(Call::End());
 }
 
-// Vertex arrays go to the emulation as they are while lighting is off. Lit, they are read here
-// and drawn as immediate mode, so that the layer lights them: positions of 2 or 3 floats,
-// normals of 3, texture coordinates of 2 (a colour array counts for nothing under lighting).
+// Vertex arrays go to the emulation as they are while lighting is off and polygons are filled.
+// Lit, or polygons outlined, they are read here and drawn as immediate mode, so that the layer
+// lights or outlines them: positions of 2 or 3 floats, normals of 3, texture coordinates of 2
+// (a colour array counts for nothing under lighting, and is not read when outlining).
 namespace {
 
 struct ClientArray {
@@ -327,13 +401,13 @@ ClientArray* ArrayOf(GLenum array) {
     }
 }
 
-void DrawLitArrays(GLenum mode, GLint first, GLsizei count) {
+void DrawArraysThroughLayer(GLenum mode, GLint first, GLsizei count) {
     if (!vertexArray.on) return;
     if (vertexArray.type != GL_FLOAT || (vertexArray.size != 2 && vertexArray.size != 3) ||
         (normalArray.on && normalArray.type != GL_FLOAT) ||
         (texCoordArray.on && (texCoordArray.type != GL_FLOAT || texCoordArray.size != 2))) {
-        Unsupported("lit vertex arrays other than float positions, normals and texture "
-                    "coordinate pairs");
+        Unsupported("lit or outlined vertex arrays other than float positions, normals and "
+                    "texture coordinate pairs");
         return;
     }
     Execute(Call::Begin(mode));
@@ -382,8 +456,8 @@ void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoi
 
 void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!OutsideList("glDrawArrays") || count <= 0) return;
-    if (lightingOn)
-        DrawLitArrays(mode, first, count);
+    if (lightingOn || (lineMode && IsPolygonMode(mode)))
+        DrawArraysThroughLayer(mode, first, count);
     else
         (glDrawArrays)(mode, first, count);
 }
@@ -434,15 +508,25 @@ void VaronelShadeModel(GLenum mode) {
     if (mode != GL_SMOOTH) Unsupported("glShadeModel(GL_FLAT)");
 }
 
-// WebGL fills every polygon.
-void VaronelPolygonMode(GLenum, GLenum mode) {
-    if (mode != GL_FILL) Unsupported("glPolygonMode other than GL_FILL");
+// WebGL fills every polygon; the layer outlines them itself (Execute) while the mode is
+// GL_LINE. The mode is one for both faces.
+void VaronelPolygonMode(GLenum face, GLenum mode) {
+    if (!OutsideList("glPolygonMode")) return;
+    if (face != GL_FRONT_AND_BACK) {
+        Unsupported("glPolygonMode of one face");
+        return;
+    }
+    if (mode != GL_FILL && mode != GL_LINE) {
+        Unsupported("glPolygonMode other than GL_FILL and GL_LINE");
+        return;
+    }
+    lineMode = mode == GL_LINE;
 }
 
 void VaronelPushAttrib(GLbitfield mask) {
     if (!OutsideList("glPushAttrib")) return;
     if (mask != GL_POLYGON_BIT) Unsupported("glPushAttrib of bits other than GL_POLYGON_BIT");
-    PolygonState state{(glIsEnabled)(GL_CULL_FACE), GL_BACK, GL_CCW};
+    PolygonState state{(glIsEnabled)(GL_CULL_FACE), GL_BACK, GL_CCW, lineMode};
     glGetIntegerv(GL_CULL_FACE_MODE, &state.cullFace);
     glGetIntegerv(GL_FRONT_FACE, &state.frontFace);
     polygonStack.push_back(state);
@@ -458,6 +542,7 @@ void VaronelPopAttrib() {
         (glDisable)(GL_CULL_FACE);
     glCullFace(static_cast<GLenum>(state.cullFace));
     glFrontFace(static_cast<GLenum>(state.frontFace));
+    lineMode = state.lineMode;
 }
 
 void VaronelLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX,

@@ -18,8 +18,9 @@
 //     made while a list is open are left out. (Calls the layer does not see, glBindTexture or
 //     glRotatef, still run at once.)
 //   - Vertex arrays: glVertexPointer, glNormalPointer, glTexCoordPointer, glEnableClientState,
-//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off;
-//     lit, float positions, normals and 2 texture coordinates drawn through immediate mode.
+//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off
+//     and polygons are filled; lit or outlined, float positions, normals and 2 texture
+//     coordinates drawn through immediate mode.
 //   - Lighting, per vertex, as OpenGL 1.1 defines it (ShimLighting.h): GL_LIGHTING,
 //     GL_LIGHT0-7, GL_NORMALIZE; glLightf(v) ambient, diffuse, specular, position (spot and
 //     attenuation only at their defaults); glLightModelf(v)/i ambient, local viewer
@@ -29,8 +30,11 @@
 //   - Capabilities: glEnable/glDisable of what WebGL has (blend, cull face, depth, dither,
 //     polygon offset fill, scissor, stencil) and GL_TEXTURE_2D; glIsEnabled and glGetBooleanv
 //     answer GL_TEXTURE_2D and the lighting state from what was set.
-//   - glPushAttrib/glPopAttrib of GL_POLYGON_BIT (face culling, cull face, front face);
-//     glPolygonMode GL_FILL; glShadeModel GL_SMOOTH (WebGL interpolates colours as it does);
+//   - glPushAttrib/glPopAttrib of GL_POLYGON_BIT (face culling, cull face, front face, polygon
+//     mode); glPolygonMode GL_FILL and GL_LINE, of GL_FRONT_AND_BACK: while it is GL_LINE, the
+//     triangles, quads, strips, fans and polygons of immediate mode, display lists and vertex
+//     arrays are drawn as the lines of their edges (no face culling of them); glShadeModel
+//     GL_SMOOTH (WebGL interpolates colours as it does);
 //     the perspective correction hint left out.
 //   - Textures: gluBuild2DMipmaps of GL_RGB bytes (scaled to power-of-two sides, levels by
 //     2 x 2 averages); GL_CLAMP as GL_CLAMP_TO_EDGE; internal formats 3 and GL_RGB8 as GL_RGB.

@@ -1,5 +1,6 @@
 """The server of serve-web.sh: the browser build's folder served on 127.0.0.1 with the browser
-tests' page server (tests/web/page_server.py) until Ctrl+C.
+tests' page server (tests/web/page_server.py), gzip-compressed to a browser that accepts it,
+until Ctrl+C.
 
     python3 serve_web.py FOLDER PORT       (PORT 0 takes any free port)"""
 

@@ -7,7 +7,8 @@ on its file descriptor 3 and answers and events come out on 4, each one JSON mes
 a NUL byte. No WebSocket and no package beyond Python and Chromium are needed.
 
 The program counts its frames in Module.frames (at every buffer swap); keys are held until a
-number of frames have passed, as the desktop tests do with the swap counter."""
+number of frames have passed, as the desktop tests do with the swap counter. Screenshots arrive
+as PNG files, decoded here."""
 
 import base64
 import json
@@ -39,7 +40,7 @@ class DevToolsError(Exception):
 class Browser:
     """One headless Chromium with its own profile and download folder."""
 
-    def __init__(self, width=800, height=600):
+    def __init__(self, width=800, height=600, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="varonel-chromium-")
         self.downloads = os.path.join(self.profile, "downloads")
         os.makedirs(self.downloads)
@@ -52,7 +53,7 @@ class Browser:
                    "--disable-backgrounding-occluded-windows", "--mute-audio",
                    "--disable-dev-shm-usage",  # a small /dev/shm (containers) crashes it
                    f"--user-data-dir={self.profile}", f"--window-size={width},{height}",
-                   "about:blank"]
+                   *extra_args, "about:blank"]
         # The pipe ends become descriptors 3 and 4 of Chromium; its own output goes to a file.
         self.log_path = os.path.join(self.profile, "chromium.log")
         self._log = open(self.log_path, "wb")
@@ -150,7 +151,16 @@ KEYS = {
     "space": (" ", "Space", 32, 0),
     "Escape": ("Escape", "Escape", 27, 0),
     "F1": ("F1", "F1", 112, 0),
+    "F5": ("F5", "F5", 116, 0),
+    "F11": ("F11", "F11", 122, 0),
+    "F12": ("F12", "F12", 123, 0),
+    "Tab": ("Tab", "Tab", 9, 0),
+    "plus": ("+", "Equal", 187, 0),
+    "minus": ("-", "Minus", 189, 0),
 }
+
+# DevTools' modifier bits.
+CTRL = 2
 
 
 def key_event(name):
@@ -228,12 +238,39 @@ class Page:
         target = self.frames() + count
         return self.wait(lambda: self.frames() >= target, timeout)
 
-    def key(self, name, down):
+    def key(self, name, down, modifiers=0):
         params = key_event(name)
         params["type"] = "keyDown" if down else "keyUp"
-        if down and len(params["key"]) == 1:
+        params["modifiers"] = modifiers
+        if down and len(params["key"]) == 1 and not modifiers:
             params["text"] = params["key"]
         self.send("Input.dispatchKeyEvent", params)
+
+    def set_viewport(self, width, height, ratio=1):
+        """The page's viewport in CSS pixels and its device pixel ratio."""
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": ratio,
+                   "mobile": False})
+
+    def canvas_size(self):
+        return tuple(self.evaluate("[Module.canvas.width, Module.canvas.height]"))
+
+    def fit_canvas(self, width, height):
+        """A viewport at ratio 1 in which the canvas's drawing buffer is width x height, and the
+        frames drawn once the program has taken that size."""
+        viewport = [width + 400, height + 300]
+        for _ in range(4):
+            self.set_viewport(*viewport)
+            self.wait(lambda: self.evaluate("innerWidth") == viewport[0], timeout=10)
+            room = self.evaluate("[document.getElementById('stage').clientWidth,"
+                                 " document.getElementById('stage').clientHeight]")
+            viewport = [viewport[0] + width + 2 - room[0], viewport[1] + height + 2 - room[1]]
+            self.set_viewport(*viewport)
+            if self.wait(lambda: self.canvas_size() == (width, height), timeout=5):
+                break
+        if self.canvas_size() != (width, height):
+            raise DevToolsError(f"the canvas is {self.canvas_size()}, not {width} x {height}")
+        self.wait_frames(3)
 
     def hold(self, *names, frames=3):
         """Presses the keys, keeps them down while the program draws frames, lets them go."""
@@ -246,24 +283,28 @@ class Page:
             raise DevToolsError(f"the program drew no {frames} frames while {names} were held")
         self.wait_frames(2)
 
-    def screenshot(self, width=800, height=600, timeout=60):
-        """Presses F and returns the name and the pixels of the file the page offers."""
+    def screenshot(self, timeout=60):
+        """Presses F and returns the name and the RGB pixels (top row first) of the PNG file
+        the page offers, with its width and height as self.shot_size."""
         before = set(os.listdir(self.browser.downloads))
         self.hold("f")
-        size = width * height * 3
 
         def arrived():
             for name in set(os.listdir(self.browser.downloads)) - before:
-                path = os.path.join(self.browser.downloads, name)
-                if not name.endswith(".crdownload") and os.path.getsize(path) == size:
-                    return name
+                if name.endswith(".crdownload"):
+                    continue
+                with open(os.path.join(self.browser.downloads, name), "rb") as f:
+                    data = f.read()
+                if data.endswith(b"IEND\xaeB`\x82"):
+                    return name, data
             return None
 
         if not self.wait(lambda: arrived() is not None, timeout):
             raise DevToolsError("no screenshot was downloaded")
-        name = arrived()
-        with open(os.path.join(self.browser.downloads, name), "rb") as f:
-            return name, f.read()
+        name, data = arrived()
+        width, height, rgb = decode_png(data)
+        self.shot_size = (width, height)
+        return name, rgb
 
     def capture(self):
         """The page as the browser shows it: (width, height, RGB bytes, top row first)."""

@@ -1,6 +1,10 @@
 """The browser program in headless Chromium, as a person uses it: the page loads and draws the
-room, keys reach the program, screenshots arrive as downloads, the shadow of one sphere from
-one light lies where the desktop program draws it, and the console shows no error.
+room, keys reach the program, screenshots arrive as PNG downloads numbered on across reloads,
+the shadow of one sphere from one light lies where the desktop program draws it, wireframe
+outlines the shadows, and the console shows no error. The page around the program: the
+browser's own keys left to it, the end and the failures shown in words, the loading's progress,
+a canvas that fits the viewport with a drawing buffer at the device pixel ratio, fullscreen,
+the mouse's steering across leaving the canvas, the settings of the address, compression.
 
     python3 tests/web/test_web.py [--site build-web] [--reference-binary build/varonel]
 
@@ -60,14 +64,27 @@ def shadowed(pixels):
     return [max(p) < (SHADOW_LEVEL + WHITE) // 2 for p in pixels]
 
 
-class WebPage(unittest.TestCase):
+class PageTest(unittest.TestCase):
+    """A server and a browser; the page is opened by the test (open)."""
+    browser_args = ()
+
     def setUp(self):
         self.server = page_server.PageServer(ARGS.site)
-        self.browser = browser.Browser(1024, 800)
+        self.browser = browser.Browser(1024, 800, self.browser_args)
         self.page = self.browser.open_page()
-        self.page.navigate(self.server.url())
-        self.assertTrue(self.page.wait(lambda: self.page.frames() >= 10, timeout=120),
+
+    def open(self, query="", frames=10):
+        # The page before, if any, is marked, so that its frames are not taken for the new one's.
+        self.page.evaluate("window.leftBehind = true")
+        self.page.navigate(self.server.url(query))
+        self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
+                                       self.page.frames() >= frames, timeout=120),
                         f"the page drew no frames; console: {self.page.console}")
+        first = self.page.evaluate("Module.firstFrameMs")
+        sys.stderr.write(f"[first frame after {first} ms] ")
+
+    def text(self):
+        return self.page.evaluate("document.body.innerText")
 
     def tearDown(self):
         if harness.outcome_failed(self):
@@ -84,9 +101,19 @@ class WebPage(unittest.TestCase):
     def assertNoConsoleError(self):
         self.assertEqual(self.page.errors(), [], "the console shows errors")
 
+
+class WebPage(PageTest):
+    """The page at a drawing buffer of 800 x 600, the size of the desktop's window."""
+
+    def setUp(self):
+        super().setUp()
+        self.open()
+        self.page.fit_canvas(W, H)
+
     def test_the_room_its_statistics_and_a_screenshot_download(self):
         name, shot = self.page.screenshot()
-        self.assertEqual(name, "screen00.raw")
+        self.assertEqual(name, "screen00.png")
+        self.assertEqual(self.page.shot_size, (W, H))
         self.assertEqual(len(shot), W * H * 3)
         # The three statistics rows, white text in the top left corner.
         for row in range(3):
@@ -101,14 +128,21 @@ class WebPage(unittest.TestCase):
         self.assertGreater(sum(1 for p in back if max(p) < 80) / len(back), 0.05,
                            "no shadows on the back wall")
 
-        # The page shows the canvas at 800 x 600 and its line of help.
+        # The page shows the program's picture where the canvas is, and the keys beside it.
         width, height, shown = self.page.capture()
-        self.assertGreaterEqual((width, height), (W, H))
+        left, top = self.page.evaluate("[Module.canvas.getBoundingClientRect().left + 1,"
+                                       " Module.canvas.getBoundingClientRect().top + 1]")
         canvas = [shown[(y * width + x) * 3:(y * width + x) * 3 + 3]
-                  for y in range(20, 90) for x in range(250, 550)]
+                  for y in range(int(top) + 20, int(top) + 90)
+                  for x in range(int(left) + 250, int(left) + 550)]
         self.assertGreater(mean(canvas), 40, "the page does not show the program's picture")
-        text = self.page.evaluate("document.body.innerText")
-        self.assertIn("Wireframe (P) is not available in the browser", text)
+        text = self.text()
+        self.assertIn("Varonel", self.page.evaluate("document.title"))
+        for words in ("F1", "fullscreen", "wireframe", "screenshot (a PNG download)", "Escape"):
+            self.assertIn(words, text)
+        self.assertTrue(self.page.evaluate(
+            "!!document.querySelector('meta[name=viewport]') &&"
+            " !!Module.canvas.getAttribute('aria-label')"))
         self.assertNoConsoleError()
 
     def test_keys_preview_lights_and_help(self):
@@ -205,6 +239,313 @@ class WebPage(unittest.TestCase):
                              f"at x {where % W}, y {STATISTICS_ROWS + where // W}")
         self.assertLessEqual(sum(differences) / len(differences), ROOM_MEAN_TOLERANCE)
         self.assertNoConsoleError()
+
+
+    def test_wireframe_outlines_the_shadows(self):
+        for key in ONE_SPHERE_ONE_LIGHT:
+            self.page.hold(key)
+        _, filled = self.page.screenshot()
+        self.page.hold("p")
+        _, outlined = self.page.screenshot()
+        self.page.hold("p")
+        # The sphere's shadow in each square: filled, a disc; outlined, the edges of its
+        # faces, with lit pixels inside the disc between them, and all of them near the disc
+        # (the sphere spins between the shots).
+        side = 144
+        checked = 0
+        for x, y in PREVIEW_SQUARES:
+            disc = shadowed(square_pixels(filled, x, y))
+            lines = shadowed(square_pixels(outlined, x, y))
+            if sum(disc) < 200:
+                continue  # the sphere casts little or nothing on this surface
+            checked += 1
+
+            def around(i, reach):
+                row, col = divmod(i, side)
+                return [r * side + c for r in range(max(0, row - reach), min(side, row + reach + 1))
+                        for c in range(max(0, col - reach), min(side, col + reach + 1))]
+
+            inside = [i for i, d in enumerate(disc) if d and all(disc[j] for j in around(i, 3))]
+            near = {j for i, d in enumerate(disc) if d for j in around(i, 3)}
+            self.assertGreater(sum(lines), 0.05 * sum(disc), f"square at {x}, {y}: no outlines")
+            holes = sum(1 for i in inside if not lines[i])
+            self.assertGreater(holes, 0.05 * len(inside), f"square at {x}, {y}: still filled")
+            far = sum(1 for i, l in enumerate(lines) if l and i not in near)
+            self.assertLess(far, 0.02 * sum(lines), f"square at {x}, {y}: lines off the disc")
+        self.assertGreater(checked, 0, "no square with the sphere's shadow")
+
+        if ARGS.reference_binary:
+            # Mesa's own polygon mode outlines as many pixels, give or take the sphere's angle.
+            desktop = desktop_screenshot(ARGS.reference_binary, ARGS.data,
+                                         ONE_SPHERE_ONE_LIGHT + ["p"])
+            for x, y in PREVIEW_SQUARES:
+                ours = sum(shadowed(square_pixels(outlined, x, y)))
+                theirs = sum(shadowed(square_pixels(desktop, x, y)))
+                self.assertLessEqual(abs(ours - theirs), 0.2 * max(theirs, 100),
+                                     f"square at {x}, {y}: {ours} outline pixels here, "
+                                     f"{theirs} on the desktop")
+        self.assertNoConsoleError()
+
+    def test_screenshot_numbers_go_on_after_a_reload(self):
+        name, _ = self.page.screenshot()
+        self.assertEqual(name, "screen00.png")
+        self.open()
+        name, _ = self.page.screenshot()
+        self.assertEqual(name, "screen01.png")
+        self.assertNoConsoleError()
+
+    def test_steering_starts_afresh_where_the_pointer_reenters(self):
+        for key in NO_OBJECTS:
+            self.page.hold(key)
+        box = self.page.evaluate("(function (r) { return [r.left, r.top, r.width, r.height]; })"
+                                 "(Module.canvas.getBoundingClientRect())")
+        left, top = box[0], box[1]
+
+        def move(x, y):
+            self.page.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+
+        move(left + 300, top + 300)
+        move(left + 310, top + 300)
+        self.page.wait_frames(3)
+        _, before = self.page.screenshot()
+        # Out of the canvas at one step, in again far to the right and higher up.
+        move(left - 10, top + 300)
+        self.page.wait_frames(2)
+        move(left + 700, top + 200)
+        self.page.wait_frames(3)
+        _, after = self.page.screenshot()
+        start = STATISTICS_ROWS * W * 3
+        # The pointer came in from outside at the first move too: the room is still in view.
+        self.assertGreater(mean(region(before, 250, 500, 550, 590)), 25, "the floor is out of view")
+        self.assertTrue(after[start:] == before[start:], "the view turned by the way outside")
+        # The mouse still steers inside.
+        move(left + 760, top + 200)
+        self.page.wait_frames(3)
+        _, turned = self.page.screenshot()
+        self.assertFalse(turned[start:] == after[start:], "the mouse does not steer")
+        self.assertNoConsoleError()
+
+
+def recorded_keys(page):
+    """A listener that keeps every key event the page sees, to read its defaultPrevented once
+    the page has handled it."""
+    page.evaluate("window.keysSeen = []; ['keydown', 'keypress'].forEach(function (t) {"
+                  " window.addEventListener(t, function (e) { keysSeen.push(e); }, true); })")
+
+
+def prevented(page):
+    """(key, ctrl, cancelled) of the key downs since the last call."""
+    seen = page.evaluate("keysSeen.filter(function (e) { return e.type === 'keydown'; })"
+                         ".map(function (e) { return [e.key, e.ctrlKey, e.defaultPrevented]; })")
+    page.evaluate("keysSeen = []")
+    return [tuple(k) for k in seen]
+
+
+# The browser's keys, which the page never cancels: (key, modifiers).
+BROWSER_KEYS = [("F5", 0), ("r", browser.CTRL), ("plus", browser.CTRL), ("minus", browser.CTRL),
+                ("0", browser.CTRL), ("F11", 0), ("F12", 0), ("Tab", 0)]
+# Keys of the program, which it cancels while it takes keys.
+PROGRAM_KEYS = [("space", 0), ("l", 0), ("F1", 0)]
+
+
+class PageAroundTheProgram(PageTest):
+    def press(self, name, modifiers=0):
+        self.page.key(name, True, modifiers)
+        self.page.key(name, False, modifiers)
+
+    def test_the_browser_keeps_its_keys(self):
+        self.open()
+        recorded_keys(self.page)
+        self.page.evaluate("Module.canvas.focus()")
+        for name, modifiers in BROWSER_KEYS + PROGRAM_KEYS:
+            self.page.evaluate("Module.canvas.focus()")
+            self.press(name, modifiers)
+        seen = prevented(self.page)
+        self.assertEqual(len(seen), len(BROWSER_KEYS) + len(PROGRAM_KEYS), seen)
+        for (name, _), (key, _, cancelled) in zip(BROWSER_KEYS, seen):
+            self.assertFalse(cancelled, f"{name} cancelled while the canvas has the focus")
+        for (name, _), (key, _, cancelled) in zip(PROGRAM_KEYS, seen[len(BROWSER_KEYS):]):
+            self.assertTrue(cancelled, f"{name} not taken by the program")
+        # (F1 went fullscreen; back to the page, which gives the canvas the focus again.)
+        self.page.evaluate("document.fullscreenElement && document.exitFullscreen()")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10))
+        self.page.wait_frames(3)
+
+        # Without the focus, nothing is cancelled, and the program does not see the key.
+        self.page.evaluate("Module.canvas.blur()")
+        for name in ("space", "f", "Tab"):
+            self.press(name)
+        self.page.wait_frames(5)
+        seen = prevented(self.page)
+        self.assertTrue(seen and all(not c for _, _, c in seen), seen)
+        self.assertEqual(os.listdir(self.browser.downloads), [], "F reached the program")
+
+        # After the end, nothing is cancelled either: the end is shown with its button.
+        self.page.evaluate("Module.canvas.focus()")
+        self.press("Escape")
+        self.assertTrue(self.page.wait(lambda: "has ended" in self.text(), timeout=30),
+                        self.text())
+        self.assertTrue(self.page.evaluate(
+            "!document.getElementById('restart').hidden &&"
+            " !document.getElementById('overlay').hidden"))
+        text = self.text()
+        for internal in ("SDL_Quit", "exit code", "Aborted"):
+            self.assertNotIn(internal, text)
+        prevented(self.page)
+        self.page.evaluate("Module.canvas.focus()")
+        for name in ("space", "F5", "Tab"):
+            self.page.evaluate("Module.canvas.focus()")
+            self.press(name)
+        seen = prevented(self.page)
+        self.assertTrue(seen and all(not c for _, _, c in seen), seen)
+        self.assertNoConsoleError()
+
+        # The button starts the program again.
+        self.page.evaluate("document.getElementById('restart').click()")
+        self.assertTrue(self.page.wait(lambda: self.page.frames() >= 5, timeout=120))
+        self.assertTrue(self.page.evaluate("document.getElementById('overlay').hidden"))
+
+    def test_fullscreen_from_the_button_and_f1(self):
+        self.open()
+        self.page.send("Runtime.evaluate", {
+            "expression": "document.getElementById('fullscreen').click()", "userGesture": True})
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.fullscreenElement !== null"), timeout=10))
+        self.page.evaluate("Module.canvas.focus()")
+        self.page.key("F1", True)
+        self.page.key("F1", False)
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10),
+            "F1 did not leave fullscreen")
+        self.page.key("F1", True)
+        self.page.key("F1", False)
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.fullscreenElement !== null"), timeout=10),
+            "F1 did not enter fullscreen")
+        self.page.key("Escape", True)
+        self.page.key("Escape", False)
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10),
+            "Escape did not leave fullscreen")
+        self.page.wait_frames(5)
+        self.assertNotIn("has ended", self.text(), "Escape in fullscreen ended the program")
+        self.assertNoConsoleError()
+
+    def test_the_canvas_fits_the_viewport(self):
+        self.open()
+        # (viewport width, height, device pixel ratio)
+        for width, height, ratio in [(640, 480, 1), (1600, 1200, 1), (900, 700, 2)]:
+            self.page.set_viewport(width, height, ratio)
+            self.page.wait(lambda: self.page.evaluate("innerWidth") == width, timeout=10)
+            self.page.wait_frames(3)
+            layout = self.page.evaluate(
+                "(function () { var r = Module.canvas.getBoundingClientRect();"
+                " var s = document.getElementById('stage');"
+                " var d = document.documentElement; return {left: r.left, top: r.top,"
+                " right: r.right, bottom: r.bottom, cssWidth: r.width - 2, cssHeight: r.height - 2,"
+                " width: Module.canvas.width, height: Module.canvas.height,"
+                " stageWidth: s.clientWidth, stageHeight: s.clientHeight,"
+                " scrollWidth: d.scrollWidth, scrollHeight: d.scrollHeight,"
+                " innerWidth: innerWidth, innerHeight: innerHeight}; })()")
+            where = f"viewport {width} x {height} at {ratio}: {layout}"
+            self.assertLessEqual(layout["scrollWidth"], layout["innerWidth"], where)
+            self.assertLessEqual(layout["scrollHeight"], layout["innerHeight"], where)
+            self.assertGreaterEqual(layout["left"], 0, where)
+            self.assertGreaterEqual(layout["top"], 0, where)
+            self.assertLessEqual(layout["right"], width, where)
+            self.assertLessEqual(layout["bottom"], height, where)
+            self.assertAlmostEqual(layout["cssWidth"] / layout["cssHeight"], 4 / 3, delta=0.01,
+                                   msg=where)
+            # It fills the stage in one direction.
+            self.assertTrue(layout["stageWidth"] - 2 - layout["cssWidth"] < 1.5 or
+                            layout["stageHeight"] - 2 - layout["cssHeight"] < 1.5, where)
+            self.assertEqual((layout["width"], layout["height"]),
+                             (round(layout["cssWidth"] * ratio), round(layout["cssHeight"] * ratio)),
+                             where)
+            # The picture follows the drawing buffer: a screenshot of its size, the room in it
+            # (the lit ceiling at the top middle, the floor at the bottom middle).
+            _, shot = self.page.screenshot()
+            shot_width, shot_height = self.page.shot_size
+            self.assertEqual((shot_width, shot_height), (layout["width"], layout["height"]), where)
+
+            def box(x0, y0, x1, y1):
+                return [shot[(y * shot_width + x) * 3:(y * shot_width + x) * 3 + 3]
+                        for y in range(int(y0 * shot_height), int(y1 * shot_height), 2)
+                        for x in range(int(x0 * shot_width), int(x1 * shot_width), 2)]
+
+            self.assertGreater(mean(box(0.35, 0.05, 0.65, 0.12)), 25, f"no ceiling: {where}")
+            self.assertGreater(mean(box(0.35, 0.88, 0.65, 0.97)), 25, f"no floor: {where}")
+        self.assertNoConsoleError()
+
+    def test_the_loading_shows_its_progress(self):
+        self.page.send("Network.enable")
+        # About 2 Mbit/s.
+        self.page.send("Network.emulateNetworkConditions",
+                       {"offline": False, "latency": 20, "downloadThroughput": 250000,
+                        "uploadThroughput": 250000})
+        self.page.navigate(self.server.url())
+        seen = []
+
+        def sample():
+            state = self.page.evaluate(
+                "(function () { var o = document.getElementById('overlay');"
+                " var p = document.getElementById('progress');"
+                " return o ? [o.hidden, p.hidden, p.value, (window.Module && Module.frames) || 0]"
+                " : null; })()")
+            if state:
+                seen.append(tuple(state))
+            return bool(state) and state[3] >= 1
+
+        self.assertTrue(self.page.wait(sample, timeout=120), seen[-5:])
+        first = self.page.evaluate("Module.firstFrameMs")
+        sys.stderr.write(f"[first frame after {first} ms at 2 Mbit/s] ")
+        loading = [value for hidden, bar_hidden, value, frames in seen
+                   if not hidden and not bar_hidden and frames == 0]
+        self.assertTrue(any(0 < v < 1 for v in loading), f"no progress part way: {seen[:20]}")
+        self.assertEqual(loading, sorted(loading), "the progress went back")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.getElementById('overlay').hidden"), timeout=10))
+        self.assertNoConsoleError()
+
+    def test_settings_from_the_address(self):
+        self.open("?language=1&width=1024&height=768&colour=red&lights=4&size=64"
+                  "&technique=cube-pcf&fullscreen=n&frames=300&bench=x&csv=out.csv")
+        self.assertEqual(self.page.evaluate("Module.arguments"),
+                         ["--language", "1", "--width", "1024", "--height", "768",
+                          "--lights", "4", "--size", "64", "--technique", "cube-pcf",
+                          "--fullscreen", "n", "--frames", "300", "--bench", "x",
+                          "--csv", "out.csv"])
+        self.page.pump()
+        ignored = [text for level, text in self.page.console if "ignored" in (text or "")]
+        self.assertEqual(len(ignored), 1, self.page.console)
+        self.assertIn("colour", ignored[0])
+        self.assertNoConsoleError()
+
+    def test_files_are_sent_compressed(self):
+        self.open()
+        for name in ("index.html", "varonel.js", "varonel.wasm", "varonel.data"):
+            self.assertIn(name, self.server.compressed_sent)
+
+
+class PageWithoutWebGl(PageTest):
+    browser_args = ("--disable-3d-apis", "--disable-webgl")
+
+    def test_the_page_says_webgl_is_needed(self):
+        self.page.navigate(self.server.url())
+        self.assertTrue(self.page.wait(lambda: "WebGL" in (self.text() or ""), timeout=30))
+        self.assertIn("browser with WebGL", self.text())
+        self.assertEqual(self.page.errors(), [])
+
+
+class PageOpenedAsAFile(PageTest):
+    def test_the_page_says_how_to_serve_it(self):
+        self.page.navigate("file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")))
+        self.assertTrue(self.page.wait(lambda: "serve-web.sh" in (self.text() or ""), timeout=30))
+        self.assertIn("opened as a file", self.text())
+        for internal in ("Script error", "Aborted"):
+            self.assertNotIn(internal, self.text())
+        self.assertEqual(self.page.errors(), [])
 
 
 def desktop_screenshot(binary, data, keys):
