@@ -364,6 +364,8 @@ void OfferFile(const char* path) {
             link.click();
             link.remove();
             setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+            // The page may show what it offers (the benchmark's table).
+            if (Module.onFileOffered) Module.onFileOffered(name, bytes);
         } catch (e) {
             err('Screenshot not offered for download: ' + path + ': ' + e);
         }

@@ -13,6 +13,8 @@ also compared with the ones that build draws. The page comes from --site, as
 scripts/build-web.sh leaves it."""
 
 import argparse
+import csv
+import io
 import os
 import sys
 import unittest
@@ -510,16 +512,39 @@ class PageAroundTheProgram(PageTest):
 
     def test_settings_from_the_address(self):
         self.open("?language=1&width=1024&height=768&colour=red&lights=4&size=64"
-                  "&technique=cube-pcf&fullscreen=n&frames=300&bench=x&csv=out.csv")
+                  "&technique=textures&fullscreen=n&bench=0")
         self.assertEqual(self.page.evaluate("Module.arguments"),
                          ["--language", "1", "--width", "1024", "--height", "768",
-                          "--lights", "4", "--size", "64", "--technique", "cube-pcf",
-                          "--fullscreen", "n", "--frames", "300", "--bench", "x",
-                          "--csv", "out.csv"])
+                          "--lights", "4", "--size", "64", "--technique", "textures",
+                          "--fullscreen", "n"])
         self.page.pump()
         ignored = [text for level, text in self.page.console if "ignored" in (text or "")]
         self.assertEqual(len(ignored), 1, self.page.console)
         self.assertIn("colour", ignored[0])
+        self.assertNoConsoleError()
+
+    def test_the_benchmark_shows_its_table_and_offers_its_rows(self):
+        self.open("?bench=1&frames=3&lights=0,2&size=16&csv=rows.csv", frames=0)
+        self.assertEqual(self.page.evaluate("Module.arguments"),
+                         ["--bench", "--frames", "3", "--lights", "0,2", "--size", "16",
+                          "--csv", "rows.csv"])
+        path = os.path.join(self.browser.downloads, "rows.csv")
+        self.assertTrue(self.page.wait(lambda: os.path.exists(path) and
+                                       self.page.evaluate("!!document.getElementById('benchmark')"),
+                                       timeout=180), self.page.console)
+        with open(path) as f:
+            rows = list(csv.reader(io.StringIO(f.read())))
+        self.assertEqual(rows[0][:7], ["platform", "renderer", "threads", "technique", "lights",
+                                       "size", "frames"])
+        self.assertEqual([(r[0], r[3], r[4], r[5], r[6]) for r in rows[1:]],
+                         [("browser", "textures", "0", "16", "3"),
+                          ("browser", "textures", "2", "16", "3")])
+        for r in rows[1:]:
+            self.assertTrue(0 < float(r[7]) <= float(r[8]) <= float(r[9]), r)
+        shown = self.page.evaluate("Array.from(document.querySelectorAll('#benchmark tr'))"
+                                   ".map(r => Array.from(r.cells).map(c => c.textContent))")
+        self.assertEqual(shown, rows)
+        self.assertIn("The benchmark has ended", self.text())
         self.assertNoConsoleError()
 
     def test_files_are_sent_compressed(self):
