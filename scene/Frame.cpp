@@ -30,7 +30,7 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes) {
 // shading of the room (ShadeRoom).
 void Scene::RenderShadows(const CasterDrawing& drawing) {
     switch (shadowTechnique) {
-    case ShadowTechnique::RoomTextures: RenderShadowTextures(drawing, shadowTarget); return;
+    case ShadowTechnique::RoomTextures: UpdateShadowTextures(drawing); return;
     }
 }
 

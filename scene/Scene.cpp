@@ -53,6 +53,7 @@ void Scene::Create() {
     shadowFramebuffers = nullptr;
     shadowTechnique = ShadowTechnique::RoomTextures;
     shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
+    ForgetShadowTextures();
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);

@@ -10,6 +10,7 @@
 #include "camera/Camera.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
+#include "scene/ShadowTextureRecord.h"
 #include "timing/FrameTimer.h"
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the
@@ -65,6 +66,9 @@ struct Scene {
     // named on standard error, once.
     ShadowTechnique shadowTechnique = ShadowTechnique::RoomTextures;
     ShadowTextureTarget shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
+    // Where the last passes darkened the shadow textures, and what they were rendered from
+    // (ShadowTextureRecord.h); reset by Create and ForgetShadowTextures.
+    ShadowTextureRecord shadowRecord;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -98,6 +102,10 @@ struct Scene {
     // (ShadowPass.cpp); the first form into the scene's own shadowTarget. A framebuffer
     // target needs shadowFramebuffers, and the stencil one its stencil buffer.
     void RenderShadowTextures(const CasterDrawing& drawing);
+    // The frame's way to them (RenderShadows): RenderShadowTextures into shadowTarget, unless
+    // the textures already hold what that would render from the same inputs
+    // (ShadowTextureRecord.h), when the frame keeps them and SkipShadowPasses stands in.
+    void UpdateShadowTextures(const CasterDrawing& drawing);
     void RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target);
     // The shadow texture of one surface: the scene's casters (or the drawing's) rendered
     // from each of the first count lights into the lower left corner of the back buffer, each
@@ -108,6 +116,9 @@ struct Scene {
     void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
                              GLuint texture, const CasterDrawing& drawing,
                              bool clearDepth = true);
+    // Nothing is known of the shadow textures from now on: the next frame renders them and
+    // the room's shadows multiply every pixel. For whoever writes into them otherwise.
+    void ForgetShadowTextures();
     void DrawShadowCasters();  // the scene's casters, with no view
     void DrawRoom();
     void DrawRoomShadows();
