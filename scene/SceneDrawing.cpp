@@ -152,26 +152,58 @@ bool IsParallelogram(const Quad& q) {
     return std::fabs(d.x) < 1e-5f && std::fabs(d.y) < 1e-5f && std::fabs(d.z) < 1e-5f;
 }
 
+// Window rectangles that do not overlap, so that the surface's multiply, scissored to each
+// in turn, reaches every pixel at most once.
+struct WindowRects {
+    WindowRect rects[PixelRects::Max] = {};
+    int count = 0;
+
+    static bool Overlap(const WindowRect& a, const WindowRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    }
+    // Joins r with every rectangle it overlaps, again until none overlaps another.
+    void Add(WindowRect r) {
+        for (int k = 0; k < count;) {
+            if (!Overlap(rects[k], r)) {
+                ++k;
+                continue;
+            }
+            r = {std::min(r.x0, rects[k].x0), std::min(r.y0, rects[k].y0),
+                 std::max(r.x1, rects[k].x1), std::max(r.y1, rects[k].y1)};
+            rects[k] = rects[--count];
+            k = 0;
+        }
+        rects[count++] = r;
+    }
+};
+
 // What multiplying the surface by its shadow texture can change: false when nothing (every
-// texel it samples is white), else true with the pixels to scissor to, or with whole set
-// when the multiply must cover the whole surface.
+// texel it samples is white), else true with the window rectangles to scissor to, or with
+// whole set when the multiply must cover the whole surface.
 bool ShadowReach(const ViewTransform& view, const Quad& surface,
-                 const ShadowTextureRecord::Darkened& darkened, WindowRect& rect, bool& whole) {
+                 const ShadowTextureRecord::Darkened& darkened, WindowRects& rects,
+                 bool& whole) {
     whole = true;
     if (!darkened.known || darkened.side < 1 || !IsParallelogram(surface)) return true;
-    if (darkened.texels.Empty()) return false;
-    // The linear filter reads the texels half a texel around the sample point: one texel
-    // more on every side reaches every pixel that a darkened texel can touch.
-    const float side = static_cast<float>(darkened.side);
-    auto coordinate = [side](int texel) { return std::clamp(texel / side, 0.0f, 1.0f); };
-    const float s0 = coordinate(darkened.texels.x0 - 1), s1 = coordinate(darkened.texels.x1 + 1);
-    const float t0 = coordinate(darkened.texels.y0 - 1), t1 = coordinate(darkened.texels.y1 + 1);
+    whole = false;
+    rects.count = 0;
     // The texture coordinates run from c0 (0, 0) along c1 - c0 (s) and c3 - c0 (t).
     const Vec3 S = surface.c1 - surface.c0, T = surface.c3 - surface.c0;
     auto at = [&](float s, float t) { return surface.c0 + s * S + t * T; };
-    const Vec3 corners[4] = {at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)};
-    whole = false;
-    return CoveredPixels(view, corners, rect);
+    const float side = static_cast<float>(darkened.side);
+    auto coordinate = [side](int texel) { return std::clamp(texel / side, 0.0f, 1.0f); };
+    for (int k = 0; k < darkened.texels.count; ++k) {
+        const PixelRect& texels = darkened.texels.rects[k];
+        if (texels.Empty()) continue;
+        // The linear filter reads the texels half a texel around the sample point: one
+        // texel more on every side reaches every pixel that a darkened texel can touch.
+        const float s0 = coordinate(texels.x0 - 1), s1 = coordinate(texels.x1 + 1);
+        const float t0 = coordinate(texels.y0 - 1), t1 = coordinate(texels.y1 + 1);
+        const Vec3 corners[4] = {at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)};
+        WindowRect rect;
+        if (CoveredPixels(view, corners, rect)) rects.Add(rect);
+    }
+    return rects.count > 0;
 }
 
 }  // namespace
@@ -180,7 +212,8 @@ bool ShadowReach(const ViewTransform& view, const Quad& surface,
 // multiplied by their shadow texel. Where the passes say which texels they darkened
 // (shadowRecord), a pixel that samples only white texels is multiplied by exactly one, as
 // long as the colour is white and the texture modulates it: such a surface's multiply is
-// scissored to the pixels its darkened texels can reach, or left out when it has none.
+// scissored to the pixels its darkened texels can reach (a few rectangles that do not
+// overlap, one drawing of the surface each), or left out when it has none.
 void Scene::DrawRoomShadows() {
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
@@ -202,12 +235,12 @@ void Scene::DrawRoomShadows() {
     bool scissored = false;
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
         const Quad& surface = roomSurfaces[shadowed.surface];
-        WindowRect rect = {};
+        WindowRects rects;
         bool whole = true;
         if (identityOutside &&
-            !ShadowReach(view, surface, shadowRecord.darkened[shadowed.shadowTexture], rect,
+            !ShadowReach(view, surface, shadowRecord.darkened[shadowed.shadowTexture], rects,
                          whole))
-continue;
+            continue;
         if (whole != !scissored) {
             if (whole)
                 glDisable(GL_SCISSOR_TEST);
@@ -215,9 +248,16 @@ continue;
                 glEnable(GL_SCISSOR_TEST);
             scissored = !whole;
         }
-        if (!whole) glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
         glBindTexture(GL_TEXTURE_2D, shadowTextures[shadowed.shadowTexture]);
-        DrawSurface(surface);
+        if (whole) {
+            DrawSurface(surface);
+            continue;
+        }
+        for (int k = 0; k < rects.count; ++k) {
+            const WindowRect& r = rects.rects[k];
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            DrawSurface(surface);
+        }
     }
     if (scissored) glDisable(GL_SCISSOR_TEST);
 }

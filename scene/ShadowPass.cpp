@@ -133,7 +133,7 @@ void ForgetShadowTexture(Scene& scene, GLuint texture) {
 
 // The texels of the texture (side x side) that its pass may have darkened; every other
 // texel is white.
-void RecordDarkened(Scene& scene, GLuint texture, int side, const PixelRect& texels) {
+void RecordDarkened(Scene& scene, GLuint texture, int side, const PixelRects& texels) {
     const int index = ShadowTextureIndex(scene, texture);
     if (index >= 0) scene.shadowRecord.darkened[index] = {true, side, texels};
 }
@@ -226,9 +226,9 @@ void ClearShadowSquares(bool depth = true, bool stencil = false) {
 // in front of the surface looks at it through its view volume: the drawing may leave out the
 // casters wholly outside it, which would be clipped, and when it knows the bounding spheres
 // of the others (Square) only the pixels that they reach are darkened. Returns the pixels of
-// the square (relative to its corner) that any light may have darkened, empty when none:
-// every other pixel keeps its white.
-PixelRect DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
+// the square (relative to its corner) that any light may have darkened, none when no light
+// darkened any: every other pixel keeps its white.
+PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
                       const ShadowSquare& square, const CasterDrawing& casters,
                       Darkening darkening) {
     const int n = std::clamp(count, 0, MaxLights);
@@ -249,7 +249,7 @@ PixelRect DrawShadowSquare(Scene& scene, const Quad& surface, const float (*ligh
         glBlendFunc(GL_ZERO, GL_CONSTANT_COLOR);
     }
 
-    PixelRect darkened = {0, 0, 0, 0};
+    PixelRects darkened;
     for (int i = 0; i < n; ++i) {
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
         const LightOffset offset = LightInSurfaceFrame(frame, L);
@@ -261,16 +261,22 @@ PixelRect DrawShadowSquare(Scene& scene, const Quad& surface, const float (*ligh
         const ViewVolume view = MakeViewVolume(frame, L);
         const ViewVolume* seen = nullptr;
         DrawnCasters drawn;
+        PixelRect footprints[CasterCount];
+        int footprintCount = 0;
         if (offset.w < 0 && casters.Bounds(view, drawn)) {
             covered = {0, 0, 0, 0};
-            for (int k = 0; k < drawn.count; ++k)
-                covered = Union(covered, SphereFootprint(frame, L, frustum, square.side,
-                                                         drawn.spheres[k].centre,
-                                                         drawn.spheres[k].radius));
+            for (int k = 0; k < drawn.count; ++k) {
+                footprints[footprintCount] =
+                    SphereFootprint(frame, L, frustum, square.side, drawn.spheres[k].centre,
+                                    drawn.spheres[k].radius);
+                covered = Union(covered, footprints[footprintCount++]);
+            }
             if (covered.Empty()) continue;
             seen = &view;
+        } else {
+            footprints[footprintCount++] = covered;
         }
-        darkened = Union(darkened, covered);
+        for (int k = 0; k < footprintCount; ++k) darkened.Add(footprints[k]);
         if (stencil) {
             glStencilFunc(GL_NOTEQUAL, i + 1, 0xFF);
             casters.Draw(scene, seen);
@@ -331,7 +337,7 @@ void RenderSideBySide(Scene& scene, const CasterDrawing& casters) {
     }
     ClearShadowSquares();
     if (small) glDisable(GL_SCISSOR_TEST);
-    PixelRect darkened[RoomSurfaceCount];
+    PixelRects darkened[RoomSurfaceCount];
     for (int i = 0; i < RoomSurfaceCount; ++i)
         darkened[i] = DrawShadowSquare(scene, roomSurfaces[ShadowedSurfaces[i].surface],
                                        lightPositions, lightCount, squares[i], casters,
@@ -370,7 +376,7 @@ void RenderInFramebuffers(Scene& scene, const CasterDrawing& casters, Darkening 
         }
         glViewport(0, 0, square.side, square.side);
         ClearShadowSquares(!stencil, stencil);
-        const PixelRect darkened =
+        const PixelRects darkened =
             DrawShadowSquare(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
                              square, casters, darkening);
         SetShadowTextureLook(scene, texture);
@@ -421,7 +427,7 @@ void Scene::RenderShadowTexture(const Quad& surface, const float (*lights)[4], i
     square.side = PassSide(*this);
     glViewport(0, 0, square.side, square.side);
     ClearShadowSquares(clearDepth);
-    const PixelRect darkened =
+    const PixelRects darkened =
         DrawShadowSquare(*this, surface, lights, count, square, drawing, Darkening::Square);
     CopyShadowSquare(*this, texture, square);
     RecordDarkened(*this, texture, square.side, darkened);

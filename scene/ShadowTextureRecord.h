@@ -37,12 +37,12 @@ struct ShadowPassInputs {
 
 struct ShadowTextureRecord {
     // Per shadow texture: the texels (of its side x side image) that its pass may have made
-    // other than white; every texel outside is exactly white. known false: nothing is known,
-    // any texel may be dark.
+    // other than white, in a few rectangles; every texel outside them is exactly white.
+    // known false: nothing is known, any texel may be dark.
     struct Darkened {
         bool known = false;
         int side = 0;
-        PixelRect texels = {0, 0, 0, 0};
+        PixelRects texels;
     };
     Darkened darkened[RoomSurfaceCount];
 

@@ -178,8 +178,9 @@ TEST_F(ShadowReuseTest, TheScissoredMultiplyGivesTheWholeMultiplysPicture) {
         int partial = 0;
         for (const ShadowTextureRecord::Darkened& d : scene.shadowRecord.darkened) {
             ASSERT_TRUE(d.known);
-            partial += !d.texels.Empty() && (d.texels.x0 > 0 || d.texels.y0 > 0 ||
-                                             d.texels.x1 < d.side || d.texels.y1 < d.side);
+            const PixelRect bounds = d.texels.Bounds();
+            partial += !bounds.Empty() && (bounds.x0 > 0 || bounds.y0 > 0 ||
+                                           bounds.x1 < d.side || bounds.y1 < d.side);
         }
         EXPECT_GT(partial, 0) << "no surface is scissored: the case tests nothing";
 
