@@ -102,11 +102,11 @@ struct Scene {
     // (ShadowPass.cpp); the first form into the scene's own shadowTarget. A framebuffer
     // target needs shadowFramebuffers, and the stencil one its stencil buffer.
     void RenderShadowTextures(const CasterDrawing& drawing);
+    void RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target);
     // The frame's way to them (RenderShadows): RenderShadowTextures into shadowTarget, unless
     // the textures already hold what that would render from the same inputs
     // (ShadowTextureRecord.h), when the frame keeps them and SkipShadowPasses stands in.
     void UpdateShadowTextures(const CasterDrawing& drawing);
-    void RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target);
     // The shadow texture of one surface: the scene's casters (or the drawing's) rendered
     // from each of the first count lights into the lower left corner of the back buffer, each
     // light darkening what it shades once, and the square copied into the texture

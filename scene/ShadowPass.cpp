@@ -228,9 +228,9 @@ void ClearShadowSquares(bool depth = true, bool stencil = false) {
 // of the others (Square) only the pixels that they reach are darkened. Returns the pixels of
 // the square (relative to its corner) that any light may have darkened, none when no light
 // darkened any: every other pixel keeps its white.
-PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
-                      const ShadowSquare& square, const CasterDrawing& casters,
-                      Darkening darkening) {
+PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4],
+                            int count, const ShadowSquare& square, const CasterDrawing& casters,
+                            Darkening darkening) {
     const int n = std::clamp(count, 0, MaxLights);
     const SurfaceFrame frame = MakeSurfaceFrame(surface);
     glViewport(square.x, square.y, square.side, square.side);
