@@ -46,7 +46,7 @@ void Scene::RenderShadows(const CasterDrawing& drawing) {
         }
     }
     switch (shadowTechnique) {
-    case ShadowTechnique::RoomTextures: RenderShadowTextures(drawing, shadowTarget); return;
+    case ShadowTechnique::RoomTextures: UpdateShadowTextures(drawing); return;
     case ShadowTechnique::CubeMaps:
     case ShadowTechnique::CubeMapsPcf:
         cubeMaps->RenderMaps(shadowTextureSize, lightPositions, lightCount);

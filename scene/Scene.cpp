@@ -54,6 +54,7 @@ void Scene::Create() {
     shadowFramebuffers = nullptr;
     cubeMaps = nullptr;
     shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
+    ForgetShadowTextures();
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);

@@ -12,6 +12,7 @@
 #include "camera/Camera.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
+#include "scene/ShadowTextureRecord.h"
 #include "timing/FrameTimer.h"
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the
@@ -82,6 +83,9 @@ struct Scene {
     // The cube shadow maps, made the first time a frame or key V needs them (UseCubeMaps) and
     // released with the scene. Owned; null until then.
     CubeMapShadows* cubeMaps = nullptr;
+    // Where the last passes darkened the shadow textures, and what they were rendered from
+    // (ShadowTextureRecord.h); reset by Create and ForgetShadowTextures.
+    ShadowTextureRecord shadowRecord;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -128,6 +132,10 @@ struct Scene {
     // target needs shadowFramebuffers, and the stencil one its stencil buffer.
     void RenderShadowTextures(const CasterDrawing& drawing);
     void RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target);
+    // The frame's way to them (RenderShadows): RenderShadowTextures into shadowTarget, unless
+    // the textures already hold what that would render from the same inputs
+    // (ShadowTextureRecord.h), when the frame keeps them and SkipShadowPasses stands in.
+    void UpdateShadowTextures(const CasterDrawing& drawing);
     // The shadow texture of one surface: the scene's casters (or the drawing's) rendered
     // from each of the first count lights into the lower left corner of the back buffer, each
     // light darkening what it shades once, and the square copied into the texture
@@ -137,6 +145,9 @@ struct Scene {
     void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
                              GLuint texture, const CasterDrawing& drawing,
                              bool clearDepth = true);
+    // Nothing is known of the shadow textures from now on: the next frame renders them and
+    // the room's shadows multiply every pixel. For whoever writes into them otherwise.
+    void ForgetShadowTextures();
     void DrawShadowCasters();  // the scene's casters, with no view
     void DrawRoom();
     void DrawRoomShadows();

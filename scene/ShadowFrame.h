@@ -230,6 +230,55 @@ inline PixelRect Union(const PixelRect& a, const PixelRect& b) {
             std::max(a.y1, b.y1)};
 }
 
+// A few rectangles of a square that together hold every pixel added to them (they may
+// overlap): each added rectangle is kept apart while there is room, and beyond that the two
+// whose joint box grows the least are joined.
+struct PixelRects {
+    static constexpr int Max = 6;
+    PixelRect rects[Max] = {};
+    int count = 0;
+
+    void Add(const PixelRect& r) {
+        if (r.Empty()) return;
+        auto contains = [](const PixelRect& outer, const PixelRect& inner) {
+            return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
+                   outer.y1 >= inner.y1;
+        };
+        for (int k = 0; k < count; ++k)
+            if (contains(rects[k], r)) return;
+        int kept = 0;
+        for (int k = 0; k < count; ++k)
+            if (!contains(r, rects[k])) rects[kept++] = rects[k];
+        count = kept;
+        if (count == Max) {
+            auto area = [](const PixelRect& a) {
+                return static_cast<long long>(a.x1 - a.x0) * (a.y1 - a.y0);
+            };
+            int best = 0, other = 1;
+            long long growth = -1;
+            for (int i = 0; i < count; ++i)
+                for (int j = i + 1; j < count; ++j) {
+                    const long long g =
+                        area(Union(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                    if (growth < 0 || g < growth) {
+                        growth = g;
+                        best = i;
+                        other = j;
+                    }
+                }
+            rects[best] = Union(rects[best], rects[other]);
+            rects[other] = rects[--count];
+        }
+        rects[count++] = r;
+    }
+
+    PixelRect Bounds() const {
+        PixelRect bounds = {0, 0, 0, 0};
+        for (int k = 0; k < count; ++k) bounds = Union(bounds, rects[k]);
+        return bounds;
+    }
+};
+
 // Each of n lights multiplies what it shades by g = 0.2^(1/n), so k of n lights leave
 // 0.2^(k/n) of white and all of them 0.2. With no lights nothing is drawn with it (0).
 inline float DarkeningFactor(int lightCount) {

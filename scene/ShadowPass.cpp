@@ -114,7 +114,36 @@ void SetShadowTextureLook(const Scene& scene, GLuint texture) {
 
 }  // namespace
 
+namespace {
+
+// The index of the shadow texture with this name, or -1.
+int ShadowTextureIndex(const Scene& scene, GLuint texture) {
+    for (int i = 0; i < RoomSurfaceCount; ++i)
+        if (scene.shadowTextures[i] == texture) return i;
+    return -1;
+}
+
+// The texture's image has been replaced: nothing is known of it until its pass says
+// (RecordDarkened), and the five textures no longer hold what a frame's inputs made.
+void ForgetShadowTexture(Scene& scene, GLuint texture) {
+    scene.shadowRecord.current = false;
+    const int index = ShadowTextureIndex(scene, texture);
+    if (index >= 0) scene.shadowRecord.darkened[index] = {};
+}
+
+// The texels of the texture (side x side) that its pass may have darkened; every other
+// texel is white.
+void RecordDarkened(Scene& scene, GLuint texture, int side, const PixelRects& texels) {
+    const int index = ShadowTextureIndex(scene, texture);
+    if (index >= 0) scene.shadowRecord.darkened[index] = {true, side, texels};
+}
+
+}  // namespace
+
+void Scene::ForgetShadowTextures() { shadowRecord = ShadowTextureRecord(); }
+
 void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& square) {
+    ForgetShadowTexture(scene, texture);
     SetShadowTextureLook(scene, texture);
 
     scene.copyTimer.Restart();
@@ -196,10 +225,12 @@ void ClearShadowSquares(bool depth = true, bool stencil = false) {
 // move the square, so its texels are those of the same square drawn in the corner. A light
 // in front of the surface looks at it through its view volume: the drawing may leave out the
 // casters wholly outside it, which would be clipped, and when it knows the bounding spheres
-// of the others (Square) only the pixels that they reach are darkened.
-void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
-                      const ShadowSquare& square, const CasterDrawing& casters,
-                      Darkening darkening) {
+// of the others (Square) only the pixels that they reach are darkened. Returns the pixels of
+// the square (relative to its corner) that any light may have darkened, none when no light
+// darkened any: every other pixel keeps its white.
+PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4],
+                            int count, const ShadowSquare& square, const CasterDrawing& casters,
+                            Darkening darkening) {
     const int n = std::clamp(count, 0, MaxLights);
     const SurfaceFrame frame = MakeSurfaceFrame(surface);
     glViewport(square.x, square.y, square.side, square.side);
@@ -218,6 +249,7 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         glBlendFunc(GL_ZERO, GL_CONSTANT_COLOR);
     }
 
+    PixelRects darkened;
     for (int i = 0; i < n; ++i) {
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
         const LightOffset offset = LightInSurfaceFrame(frame, L);
@@ -229,15 +261,22 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         const ViewVolume view = MakeViewVolume(frame, L);
         const ViewVolume* seen = nullptr;
         DrawnCasters drawn;
+        PixelRect footprints[CasterCount];
+        int footprintCount = 0;
         if (offset.w < 0 && casters.Bounds(view, drawn)) {
             covered = {0, 0, 0, 0};
-            for (int k = 0; k < drawn.count; ++k)
-                covered = Union(covered, SphereFootprint(frame, L, frustum, square.side,
-                                                         drawn.spheres[k].centre,
-                                                         drawn.spheres[k].radius));
+            for (int k = 0; k < drawn.count; ++k) {
+                footprints[footprintCount] =
+                    SphereFootprint(frame, L, frustum, square.side, drawn.spheres[k].centre,
+                                    drawn.spheres[k].radius);
+                covered = Union(covered, footprints[footprintCount++]);
+            }
             if (covered.Empty()) continue;
             seen = &view;
+        } else {
+            footprints[footprintCount++] = covered;
         }
+        for (int k = 0; k < footprintCount; ++k) darkened.Add(footprints[k]);
         if (stencil) {
             glStencilFunc(GL_NOTEQUAL, i + 1, 0xFF);
             casters.Draw(scene, seen);
@@ -255,6 +294,7 @@ void DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4
         glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     }
     glDisable(GL_BLEND);
+    return darkened;
 }
 
 int PassSide(const Scene& scene) {
@@ -297,12 +337,16 @@ void RenderSideBySide(Scene& scene, const CasterDrawing& casters) {
     }
     ClearShadowSquares();
     if (small) glDisable(GL_SCISSOR_TEST);
+    PixelRects darkened[RoomSurfaceCount];
     for (int i = 0; i < RoomSurfaceCount; ++i)
-        DrawShadowSquare(scene, roomSurfaces[ShadowedSurfaces[i].surface], lightPositions,
-                         lightCount, squares[i], casters, Darkening::Square);
-    for (int i = 0; i < RoomSurfaceCount; ++i)
-        CopyShadowSquare(scene, scene.shadowTextures[ShadowedSurfaces[i].shadowTexture],
-                         squares[i]);
+        darkened[i] = DrawShadowSquare(scene, roomSurfaces[ShadowedSurfaces[i].surface],
+                                       lightPositions, lightCount, squares[i], casters,
+                                       Darkening::Square);
+    for (int i = 0; i < RoomSurfaceCount; ++i) {
+        const GLuint texture = scene.shadowTextures[ShadowedSurfaces[i].shadowTexture];
+        CopyShadowSquare(scene, texture, squares[i]);
+        RecordDarkened(scene, texture, squares[i].side, darkened[i]);
+    }
     const ShadowSquare& last = squares[RoomSurfaceCount - 1];
     glViewport(0, 0, last.side, last.side);
 }
@@ -321,6 +365,7 @@ void RenderInFramebuffers(Scene& scene, const CasterDrawing& casters, Darkening 
     const bool stencil = darkening == Darkening::Stencil;
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
         const GLuint texture = scene.shadowTextures[shadowed.shadowTexture];
+        ForgetShadowTexture(scene, texture);
         if (!scene.shadowFramebuffers->Bind(shadowed.shadowTexture, square.side)) {
             delete scene.shadowFramebuffers;
             scene.shadowFramebuffers = nullptr;
@@ -331,9 +376,11 @@ void RenderInFramebuffers(Scene& scene, const CasterDrawing& casters, Darkening 
         }
         glViewport(0, 0, square.side, square.side);
         ClearShadowSquares(!stencil, stencil);
-        DrawShadowSquare(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                         square, casters, darkening);
+        const PixelRects darkened =
+            DrawShadowSquare(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                             square, casters, darkening);
         SetShadowTextureLook(scene, texture);
+        RecordDarkened(scene, texture, square.side, darkened);
     }
     scene.shadowFramebuffers->Unbind();
     copyTime = 0;  // nothing is copied
@@ -356,6 +403,7 @@ void Scene::RenderShadowTextures(const CasterDrawing& drawing) {
 }
 
 void Scene::RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target) {
+    shadowRecord.current = false;
     switch (target) {
     case ShadowTextureTarget::FramebufferWithStencil:
         RenderInFramebuffersWithStencil(*this, drawing);
@@ -379,6 +427,45 @@ void Scene::RenderShadowTexture(const Quad& surface, const float (*lights)[4], i
     square.side = PassSide(*this);
     glViewport(0, 0, square.side, square.side);
     ClearShadowSquares(clearDepth);
-    DrawShadowSquare(*this, surface, lights, count, square, drawing, Darkening::Square);
+    const PixelRects darkened =
+        DrawShadowSquare(*this, surface, lights, count, square, drawing, Darkening::Square);
     CopyShadowSquare(*this, texture, square);
+    RecordDarkened(*this, texture, square.side, darkened);
+}
+
+namespace {
+
+// What the frame's five passes would be rendered from now.
+ShadowPassInputs CurrentPassInputs(const Scene& scene, const CasterDrawing& drawing) {
+    ShadowPassInputs inputs;
+    std::memset(&inputs, 0, sizeof inputs);
+    inputs.drawing = &drawing;
+    inputs.target = scene.shadowTarget;
+    inputs.side = PassSide(scene);
+    inputs.viewWidth = scene.viewWidth;
+    inputs.viewHeight = scene.viewHeight;
+    inputs.wireframe = scene.wireframeOn;
+    inputs.lights = std::clamp(lightCount, 0, MaxLights);
+    for (int i = 0; i < inputs.lights; ++i)
+        for (int c = 0; c < 4; ++c) inputs.lightPositions[i][c] = lightPositions[i][c];
+    for (int i = 0; i < ObjectCount; ++i) inputs.placements[i] = objectPlacements[i];
+    inputs.spinAngleX = spinAngleX;
+    inputs.spinAngleY = spinAngleY;
+    return inputs;
+}
+
+}  // namespace
+
+void Scene::UpdateShadowTextures(const CasterDrawing& drawing) {
+    const ShadowPassInputs inputs = CurrentPassInputs(*this, drawing);
+    // A traced scene writes the elimination's lines every frame, so it renders every frame.
+    if (shadowRecord.current && !shadowTrace && shadowRecord.inputs == inputs) {
+        SkipShadowPasses();
+        return;
+    }
+    RenderShadowTextures(drawing, shadowTarget);
+    // The target may have changed under the passes (a refused framebuffer): that frame's
+    // textures are what the new target renders, so the next frame renders again.
+    shadowRecord.inputs = inputs;
+    shadowRecord.current = inputs.target == shadowTarget;
 }

@@ -7,6 +7,9 @@
 // (Scene::RenderShadowTextures), and Scene::RenderShadowTexture is the one-surface pass in the
 // back buffer's corner. The casters come as a CasterDrawing: a light in front of the surface
 // hands its view volume to the drawing, which may leave out what the light cannot see there.
+// Every pass notes in the scene's shadowRecord which texels it may have darkened, and the
+// frame what the five were rendered from (Scene::UpdateShadowTextures, which skips the
+// passes while that has not changed).
 //
 // S is the chosen shadowTextureSize, or the largest power of two that fits the scene's
 // drawable when the chosen size does not (ShadowPassSide): the square is never rendered or

@@ -218,3 +218,42 @@ TEST(ViewVolume, HoldsWhatTheLightCanSeeOfTheSurface) {
 }
 
 }  // namespace
+
+// Whatever is added, every pixel of it stays inside the rectangles, which never number more
+// than Max; while there is room, rectangles apart stay apart.
+TEST(PixelRects, HoldEveryPixelAddedInAtMostMaxRectangles) {
+    auto inside = [](const PixelRects& rects, int x, int y) {
+        for (int k = 0; k < rects.count; ++k) {
+            const PixelRect& r = rects.rects[k];
+            if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+        }
+        return false;
+    };
+    PixelRects rects;
+    rects.Add({3, 3, 3, 9});  // empty: adds nothing
+    EXPECT_EQ(rects.count, 0);
+    EXPECT_TRUE(rects.Bounds().Empty());
+
+    rects.Add({0, 0, 4, 4});
+    rects.Add({1, 1, 2, 2});  // inside the first
+    rects.Add({10, 10, 12, 12});
+    EXPECT_EQ(rects.count, 2);
+    rects.Add({-1, -1, 5, 5});  // holds the first
+    EXPECT_EQ(rects.count, 2);
+    EXPECT_EQ(rects.Bounds().x0, -1);
+    EXPECT_EQ(rects.Bounds().y1, 12);
+
+    std::vector<PixelRect> added = {{-1, -1, 5, 5}, {10, 10, 12, 12}};
+    for (int i = 0; i < 20; ++i) {
+        const PixelRect r = {(i * 37) % 60, (i * 23) % 50, (i * 37) % 60 + 1 + i % 4,
+                             (i * 23) % 50 + 2};
+        rects.Add(r);
+        added.push_back(r);
+        ASSERT_LE(rects.count, PixelRects::Max);
+        for (const PixelRect& a : added)
+            for (int x = a.x0; x < a.x1; ++x)
+                for (int y = a.y0; y < a.y1; ++y)
+                    ASSERT_TRUE(inside(rects, x, y)) << "pixel " << x << ", " << y << " lost";
+    }
+    EXPECT_EQ(rects.count, PixelRects::Max);
+}
