@@ -141,32 +141,16 @@ TEST_F(DrawFrameTest, FramesWriteNothingToStandardOutput) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
-// The five shadow textures, RGB, one after the other.
-std::vector<unsigned char> ShadowTextures(const Scene& scene) {
-    std::vector<unsigned char> texels;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (GLuint texture : scene.shadowTextures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        GLint width = 0, height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        const std::size_t start = texels.size();
-        texels.resize(start + static_cast<std::size_t>(width) * height * 3);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data() + start);
-    }
-    return texels;
-}
-
 // Without its passes the frame shows the shadow textures that an earlier frame made.
 TEST_F(DrawFrameTest, CameraViewAloneLeavesTheShadowTexturesAsTheyWere) {
     Frame();
-    const std::vector<unsigned char> made = ShadowTextures(scene);
+    const std::vector<unsigned char> made = testing_support::ReadShadowTextures(scene);
     lightCount = 0;  // the passes would now make every texture plain white
     scene.DrawFrame(*scene.casters, FramePasses::CameraViewOnly);
     glFinish();
-    EXPECT_TRUE(ShadowTextures(scene) == made);
+    EXPECT_TRUE(testing_support::ReadShadowTextures(scene) == made);
     Frame();
-    EXPECT_FALSE(ShadowTextures(scene) == made);
+    EXPECT_FALSE(testing_support::ReadShadowTextures(scene) == made);
 }
 
 // --- The shadow textures at the room's edges ------------------------------------------------

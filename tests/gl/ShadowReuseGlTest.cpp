@@ -16,22 +16,6 @@
 
 namespace {
 
-// The five shadow textures, RGB, one after the other.
-std::vector<unsigned char> ShadowTextures(const Scene& scene) {
-    std::vector<unsigned char> texels;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (GLuint texture : scene.shadowTextures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        GLint width = 0, height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        const std::size_t start = texels.size();
-        texels.resize(start + static_cast<std::size_t>(width) * height * 3);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data() + start);
-    }
-    return texels;
-}
-
 // The picture below the statistics lines.
 std::vector<unsigned char> Picture() {
     std::vector<unsigned char> rgb(800 * 544 * 3);
@@ -81,17 +65,17 @@ protected:
 // frame that rendered them.
 TEST_F(ShadowReuseTest, AStillFrameKeepsTheTexturesAndThePicture) {
     Frame();
-    const std::vector<unsigned char> made = ShadowTextures(scene);
+    const std::vector<unsigned char> made = testing_support::ReadShadowTextures(scene);
     const std::vector<unsigned char> picture = Picture();
     const float copied = copyTime;
     Frame();
-    EXPECT_TRUE(ShadowTextures(scene) == made);
+    EXPECT_TRUE(testing_support::ReadShadowTextures(scene) == made);
     EXPECT_TRUE(Picture() == picture);
     EXPECT_EQ(copyTime, copied);
 
     MarkTextures(scene);
     Frame();
-    EXPECT_TRUE(Marked(ShadowTextures(scene))) << "a still frame rendered the textures again";
+    EXPECT_TRUE(Marked(testing_support::ReadShadowTextures(scene))) << "a still frame rendered the textures again";
 }
 
 struct InputChange {
@@ -125,11 +109,11 @@ TEST_F(ShadowReuseTest, AnyChangeTheTexturesDependOnRendersThemAgain) {
         MarkTextures(scene);
         change.apply(scene);
         Frame();
-        const std::vector<unsigned char> rendered = ShadowTextures(scene);
+        const std::vector<unsigned char> rendered = testing_support::ReadShadowTextures(scene);
         EXPECT_FALSE(Marked(rendered)) << "the frame kept the textures";
         scene.ForgetShadowTextures();
         Frame();
-        EXPECT_TRUE(ShadowTextures(scene) == rendered) << "not what a fresh render gives";
+        EXPECT_TRUE(testing_support::ReadShadowTextures(scene) == rendered) << "not what a fresh render gives";
     }
 
     // Another caster drawing, and a render by someone else in between.
@@ -137,13 +121,13 @@ TEST_F(ShadowReuseTest, AnyChangeTheTexturesDependOnRendersThemAgain) {
     Frame();
     MarkTextures(scene);
     Frame(&immediate);
-    EXPECT_FALSE(Marked(ShadowTextures(scene))) << "another drawing";
+    EXPECT_FALSE(Marked(testing_support::ReadShadowTextures(scene))) << "another drawing";
     Frame();
     const UnculledCasters every(*scene.casters);
     scene.RenderShadowTextures(every);
     MarkTextures(scene);
     Frame();
-    EXPECT_FALSE(Marked(ShadowTextures(scene))) << "after RenderShadowTextures";
+    EXPECT_FALSE(Marked(testing_support::ReadShadowTextures(scene))) << "after RenderShadowTextures";
 }
 
 // The multiply scissored to the darkened texels' reach gives exactly the picture of the

@@ -56,14 +56,7 @@ protected:
         CreateScene();
     }
 
-    std::vector<unsigned char> Frame() {
-        scene.DrawFrame();
-        glFinish();
-        std::vector<unsigned char> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, screenWidth, screenHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
-    }
+    std::vector<unsigned char> Frame() { return testing_support::DrawAndReadFrame(scene); }
 
     // The empty room: the same frame with every caster hidden, then shown again.
     std::vector<unsigned char> EmptyFrame() {

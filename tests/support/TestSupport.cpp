@@ -192,4 +192,28 @@ void ScopedEnvironment::Set(const char* name, const char* value) {
 #endif
 }
 
+std::vector<unsigned char> ReadShadowTextures(const Scene& scene) {
+    std::vector<unsigned char> texels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (GLuint texture : scene.shadowTextures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        const std::size_t start = texels.size();
+        texels.resize(start + static_cast<std::size_t>(width) * height * 3);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data() + start);
+    }
+    return texels;
+}
+
+std::vector<unsigned char> DrawAndReadFrame(Scene& scene) {
+    scene.DrawFrame();
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, screenWidth, screenHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
 }  // namespace testing_support

@@ -104,4 +104,11 @@ private:
     bool hadValue_ = false;
 };
 
+// The five shadow textures as the driver holds them, RGB, one after the other.
+std::vector<unsigned char> ReadShadowTextures(const Scene& scene);
+
+// The scene's frame drawn and finished, and the whole back buffer read back (RGB, bottom row
+// first), screenWidth x screenHeight.
+std::vector<unsigned char> DrawAndReadFrame(Scene& scene);
+
 }  // namespace testing_support
