@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "assets/Meshes.h"
 #include "scene/CasterDrawing.h"
@@ -228,8 +229,13 @@ void Scene::DrawRoomShadows() {
                                  colour[1] == 1 && colour[2] == 1 && environment == GL_MODULATE;
     ViewTransform view;
     if (identityOutside) {
-        glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
-        glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
+        // Read as the floats GL keeps them (glGetDoublev is not in every GL layer this
+        // program runs on: the browser's emulation lacks it).
+        GLfloat projection[16], modelview[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        std::copy(std::begin(projection), std::end(projection), view.projection);
+        std::copy(std::begin(modelview), std::end(modelview), view.modelview);
         glGetIntegerv(GL_VIEWPORT, view.viewport);
     }
     bool scissored = false;
