@@ -456,7 +456,10 @@ void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoi
 
 void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!OutsideList("glDrawArrays") || count <= 0) return;
-    if (lightingOn || (lineMode && IsPolygonMode(mode)))
+    // Outlines are drawn by the layer. Lit arrays are passed on as they are, unlit: the layer's
+    // lighting of them is not yet what the desktop shows (the objects came out dark), so the
+    // objects keep their textures' own colours in the browser, as they always had.
+    if (lineMode && IsPolygonMode(mode))
         DrawArraysThroughLayer(mode, first, count);
     else
         (glDrawArrays)(mode, first, count);
