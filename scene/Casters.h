@@ -67,6 +67,15 @@ inline bool IsVisible(const ObjectPlacement& object) { return object.visible > 0
 // binding are issued for hidden casters too. textured says whether GL_TEXTURE_2D was on when
 // the walk began (on in the camera view, off in the shadow pass); the models choose their
 // layers' state from it. Leaves the modelview matrix as it found it.
+// The caster's matrix onto the current one: placed, spun (about x for those that spin so,
+// then about y) and scaled.
+inline void ApplyCasterPlacement(const Caster& caster, const ObjectPlacement& object) {
+    glTranslatef(object.x, object.y, object.z);
+    if (caster.spinsAboutX) glRotatef(spinAngleX, 1, 0, 0);
+    glRotatef(spinAngleY, 0, 1, 0);
+    if (caster.scale != 1) glScalef(caster.scale, caster.scale, caster.scale);
+}
+
 template <typename DrawGeometry>
 void PlaceCasters(const Scene& scene, DrawGeometry&& drawGeometry) {
     GLboolean textured = GL_FALSE;
@@ -74,10 +83,7 @@ void PlaceCasters(const Scene& scene, DrawGeometry&& drawGeometry) {
     for (const Caster& caster : CasterLayout) {
         const ObjectPlacement& object = objectPlacements[caster.object];
         glPushMatrix();
-        glTranslatef(object.x, object.y, object.z);
-        if (caster.spinsAboutX) glRotatef(spinAngleX, 1, 0, 0);
-        glRotatef(spinAngleY, 0, 1, 0);
-        if (caster.scale != 1) glScalef(caster.scale, caster.scale, caster.scale);
+        ApplyCasterPlacement(caster, object);
         if (caster.texture != nullptr) glBindTexture(GL_TEXTURE_2D, scene.*caster.texture);
         if (IsVisible(object)) drawGeometry(caster, textured != GL_FALSE);
         glPopMatrix();

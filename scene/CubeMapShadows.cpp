@@ -337,21 +337,6 @@ float LargestDistance(const ArrayMesh& mesh, float largest) {
     return largest;
 }
 
-// The room surfaces as the scene draws them (Scene::DrawRoom), so that the same pixels pass.
-void DrawSurface(const Quad& surface) {
-    glBegin(GL_QUADS);
-    glNormal3f(surface.normal.x, surface.normal.y, surface.normal.z);
-    glTexCoord2f(0, 0);
-    glVertex3f(surface.c0.x, surface.c0.y, surface.c0.z);
-    glTexCoord2f(1, 0);
-    glVertex3f(surface.c1.x, surface.c1.y, surface.c1.z);
-    glTexCoord2f(1, 1);
-    glVertex3f(surface.c2.x, surface.c2.y, surface.c2.z);
-    glTexCoord2f(0, 1);
-    glVertex3f(surface.c3.x, surface.c3.y, surface.c3.z);
-    glEnd();
-}
-
 }  // namespace
 
 bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat format) {
@@ -684,10 +669,7 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
                 const Caster& caster = CasterLayout[inside[k]];
                 const ObjectPlacement& o = objectPlacements[caster.object];
                 glPushMatrix();
-                glTranslatef(o.x, o.y, o.z);
-                if (caster.spinsAboutX) glRotatef(spinAngleX, 1, 0, 0);
-                glRotatef(spinAngleY, 0, 1, 0);
-                if (caster.scale != 1) glScalef(caster.scale, caster.scale, caster.scale);
+                ApplyCasterPlacement(caster, o);
                 glDrawArrays(GL_TRIANGLES, casters_[inside[k]].first, casters_[inside[k]].count);
                 glPopMatrix();
                 ++statistics_.casterDraws;

@@ -161,6 +161,10 @@ struct Scene {
 };
 
 void SetOrthoProjection(int width, int height);
+// One room surface as a textured quad, its texture covering it once: the room's drawing, its
+// shadows' multiply and the cube maps' room pass send these same vertices, so that exactly the
+// same pixels pass the depth test.
+void DrawSurface(const Quad& surface);
 // OpenGL's lights as a new scene sets them up for count lights: the first m (count limited to
 // 1 to 8) enabled, all eight with the diffuse colour 1/m so that the lights in use add up to
 // white, and GL_LIGHT0 at (10, 0, 0) until the first frame places it. Lights m and above are

@@ -18,6 +18,8 @@ namespace {
 
 void Vertex(Vec3 p) { glVertex3f(p.x, p.y, p.z); }
 
+}  // namespace
+
 void DrawSurface(const Quad& surface) {
     glBegin(GL_QUADS);
     glNormal3f(surface.normal.x, surface.normal.y, surface.normal.z);
@@ -31,6 +33,8 @@ void DrawSurface(const Quad& surface) {
     Vertex(surface.c3);
     glEnd();
 }
+
+namespace {
 
 // The vertices and layer looks of one caster, without its matrices and binding.
 void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured) {
