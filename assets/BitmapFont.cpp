@@ -1,9 +1,13 @@
 // Bitmap font: one clamped texture holding 16 x 16 glyph cells and one display list per cell.
 // Each list draws its cell as a 16 x 16 square and then moves 11 units right, so a string is
-// one glCallLists. The font owns its texture and its 256 lists once the bitmap has loaded.
+// one glCallLists. Long texts (the help panel) go as one run of quads instead, each cut to
+// the part of its cell that has ink. The font owns its texture and its 256 lists once the
+// bitmap has loaded.
 #include "assets/BitmapFont.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "assets/TextureLoader.h"
@@ -35,6 +39,20 @@ void SendGlyphQuad(int cell, GLint x) {
     glVertex2i(x, GlyphSide);
 }
 
+// The part of that square that ink gives, with the texture coordinates of the same points.
+void SendInkQuad(int cell, GLint x, const BitmapFont::GlyphInk& ink) {
+    const float s0 = static_cast<float>(cell % 16) * CellSize;
+    const float bottom = 1.0f - static_cast<float>(cell / 16 + 1) * CellSize;
+    const float left = static_cast<float>(x), side = static_cast<float>(GlyphSide);
+    const float xs[2] = {ink.x0, ink.x1}, ys[2] = {ink.y0, ink.y1};
+    const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& corner : corners) {
+        const float u = xs[corner[0]], v = ys[corner[1]];
+        glTexCoord2f(s0 + u * CellSize, bottom + v * CellSize);
+        glVertex2f(left + u * side, v * side);
+    }
+}
+
 void CompileGlyph(GLuint list, int cell) {
     glNewList(list, GL_COMPILE);
     glBegin(GL_QUADS);
@@ -60,13 +78,56 @@ void PlaceRow(int column, int row) {
 }  // namespace
 
 BitmapFont::BitmapFont(const char* path, int& failed) {
-    const int loaded = LoadTextureClamped(path, texture);
+    const int loaded = LoadTextureClamped(
+        path, texture, [this](int width, int height, const std::uint8_t* rgb) {
+            ink = FindInk(width, height, rgb);
+        });
     failed = loaded ? 0 : 1;
     if (!loaded) return;
 
     listBase = glGenLists(GlyphCount);
     glBindTexture(GL_TEXTURE_2D, texture);
     for (int i = 0; i < GlyphCount; ++i) CompileGlyph(listBase + i, i);
+}
+
+// A cell's square samples its own texels and, where the filter reaches past its edge, one
+// texel of each neighbour (or the black border). The linear filter at a point reads the
+// texels within one texel of it, so the square may stop one texel beyond the last non-black
+// texel it can read, at the cell's edge at most.
+std::array<BitmapFont::GlyphInk, 256> BitmapFont::FindInk(int width, int height,
+                                                         const unsigned char* rgb) {
+    std::array<GlyphInk, 256> found{};
+    if (rgb == nullptr || width < 16 || height < 16 || width % 16 != 0 || height % 16 != 0)
+        return found;
+    const int cw = width / 16, ch = height / 16;
+    auto inked = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const unsigned char* texel = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
+        return texel[0] != 0 || texel[1] != 0 || texel[2] != 0;
+    };
+    for (int cell = 0; cell < GlyphCount; ++cell) {
+        // The cell's texels, rows counted from t = 0: cell rows run down from the top.
+        const int left = (cell % 16) * cw, bottom = (15 - cell / 16) * ch;
+        int x0 = cw + 1, y0 = ch + 1, x1 = -2, y1 = -2;  // inked texels, cell-local, inclusive
+        for (int y = -1; y <= ch; ++y)
+            for (int x = -1; x <= cw; ++x)
+                if (inked(left + x, bottom + y)) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        GlyphInk& ink = found[cell];
+        if (x1 < x0) {
+            ink = {0, 0, 0, 0};
+            continue;
+        }
+        ink.x0 = static_cast<float>(std::max(x0 - 1, 0)) / static_cast<float>(cw);
+        ink.y0 = static_cast<float>(std::max(y0 - 1, 0)) / static_cast<float>(ch);
+        ink.x1 = static_cast<float>(std::min(x1 + 2, cw)) / static_cast<float>(cw);
+        ink.y1 = static_cast<float>(std::min(y1 + 2, ch)) / static_cast<float>(ch);
+    }
+    return found;
 }
 
 BitmapFont::~BitmapFont() {
@@ -105,7 +166,8 @@ void BitmapFont::PrintAtOnce(int column, int row, const char* text, int set) {
     for (const char* c = text; *c; ++c) {
         const int cell = GlyphCell(*c, glyphSet);
         if (cell < 0 || cell >= GlyphCount) continue;  // no list, so no square and no advance
-        SendGlyphQuad(cell, x);
+        const GlyphInk& cellInk = ink[static_cast<std::size_t>(cell)];
+        if (cellInk.x0 < cellInk.x1 && cellInk.y0 < cellInk.y1) SendInkQuad(cell, x, cellInk);
         x += static_cast<GLint>(Advance);
     }
     glEnd();

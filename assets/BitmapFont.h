@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <array>
+
 class BitmapFont {
 public:
     // Writes failed = 1 when the bitmap cannot be used (the font then owns nothing), else 0.
@@ -25,12 +27,25 @@ public:
     // Column of 11 units from the left, row of 16 units from the top; set 0 is the upper half
     // of the grid, 1 (or more) the lower.
     void Print(int column, int row, const char* text, int set);
-    // The same squares as Print, with the same texture coordinates and corners, sent as one
-    // run of quads instead of one display list per character: one drawing for the whole
-    // text, which for a panel of a thousand characters is most of its cost.
+    // What Print draws, sent as one run of quads instead of one display list per character:
+    // one drawing for the whole text, which for a panel of a thousand characters is most of
+    // its cost. Each square is cut to the part of its cell whose texels can add anything (see
+    // GlyphInk), so a blank cell costs no fill at all.
     void PrintAtOnce(int column, int row, const char* text, int set);
     void End();
 
     GLuint listBase = 0;
     GLuint texture = 0;
+
+    // The part of a cell, as shares of its side from its lower left corner, outside which
+    // every sample the linear filter can take is black. Under the text's blending a black
+    // sample leaves the pixel as it is, so the square may stop there; x0 >= x1 when the cell
+    // has nothing to draw.
+    struct GlyphInk {
+        float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    };
+    // The whole cells until the bitmap has loaded, and for a bitmap whose sides do not
+    // divide into 16 cells of whole texels.
+    static std::array<GlyphInk, 256> FindInk(int width, int height, const unsigned char* rgb);
+    std::array<GlyphInk, 256> ink{};
 };

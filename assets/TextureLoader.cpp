@@ -144,7 +144,8 @@ void KeepTexture(GLsizei width, GLsizei height, bool mipmapped, GLint maxTexture
                               : Times(Times(w, h), DriverTexelBytes));
 }
 
-int LoadBmpWith(TextureMaker make, bool mipmapped, const char* path, GLuint& texture) {
+int LoadBmpWith(TextureMaker make, bool mipmapped, const char* path, GLuint& texture,
+                const PictureInspector& inspect = {}) {
     const LoadScope scope;
     const GLint maxSide = MaxTextureSide();
     RgbImage* image = ReadBmp(path, maxSide);
@@ -154,6 +155,7 @@ int LoadBmpWith(TextureMaker make, bool mipmapped, const char* path, GLuint& tex
     }
     const RgbPixels pixels = PixelsOf(*image);
     make(pixels, texture);
+    if (inspect) inspect(pixels.width, pixels.height, pixels.pixels);
     KeepTexture(pixels.width, pixels.height, mipmapped, maxSide);
     FreeImage(image);
     return 1;
@@ -189,6 +191,10 @@ int LoadBmpTexture(const char* path, GLuint& texture) {
 
 int LoadTextureClamped(const char* path, GLuint& texture) {
     return LoadBmpWith(MakeClampedTexture, false, path, texture);
+}
+
+int LoadTextureClamped(const char* path, GLuint& texture, const PictureInspector& inspect) {
+    return LoadBmpWith(MakeClampedTexture, false, path, texture, inspect);
 }
 
 int LoadJpegTexture(const char* path, GLuint& texture) {

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "assets/BmpReader.h"
 #include "assets/LoadBudget.h"
@@ -17,6 +18,10 @@ int LoadTexture(const char* name, GLuint& texture);
 int LoadBmpTexture(const char* path, GLuint& texture);   // mipmapped
 int LoadJpegTexture(const char* path, GLuint& texture);  // mipmapped; three components only
 int LoadTextureClamped(const char* path, GLuint& texture);  // BMP, level 0, clamped, linear
+// The same, and before the picture is freed, inspect sees it as the texture holds it: rows of
+// width x 3 bytes, the first row at t = 0.
+using PictureInspector = std::function<void(int width, int height, const std::uint8_t* rgb)>;
+int LoadTextureClamped(const char* path, GLuint& texture, const PictureInspector& inspect);
 // Nothing when path is absent or the file cannot be opened or is no regular file (then named
 // on standard error); otherwise ReadDibFile(path, maxTextureSide).
 RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide = 0);

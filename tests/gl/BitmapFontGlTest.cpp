@@ -247,15 +247,35 @@ std::vector<unsigned char> ReadFrame() {
     return pixels;
 }
 
+// A picture under the text that no two neighbouring pixels share, so that a square cut too
+// short (ink lost) or a black sample that changes a pixel shows.
+void DrawBackground() {
+    std::vector<unsigned char> pattern(800 * 600 * 3);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<unsigned char>((i * 37 + (i / 2400) * 11) % 251);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glRasterPos2f(-1, -1);
+    glDrawPixels(800, 600, GL_RGB, GL_UNSIGNED_BYTE, pattern.data());
+    glEnable(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
-// The help panel prints at once; its squares must be those that Print's lists draw, with the
-// program's own font and blending, for every kind of character: plain ASCII, both sets, the
-// set above 1, bytes above 127 (negative as GL_BYTE: a missing list in set 0, drawn from the
-// upper half in set 1) and overlapping neighbours. The corners are the same in the text space,
-// but Print moves the model-view matrix by 11 units a glyph where PrintAtOnce adds the 11 units
-// to the corners, so the rasteriser's interpolation may round a texel one level apart: never
-// more (a wrong cell, advance or set is tens of levels).
+// The help panel prints at once; it must show what Print's lists draw, with the program's
+// own font and blending, for every kind of character: plain ASCII, both sets, the set above
+// 1, bytes above 127 (negative as GL_BYTE: a missing list in set 0, drawn from the upper half
+// in set 1), overlapping neighbours and blanks, over a picture, with the text space at its
+// own scale and shrunk (a smaller configured size: the filter then reads the neighbouring
+// cells). The squares are cut to their ink, and Print moves the model-view matrix by 11 units
+// a glyph where PrintAtOnce adds the 11 units to the corners, so the rasteriser's
+// interpolation may round a texel one level apart: never more (a wrong cell, advance, set or
+// a cut into the ink is tens of levels).
 TEST_F(BitmapFontTest, PrintAtOnceDrawsWhatPrintDraws) {
     struct Case {
         int column, row, set;
@@ -268,31 +288,73 @@ TEST_F(BitmapFontTest, PrintAtOnceDrawsWhatPrintDraws) {
         {8, 20, 0, "a\xe8\xbe" "b\x80z"},
         {8, 22, 1, "a\xe8\xbe" "b\x80z"},
         {-2, 36, 0, "~ edge"},
+        {4, 33, 0, "|_|}{][@#$%^*()`'\"!?/\\"},
         {60, 30, 1, ""},
     };
+    const int viewports[][2] = {{800, 600}, {517, 389}};
     int failed = 1;
     BitmapFont font((std::string(VARONEL_SOURCE_DIR) + "/data/font.bmp").c_str(), failed);
     ASSERT_EQ(failed, 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::vector<unsigned char> frames[2];
-        for (int atOnce = 0; atOnce < 2; ++atOnce) {
-            glClear(GL_COLOR_BUFFER_BIT);
-            font.Begin();
-            glColor3f(0.9f, 0.9f, 1);
-            if (atOnce)
-                font.PrintAtOnce(c.column, c.row, c.text, c.set);
-            else
-                font.Print(c.column, c.row, c.text, c.set);
-            font.End();
-            frames[atOnce] = ReadFrame();
-        }
-        int largest = 0;
-        for (std::size_t i = 0; i < frames[0].size(); ++i)
-            largest = std::max(largest, std::abs(frames[0][i] - frames[1][i]));
-        EXPECT_LE(largest, 1);
-        if (*c.text) {
-            EXPECT_NE(frames[0], std::vector<unsigned char>(frames[0].size(), 0));
+    for (const auto& viewport : viewports) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(viewport[0]));
+            std::vector<unsigned char> frames[2];
+            for (int atOnce = 0; atOnce < 2; ++atOnce) {
+                glViewport(0, 0, 800, 600);
+                DrawBackground();
+                glViewport(0, 0, viewport[0], viewport[1]);
+                font.Begin();
+                glColor3f(0.9f, 0.9f, 1);
+                if (atOnce)
+                    font.PrintAtOnce(c.column, c.row, c.text, c.set);
+                else
+                    font.Print(c.column, c.row, c.text, c.set);
+                font.End();
+                frames[atOnce] = ReadFrame();
+            }
+            glViewport(0, 0, 800, 600);
+            int largest = 0;
+            for (std::size_t i = 0; i < frames[0].size(); ++i)
+                largest = std::max(largest, std::abs(frames[0][i] - frames[1][i]));
+            EXPECT_LE(largest, 1);
         }
     }
+}
+
+// Where the squares stop: one texel past the last non-black texel a cell's filter can read
+// (its own, or its neighbours' edge texels), never past the cell; a blank cell draws nothing;
+// a bitmap that does not divide into whole cells keeps whole squares.
+TEST(BitmapFontInk, CutsEachCellToWhatItsFilterCanRead) {
+    constexpr int Side = 256;
+    std::vector<unsigned char> rgb(Side * Side * 3, 0);
+    auto ink = [&](int x, int y) { rgb[(static_cast<std::size_t>(y) * Side + x) * 3 + 1] = 9; };
+    // Cell 0 is the top left cell: texels x 0 to 15, rows 240 to 255 counted from t = 0.
+    ink(5, 243);
+    ink(9, 250);
+    // Cell 1's left neighbour is cell 0: a texel at cell 1's first column reaches into it.
+    ink(16, 245);
+    // Cell 17 (second row, second column): one texel at its top right corner.
+    ink(31, 239);
+    const auto found = BitmapFont::FindInk(Side, Side, rgb.data());
+    auto texels = [](float share) { return share * 16; };
+    const BitmapFont::GlyphInk& c0 = found[0];
+    EXPECT_EQ(texels(c0.x0), 4);
+    EXPECT_EQ(texels(c0.x1), 16);  // cell 1's texel at x = 16 lies within the filter's reach
+    EXPECT_EQ(texels(c0.y0), 2);
+    EXPECT_EQ(texels(c0.y1), 12);
+    const BitmapFont::GlyphInk& c17 = found[17];
+    EXPECT_EQ(texels(c17.x0), 14);
+    EXPECT_EQ(texels(c17.x1), 16);
+    EXPECT_EQ(texels(c17.y0), 14);
+    EXPECT_EQ(texels(c17.y1), 16);
+    const BitmapFont::GlyphInk& c1 = found[1];  // the neighbours' edges: cell 0, cell 17
+    EXPECT_EQ(texels(c1.x0), 0);
+    EXPECT_EQ(texels(c1.y0), 0);  // not 4: cell 17 touches its lower edge
+    const BitmapFont::GlyphInk& blank = found[100];
+    EXPECT_GE(blank.x0, blank.x1);
+
+    const std::vector<unsigned char> narrow(250 * 256 * 3, 0);
+    const auto whole = BitmapFont::FindInk(250, 256, narrow.data());
+    EXPECT_EQ(whole[100].x0, 0);
+    EXPECT_EQ(whole[100].x1, 1);
 }
