@@ -37,6 +37,7 @@ ArrayMesh CaptureSphere() {
     RecordingSink sink{sphere};
     EmitSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps,
                sink);
+    sphere.Join();
     return sphere;
 }
 
@@ -44,6 +45,7 @@ ArrayMesh CaptureTorus() {
     ArrayMesh torus;
     RecordingSink sink{torus};
     EmitTorus(CasterTorus.ringCount, CasterTorus.segmentCount, sink);
+    torus.Join();
     return torus;
 }
 
@@ -62,6 +64,7 @@ ArrayModel CaptureModel(const FaceModel* model) {
             out.faces.vertices.push_back(MakeVertex(f.normal, 1, 1, f.c2));
             out.faces.vertices.push_back(MakeVertex(f.normal, 0, 1, f.c3));
         }
+        out.faces.Join();
     }
     return captured;
 }
@@ -76,13 +79,35 @@ float LargestDistance(const ArrayMesh& mesh, float largest = 0) {
 
 }  // namespace
 
+// A strip's triangle k takes vertices k, k + 1, k + 2, the odd ones as k + 1, k, k + 2 (so
+// that all keep the strip's facing); a quad run's vertices past its last whole quad draw
+// nothing.
+void ArrayMesh::Join() {
+    joined.clear();
+    joinedPrimitive = primitive == GL_QUADS ? GL_QUADS : GL_TRIANGLES;
+    for (std::size_t run = 0; run < firsts.size(); ++run) {
+        const ArrayVertex* v = vertices.data() + firsts[run];
+        const GLsizei count = counts[run];
+        if (primitive == GL_QUADS) {
+            joined.insert(joined.end(), v, v + count / 4 * 4);
+            continue;
+        }
+        for (GLsizei k = 0; k + 2 < count; ++k) {
+            const bool odd = k % 2 == 1;
+            joined.push_back(v[odd ? k + 1 : k]);
+            joined.push_back(v[odd ? k : k + 1]);
+            joined.push_back(v[k + 2]);
+        }
+    }
+}
+
 void ArrayMesh::Draw() const {
-    if (vertices.empty()) return;
+    if (joined.empty()) return;
     constexpr GLsizei stride = sizeof(ArrayVertex);
-    glNormalPointer(GL_FLOAT, stride, vertices.front().normal);
-    glTexCoordPointer(2, GL_FLOAT, stride, vertices.front().texCoord);
-    glVertexPointer(3, GL_FLOAT, stride, vertices.front().position);
-    for (std::size_t i = 0; i < firsts.size(); ++i) glDrawArrays(primitive, firsts[i], counts[i]);
+    glNormalPointer(GL_FLOAT, stride, joined.front().normal);
+    glTexCoordPointer(2, GL_FLOAT, stride, joined.front().texCoord);
+    glVertexPointer(3, GL_FLOAT, stride, joined.front().position);
+    glDrawArrays(joinedPrimitive, 0, static_cast<GLsizei>(joined.size()));
 }
 
 void ArrayModel::Draw(bool textured) const {

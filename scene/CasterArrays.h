@@ -1,9 +1,9 @@
 // The casters as the scene draws them every frame: the exact vertices that DrawSphere,
 // DrawTorus and FaceModel::Draw send, captured once per scene into client-side vertex arrays
-// and replayed with glDrawArrays (OpenGL 1.1), one call per glBegin ... glEnd of the
-// original, with the same primitive types. Unlike a display list, which the driver may
-// reorganise, the arrays reach the rasteriser as the immediate-mode calls do, so the
-// pictures are the same to the byte. Draw() walks the caster layout (PlaceCasters,
+// and replayed with glDrawArrays (OpenGL 1.1), one call per mesh or model layer: the
+// original's runs joined into one, as the same triangles in the same vertex order. Unlike a
+// display list, which the driver may reorganise, the arrays reach the rasteriser as the
+// immediate-mode calls do, so the pictures are the same to the byte. Draw() walks the caster layout (PlaceCasters,
 // scene/Casters.h), so the matrices, bindings and visibility are the scene's own. The scene's
 // frames draw their casters this way once the models have loaded (Scene::casters); as a
 // CasterDrawing the arrays also know each caster's bounding sphere, so a shadow pass skips the
@@ -32,13 +32,20 @@ struct ArrayVertex {
     float position[3];
 };
 
-// One primitive type, drawn as a run of strips or one batch, from one vertex array.
+// One primitive type, captured as the original's runs (one per glBegin ... glEnd). Draw sends
+// them all in one call: the quads one after another, the strips as the triangles GL makes of
+// them, each with its vertices in the order GL takes them, so the rasteriser gets the same
+// triangles as from the runs (and as from immediate mode).
 struct ArrayMesh {
     GLenum primitive = GL_TRIANGLE_STRIP;
     std::vector<ArrayVertex> vertices;
     std::vector<GLint> firsts;    // one entry per glBegin ... glEnd of the original
     std::vector<GLsizei> counts;
+    // The runs joined (Join), what Draw sends.
+    GLenum joinedPrimitive = GL_TRIANGLES;
+    std::vector<ArrayVertex> joined;
 
+    void Join();
     void Draw() const;
 };
 
