@@ -38,7 +38,7 @@ bool CubeMapShadows::Create(const Scene&, std::string& whyNot, MapFormat) {
 }
 void CubeMapShadows::Destroy() {}
 void CubeMapShadows::RenderMaps(int, const float (*)[4], int) {}
-void CubeMapShadows::DrawRoomShadows(Filter) {}
+void CubeMapShadows::DrawRoom(Scene& scene, Filter) { scene.DrawRoom(); }
 
 #else
 
@@ -177,26 +177,19 @@ void main() {
 }
 )";
 
-// The room pass's vertices: ftransform, so that exactly the pixels of the fixed-function
-// room pass GL_LEQUAL; the room's vertices are in room coordinates already.
-std::string RoomVertexShader(bool depthCompare) {
-    return std::string(depthCompare ? "#version 130\n" : "#version 120\n") + R"(
-varying vec3 worldPosition;
-void main() {
-    worldPosition = gl_Vertex.xyz;
-    gl_FrontColor = gl_Color;
-    gl_Position = ftransform();
-}
-)";
-}
-
-// The room pass's pixels: m, the number of lights whose map has a caster nearer than the
-// pixel (with 3 x 3 PCF, each light's share of nine comparisons), picks the level; between
-// whole lights the level goes linearly.
+// The room pass has no vertex shader: the fixed-function stage lights the room's vertices as
+// it lights them in the textures technique, and hands on the surface's texture coordinates
+// (set 0) and the room coordinates that texture unit 1 generates (set 1, RoomPlanes).
+//
+// Its pixels: the surface's texture times the lit colour, times the level that m picks, the
+// number of lights whose map has a caster nearer than the pixel (with 3 x 3 PCF, each light's
+// share of nine comparisons); between whole lights the level goes linearly. The maps are on
+// units 1 to n, the surface's texture on unit 0.
 std::string RoomFragmentShader(int lights, bool depthCompare, bool pcf) {
     const std::string n = std::to_string(lights);
     std::string s = depthCompare ? "#version 130\n" : "#version 120\n";
     const char* sampler = depthCompare ? "samplerCubeShadow" : "samplerCube";
+    s += "uniform sampler2D roomTexture;\n";
     for (int i = 0; i < lights; ++i)
         s += std::string("uniform ") + sampler + " shadowMap" + std::to_string(i) + ";\n";
     if (lights > 0) {
@@ -207,10 +200,9 @@ std::string RoomFragmentShader(int lights, bool depthCompare, bool pcf) {
     }
     s += "uniform float levels[" + std::to_string(lights + 1) + "];\n";
     s += "uniform float texel;\n";  // a texel's width on a face at unit distance along its axis
-    s += "varying vec3 worldPosition;\n";
     if (lights > 0) {
         s += std::string("float Shadowed(") + sampler + " map, vec3 light, vec2 mapping) {\n";
-        s += "    vec3 d = worldPosition - light;\n";
+        s += "    vec3 d = gl_TexCoord[1].xyz - light;\n";
         if (depthCompare) {
             s += "    vec3 a = abs(d);\n"
                  "    float major = max(a.x, max(a.y, a.z));\n"
@@ -266,7 +258,8 @@ std::string RoomFragmentShader(int lights, bool depthCompare, bool pcf) {
              "    int k = int(whole);\n"
              "    float level = mix(levels[k], levels[k + 1], m - whole);\n";
     }
-    s += "    gl_FragColor = vec4(gl_Color.rgb * level, gl_Color.a);\n"
+    s += "    vec3 surface = texture2D(roomTexture, gl_TexCoord[0].st).rgb;\n"
+         "    gl_FragColor = vec4(gl_Color.rgb * surface * level, gl_Color.a);\n"
          "}\n";
     return s;
 }
@@ -384,8 +377,8 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     }
     GLint units = 0;
     glGetIntegerv(MaxTextureImageUnits, &units);
-    if (units < MaxLights) {
-        whyNot = "a fragment shader needs " + std::to_string(MaxLights) +
+    if (units < MaxLights + 1) {
+        whyNot = "a fragment shader needs " + std::to_string(MaxLights + 1) +
                  " texture units, the context has " + std::to_string(units);
         return false;
     }
@@ -402,8 +395,8 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     }
     if (error.empty()) {
         const bool depthCompare = format_ == MapFormat::DepthCompare;
-        const GLuint program = LinkGlslProgram(RoomVertexShader(depthCompare),
-                                           RoomFragmentShader(1, depthCompare, false), error);
+        const GLuint program =
+            LinkGlslProgram("", RoomFragmentShader(1, depthCompare, false), error);
         if (program != 0) gl.deleteProgram(program);
     }
     if (!error.empty()) {
@@ -694,8 +687,7 @@ CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) 
     if (programFailed_[f][lights]) return nullptr;
     const bool depthCompare = format_ == MapFormat::DepthCompare;
     std::string error;
-    room.program = LinkGlslProgram(RoomVertexShader(depthCompare),
-                               RoomFragmentShader(lights, depthCompare, f == 1), error);
+    room.program = LinkGlslProgram("", RoomFragmentShader(lights, depthCompare, f == 1), error);
     if (room.program == 0) {
         std::fprintf(stderr, "cube map shadows: %s\n", error.c_str());
         programFailed_[f][lights] = true;
@@ -706,8 +698,9 @@ CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) 
     room.depthMapping = gl.getUniformLocation(p, "depthMapping");
     room.levels = gl.getUniformLocation(p, "levels");
     gl.useProgram(p);
+    gl.uniform1i(gl.getUniformLocation(p, "roomTexture"), 0);
     for (int i = 0; i < lights; ++i)
-        gl.uniform1i(gl.getUniformLocation(p, ("shadowMap" + std::to_string(i)).c_str()), i);
+        gl.uniform1i(gl.getUniformLocation(p, ("shadowMap" + std::to_string(i)).c_str()), 1 + i);
     float levels[MaxLights + 1];
     for (int k = 0; k <= lights; ++k)
         levels[k] = static_cast<float>(ShadowLevel(k, lights)) / 255.0f;
@@ -716,30 +709,54 @@ CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) 
     return &room;
 }
 
-void CubeMapShadows::DrawRoomShadows(Filter filter) {
-    if (!created_) return;
-    const int n = lights_;
-    RoomProgram* room = Program(n, filter);
-    if (room == nullptr) return;
+namespace {
+
+// Texture unit 1's coordinates: the vertex's own (room) coordinates x, y, z.
+void GenerateRoomCoordinates(bool on) {
+    constexpr GLfloat planes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    constexpr GLenum coordinates[3] = {GL_S, GL_T, GL_R};
+    constexpr GLenum generated[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+    gl.activeTexture(Texture0 + 1);
+    for (int k = 0; k < 3; ++k) {
+        if (on) {
+            glTexGeni(coordinates[k], GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+            glTexGenfv(coordinates[k], GL_OBJECT_PLANE, planes[k]);
+            glEnable(generated[k]);
+        } else {
+            glDisable(generated[k]);
+        }
+    }
+    gl.activeTexture(Texture0);
+}
+
+}  // namespace
+
+void CubeMapShadows::DrawRoom(Scene& scene, Filter filter) {
+    RoomProgram* room = created_ ? Program(lights_, filter) : nullptr;
+    if (room == nullptr) {  // the room as it is, unshadowed
+        scene.DrawRoom();
+    } else {
+        const int n = lights_;
+        for (int i = 0; i < n; ++i) {
+            gl.activeTexture(Texture0 + 1 + i);
+            glBindTexture(TextureCubeMap, cubeMaps_[i]);
+        }
+        GenerateRoomCoordinates(true);
+        gl.useProgram(room->program);
+        if (n > 0) {
+            gl.uniform3fv(room->lightPositions, n, lightPositions_[0]);
+            gl.uniform2fv(room->depthMapping, n, depthMapping_[0]);
+            if (filter == Filter::Pcf3x3)
+                gl.uniform1f(gl.getUniformLocation(room->program, "texel"),
+                             2.0f / static_cast<float>(std::max(mapSize_, 1)));
+        }
+        scene.DrawRoom();
+        gl.useProgram(0);
+        GenerateRoomCoordinates(false);
+    }
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     glEnable(GL_BLEND);
-    for (int i = 0; i < n; ++i) {
-        gl.activeTexture(Texture0 + i);
-        glBindTexture(TextureCubeMap, cubeMaps_[i]);
-    }
-    gl.activeTexture(Texture0);
-    gl.useProgram(room->program);
-    if (n > 0) {
-        gl.uniform3fv(room->lightPositions, n, lightPositions_[0]);
-        gl.uniform2fv(room->depthMapping, n, depthMapping_[0]);
-        if (filter == Filter::Pcf3x3)
-            gl.uniform1f(gl.getUniformLocation(room->program, "texel"),
-                         2.0f / static_cast<float>(std::max(mapSize_, 1)));
-    }
-    for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-        DrawSurface(roomSurfaces[shadowed.surface]);
-    gl.useProgram(0);
 }
 
 #endif  // __EMSCRIPTEN__

@@ -1,7 +1,7 @@
 // Cube shadow maps, the way most renderers shadow many point lights, as a technique beside the
 // room's shadow textures: each light renders the casters' depth into the six faces of a cube
-// map, and the camera view then darkens every visible room pixel in one pass over the five
-// surfaces, by what the n lights' maps say of it. A pixel that m of the n lights leave in
+// map, and the camera view then draws the room in one lit pass over the five surfaces, each
+// pixel darkened by what the n lights' maps say of it. A pixel that m of the n lights leave in
 // shadow keeps 0.2^(m/n), exactly the shadow textures' levels, so the two pictures differ
 // only near the shadows' edges, where each technique's resolution shows. The casters are not
 // shadowed, as in the camera view of the textures technique.
@@ -13,8 +13,8 @@
 // samplerCubeShadow) where the context allows, else a float distance is written and compared
 // in the shader; every
 // face has its own framebuffer, attached once, so a face costs one bind; the casters'
-// triangles sit in one vertex buffer, one draw per caster and face; and one pass over the
-// room reads all lights' maps.
+// triangles sit in one vertex buffer, one draw per caster and face; and one lit pass over
+// the room reads its textures and all lights' maps.
 //
 // No depth bias: the room, the only receiver, never goes into the maps, so no surface is
 // compared with itself and there is no acne to hide; a caster's contact with a wall then
@@ -24,8 +24,8 @@
 // pixel (about 0.01 on the back wall).
 //
 // Where a frame calls it: RenderMaps in place of the five shadow passes (before the camera
-// view), DrawRoomShadows in place of Scene::DrawRoomShadows (after Scene::DrawRoom, before the
-// light markers). The casters go into the maps as the polygon mode has them, as in the passes.
+// view), DrawRoom in place of Scene::DrawRoom and its shadow multiply (after the casters,
+// before the light markers). The casters go into the maps as the polygon mode has them, as in the passes.
 //
 // Needs shaders (GLSL 1.20), framebuffer objects and cube maps of depth (OpenGL 3.0) or of
 // floats; the entry points are looked up at run time (platform::GlFunction), so that the
@@ -82,17 +82,17 @@ public:
     // passes): the maps of the first count lights (clamped to 0 ... MaxLights) at mapSize^2
     // texels per face (clamped to 1 ... the context's largest), with the casters placed,
     // turned and shown as the scene draws them (objectPlacements, spinAngleX, spinAngleY).
-    // The lights are remembered for DrawRoomShadows. Leaves the default framebuffer bound,
+    // The lights are remembered for DrawRoom. Leaves the default framebuffer bound,
     // the fixed-function pipeline, blending and lighting off, GL_TEXTURE_2D on, the depth
     // test GL_LEQUAL and the modelview matrix current, as the passes leave them; the
     // viewport is the maps' (the camera view sets its own).
     void RenderMaps(int mapSize, const float (*lights)[4], int count);
-    // In the camera view, in place of the shadow textures' multiply (after the room): every
-    // room pixel that passes GL_LEQUAL over the room's own vertices is multiplied by its
-    // level, times the current colour as the textures' multiply takes it. Leaves blending on
-    // with (GL_ZERO, GL_SRC_COLOR), lighting off, the fixed-function pipeline and texture
-    // unit 0 active, as the scene's multiply leaves them.
-    void DrawRoomShadows(Filter filter);
+    // In the camera view, in place of the room and the shadow textures' multiply: the
+    // scene's room (Scene::DrawRoom, the same vertices, textures and lighting) in one pass,
+    // each pixel's colour times its level. Unmade or without its shader, the room unshadowed.
+    // Leaves blending on with (GL_ZERO, GL_SRC_COLOR), lighting off, the fixed-function
+    // pipeline and texture unit 0 active, as the scene's multiply leaves them.
+    void DrawRoom(Scene& scene, Filter filter);
 
     const MapStatistics& LastStatistics() const { return statistics_; }
 
@@ -138,7 +138,7 @@ private:
     GLuint vertexBuffer_ = 0;
     CasterRange casters_[ObjectCount];  // by CasterLayout entry
 
-    // What RenderMaps drew, for DrawRoomShadows.
+    // What RenderMaps drew, for DrawRoom.
     int lights_ = 0;
     float lightPositions_[MaxLights][3] = {};
     float depthMapping_[MaxLights][2] = {};  // DepthCompare: a + b / distance; else 0, range

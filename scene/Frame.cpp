@@ -35,7 +35,7 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMar
 }
 
 // The shadow technique (ShadowTechnique.h): each has its own renders here and its own shading
-// of the room (ShadeRoom). A new scene (F1) makes its cube maps again on its first frame;
+// drawing of the shaded room (DrawShadedRoom). A new scene (F1) makes its cube maps again on its first frame;
 // should that fail, the room textures take over, with the reason on standard error.
 void Scene::RenderShadows(const CasterDrawing& drawing) {
     if (UsesCubeMaps(shadowTechnique)) {
@@ -92,21 +92,23 @@ void Scene::DrawCameraView(const CasterDrawing& drawing) {
 
     drawing.Draw(*this);
     if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    DrawRoom();
-    ShadeRoom();
+    DrawShadedRoom();
     DrawLightMarkers();
 }
 
-void Scene::ShadeRoom() {
+void Scene::DrawShadedRoom() {
     // A frame without the renders (FramePasses::CameraViewOnly) on a scene that has made no
     // cube maps yet has only the textures to show.
     const ShadowTechnique technique =
         cubeMaps == nullptr ? ShadowTechnique::RoomTextures : shadowTechnique;
     switch (technique) {
-    case ShadowTechnique::RoomTextures: DrawRoomShadows(); return;
-    case ShadowTechnique::CubeMaps: cubeMaps->DrawRoomShadows(CubeMapShadows::Filter::Hard); return;
+    case ShadowTechnique::RoomTextures:
+        DrawRoom();
+        DrawRoomShadows();
+        return;
+    case ShadowTechnique::CubeMaps: cubeMaps->DrawRoom(*this, CubeMapShadows::Filter::Hard); return;
     case ShadowTechnique::CubeMapsPcf:
-        cubeMaps->DrawRoomShadows(CubeMapShadows::Filter::Pcf3x3);
+        cubeMaps->DrawRoom(*this, CubeMapShadows::Filter::Pcf3x3);
         return;
     }
 }

@@ -79,18 +79,21 @@ std::string LoadGlslFunctions() {
 
 GLuint LinkGlslProgram(const std::string& vertex, const std::string& fragment,
                        std::string& error) {
-    const GLuint vs = CompileShader(VertexShader, vertex, error);
-    if (vs == 0) return 0;
+    GLuint vs = 0;
+    if (!vertex.empty()) {
+        vs = CompileShader(VertexShader, vertex, error);
+        if (vs == 0) return 0;
+    }
     const GLuint fs = CompileShader(FragmentShader, fragment, error);
     if (fs == 0) {
-        gl.deleteShader(vs);
+        if (vs != 0) gl.deleteShader(vs);
         return 0;
     }
     const GLuint program = gl.createProgram();
-    gl.attachShader(program, vs);
+    if (vs != 0) gl.attachShader(program, vs);
     gl.attachShader(program, fs);
     gl.linkProgram(program);
-    gl.deleteShader(vs);  // freed with the program
+    if (vs != 0) gl.deleteShader(vs);  // freed with the program
     gl.deleteShader(fs);
     GLint ok = GL_FALSE;
     gl.getProgramiv(program, LinkStatus, &ok);

@@ -10,7 +10,8 @@
 // of the first one missing.
 std::string LoadGlslFunctions();
 
-// The two shaders compiled and linked, or 0 with the first line of the compiler's or the
+// The two shaders compiled and linked (an empty vertex text: the fixed-function vertex
+// stage feeds the fragment shader), or 0 with the first line of the compiler's or the
 // linker's log in error ("vertex shader does not compile: ..."). Needs LoadGlslFunctions.
 GLuint LinkGlslProgram(const std::string& vertex, const std::string& fragment,
                        std::string& error);

@@ -113,8 +113,9 @@ struct Scene {
     void BeginCameraView();   // the cleared screen under the camera's view, lights placed
     // BeginCameraView, then the casters, the room, its shadows and the light markers.
     void DrawCameraView(const CasterDrawing& drawing);
-    // The technique's shadows on the room just drawn: for the room textures, DrawRoomShadows.
-    void ShadeRoom();
+    // The room with the technique's shadows: for the room textures, DrawRoom and then
+    // DrawRoomShadows; for the cube maps, their one lit pass.
+    void DrawShadedRoom();
     void DrawOverlay();  // the preview, the statistics and the help
 
     void HandleControls();

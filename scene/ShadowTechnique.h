@@ -3,8 +3,8 @@
 // by every frame, which calls the chosen path by name (Frame.cpp, ShadowPass.cpp).
 //
 // A technique is the whole of it: what is rendered from the lights before the camera view
-// (Scene::RenderShadows), and how the room takes its shadows in the camera view
-// (Scene::ShadeRoom). Each enumerator has its own two halves in those two switches.
+// (Scene::RenderShadows), and how the room is drawn with its shadows in the camera view
+// (Scene::DrawShadedRoom). Each enumerator has its own two halves in those two switches.
 #pragma once
 
 enum class ShadowTechnique {
@@ -12,8 +12,8 @@ enum class ShadowTechnique {
     // (Scene::RenderShadowTextures) and multiplied onto the room (Scene::DrawRoomShadows).
     RoomTextures,
     // One cube shadow map per light (CubeMapShadows.h) in place of the five passes, and one
-    // pass over the room reading them all in place of the textures' multiply: each room pixel
-    // compared once with each light's map (hard edges) ...
+    // lit pass over the room reading them all in place of the room and the textures'
+    // multiply: each room pixel compared once with each light's map (hard edges) ...
     CubeMaps,
     // ... or with a 3 x 3 block of its texels (percentage-closer filtering, softened edges).
     CubeMapsPcf,

@@ -77,7 +77,8 @@ protected:
     }
 
     // The program's frame with the cube maps in place of the shadow textures: the passes
-    // become RenderMaps, the room's multiply DrawRoomShadows, everything else as it is.
+    // become RenderMaps, the room and its multiply the cube maps' DrawRoom, everything else
+    // as it is.
     Picture CubeFrame(Filter filter) {
         scene.HandleControls();
         scene.SkipShadowPasses();
@@ -85,8 +86,7 @@ protected:
         scene.BeginCameraView();
         if (scene.lightingOn == 1) glEnable(GL_LIGHTING);
         scene.DrawShadowCasters();
-        scene.DrawRoom();
-        cube.DrawRoomShadows(filter);
+        cube.DrawRoom(scene, filter);
         // Where the room's point of interest lands, with the camera's matrices.
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
@@ -113,38 +113,40 @@ protected:
     GLint viewport_[4] = {};
 };
 
-// The pixels where two pictures differ at all, and their share of the compared ones.
+// The pixels where two pictures differ by more than tolerance in a byte, and their share of
+// the compared ones.
 struct Difference {
     int pixels = 0;
     int largest = 0;  // the largest difference of a byte
     double share = 0;
 };
 
-Difference Compare(const Picture& a, const Picture& b) {
+Difference Compare(const Picture& a, const Picture& b, int tolerance = 0) {
     Difference d;
     for (int y = 0; y < ComparedRows; ++y)
         for (int x = 0; x < Width; ++x) {
             int largest = 0;
             for (int c = 0; c < 3; ++c)
                 largest = std::max(largest, std::abs(a.at(x, y)[c] - b.at(x, y)[c]));
-            if (largest > 0) ++d.pixels;
+            if (largest > tolerance) ++d.pixels;
             d.largest = std::max(d.largest, largest);
         }
     d.share = static_cast<double>(d.pixels) / (static_cast<double>(Width) * ComparedRows);
     return d;
 }
 
-// The widest run of differing pixels: the largest w such that some w x w square of the
-// compared rows differs in every pixel. Differences along edges stay thin; a shadow that one
-// picture lacks, or a level that differs, makes a wide patch.
-int WidestPatch(const Picture& a, const Picture& b) {
+// The widest run of differing pixels (by more than tolerance): the largest w such that some
+// w x w square of the compared rows differs in every pixel. Differences along edges stay
+// thin; a shadow that one picture lacks, or a level that differs, makes a wide patch.
+int WidestPatch(const Picture& a, const Picture& b, int tolerance) {
     // Summed counts of differing pixels, one row and column of zeros first.
     const int w = Width + 1;
     std::vector<int> sums(static_cast<std::size_t>(w) * (ComparedRows + 1), 0);
     for (int y = 0; y < ComparedRows; ++y)
         for (int x = 0; x < Width; ++x) {
-            const bool differs = a.at(x, y)[0] != b.at(x, y)[0] || a.at(x, y)[1] != b.at(x, y)[1] ||
-                                 a.at(x, y)[2] != b.at(x, y)[2];
+            bool differs = false;
+            for (int c = 0; c < 3; ++c)
+                differs = differs || std::abs(a.at(x, y)[c] - b.at(x, y)[c]) > tolerance;
             sums[(y + 1) * w + x + 1] = (differs ? 1 : 0) + sums[y * w + x + 1] +
                                         sums[(y + 1) * w + x] - sums[y * w + x];
         }
@@ -186,7 +188,9 @@ class CubeMapPictureTest : public CubeMapShadowsTest,
                            public ::testing::WithParamInterface<PictureCase> {};
 
 // The same lights, casters and room: the cube maps' picture is the shadow textures' picture
-// except along the shadows' edges, where each technique's texels fall otherwise.
+// except along the shadows' edges, where each technique's texels fall otherwise. The cube
+// maps shade the room in one pass, the textures in two (the room, then the multiply), so a
+// shadowed pixel may round one level apart: that is no difference here.
 TEST_P(CubeMapPictureTest, EqualsTheShadowTexturesExceptAtShadowEdges) {
     const PictureCase& c = GetParam();
     CreateCube(c.format);
@@ -203,8 +207,8 @@ TEST_P(CubeMapPictureTest, EqualsTheShadowTexturesExceptAtShadowEdges) {
     const Picture textures = TexturesFrame();
     CubeFrame(c.filter);
     const Picture cubeMaps = CubeFrame(c.filter);
-    const Difference d = Compare(textures, cubeMaps);
-    const int patch = WidestPatch(textures, cubeMaps);
+    const Difference d = Compare(textures, cubeMaps, 1);
+    const int patch = WidestPatch(textures, cubeMaps, 1);
     std::printf("[ measure  ] %s, %s, %d lights, %d texels: %d pixels differ (%.3f %%), "
                 "by at most %d, in patches up to %d pixels wide\n",
                 FormatName(c.format), c.filter == Filter::Hard ? "hard" : "3x3 PCF", c.lights,
@@ -322,8 +326,7 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
         scene.BeginCameraView();
         glEnable(GL_LIGHTING);
         scene.DrawShadowCasters();
-        scene.DrawRoom();
-        cube.DrawRoomShadows(Filter::Hard);
+        cube.DrawRoom(scene, Filter::Hard);
         scene.DrawLightMarkers();
         scene.DrawOverlay();
         glFinish();
@@ -334,7 +337,8 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
 }
 
 // On a context without GLSL 1.20 (Mesa told to offer OpenGL 2.0 and GLSL 1.10: see the
-// ctest entry gl.cube_maps_without_glsl), Create says why and the calls draw nothing.
+// ctest entry gl.cube_maps_without_glsl), Create says why, RenderMaps draws nothing and
+// DrawRoom draws the room unshadowed.
 TEST_F(CubeMapShadowsTest, RefusesAContextWithoutGlsl120) {
     const GLubyte* glsl = glGetString(0x8B8C);  // GL_SHADING_LANGUAGE_VERSION
     int major = 0, minor = 0;
@@ -351,10 +355,23 @@ TEST_F(CubeMapShadowsTest, RefusesAContextWithoutGlsl120) {
     scene.DrawFrame();
     const Picture before = ReadPicture();
     cube.RenderMaps(128, lightPositions, lightCount);
-    cube.DrawRoomShadows(Filter::Hard);
-    cube.DrawRoomShadows(Filter::Pcf3x3);
     glFinish();
     EXPECT_EQ(Compare(before, ReadPicture()).pixels, 0);
+    auto beginRoom = [&] {  // as the camera view starts the room
+        scene.BeginCameraView();
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    };
+    beginRoom();
+    scene.DrawRoom();
+    glFinish();
+    const Picture roomOnly = ReadPicture();
+    for (Filter filter : {Filter::Hard, Filter::Pcf3x3}) {
+        beginRoom();
+        cube.DrawRoom(scene, filter);
+        glFinish();
+        EXPECT_EQ(Compare(roomOnly, ReadPicture()).pixels, 0);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
