@@ -179,7 +179,7 @@ void main() {
 
 // The room pass has no vertex shader: the fixed-function stage lights the room's vertices as
 // it lights them in the textures technique, and hands on the surface's texture coordinates
-// (set 0) and the room coordinates that texture unit 1 generates (set 1, RoomPlanes).
+// (set 0) and the room coordinates that texture unit 1 generates (set 1, GenerateRoomCoordinates).
 //
 // Its pixels: the surface's texture times the lit colour, times the level that m picks, the
 // number of lights whose map has a caster nearer than the pixel (with 3 x 3 PCF, each light's
