@@ -403,9 +403,12 @@ class PageAroundTheProgram(PageTest):
         self.assertTrue(seen and all(not c for _, _, c in seen), seen)
         self.assertNoConsoleError()
 
-        # The button starts the program again.
+        # The button starts the program again. The ended page still counts its old frames
+        # until the reload replaces it, so it is marked as open() marks the page it leaves.
+        self.page.evaluate("window.leftBehind = true")
         self.page.evaluate("document.getElementById('restart').click()")
-        self.assertTrue(self.page.wait(lambda: self.page.frames() >= 5, timeout=120))
+        self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
+                                       self.page.frames() >= 5, timeout=120))
         self.assertTrue(self.page.evaluate("document.getElementById('overlay').hidden"))
 
     def test_fullscreen_from_the_button_and_f1(self):
