@@ -25,6 +25,7 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMar
     else
         SkipShadowPasses();
     if (marks) marks->End(FramePart::Shadows);
+    KeepHelpPicture();
     if (marks) marks->Begin(FramePart::CameraView);
     DrawCameraView(drawing);
     DrawOverlay();
@@ -34,7 +35,7 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMar
     if (TakeKey('F')) SaveScreenshot();
 }
 
-// The shadow technique (ShadowTechnique.h): each has its own renders here and its own shading
+// The shadow technique (ShadowTechnique.h): each has its own renders here and its own
 // drawing of the shaded room (DrawShadedRoom). A new scene (F1) makes its cube maps again on its first frame;
 // should that fail, the room textures take over, with the reason on standard error.
 void Scene::RenderShadows(const CasterDrawing& drawing) {

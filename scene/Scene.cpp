@@ -55,6 +55,7 @@ void Scene::Create() {
     cubeMaps = nullptr;
     shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
     ForgetShadowTextures();
+    helpPicture = HelpPicture();
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
@@ -116,6 +117,8 @@ void Scene::Destroy() {
     shadowFramebuffers = nullptr;
     delete cubeMaps;
     cubeMaps = nullptr;
+    if (helpPicture.texture != 0) glDeleteTextures(1, &helpPicture.texture);
+    helpPicture = HelpPicture();
     delete font;
     font = nullptr;
     delete camera;

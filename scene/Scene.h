@@ -10,6 +10,7 @@
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
+#include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
 #include "scene/ShadowTextureRecord.h"
@@ -86,6 +87,8 @@ struct Scene {
     // Where the last passes darkened the shadow textures, and what they were rendered from
     // (ShadowTextureRecord.h); reset by Create and ForgetShadowTextures.
     ShadowTextureRecord shadowRecord;
+    // The help panel's text, kept as one picture once a frame has shown it (HelpPicture.h).
+    HelpPicture helpPicture;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -157,7 +160,15 @@ struct Scene {
 
     void UpdateFrameRate();
     void DrawStatistics();
+    // While H is held: the kept picture of the panel when there is one for the language and
+    // the sizes of now, else the panel drawn in full, and the next frame keeps its picture.
     void DrawHelp();
+    void DrawHelpInFull();  // the backdrop and every glyph
+    void DrawKeptHelp();    // the kept picture, and the credit row in its tint over it
+    // The frame's step between the renders from the lights and the camera view, which
+    // draws the glyph layer into the back buffer and keeps it when a frame asked for it.
+    void KeepHelpPicture();
+    HelpPicture::Key HelpKey() const;
     void SaveScreenshot();
 };
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -195,29 +196,136 @@ constexpr HelpLine HelpLines[] = {
 
 constexpr int CreditRow = 4;
 
+enum class HelpRows { All, AllButCredit, CreditOnly };
+
+void PrintHelpRows(BitmapFont& font, HelpRows rows) {
+    for (const HelpLine& line : HelpLines) {
+        const bool credit = line.row == CreditRow;
+        if ((rows == HelpRows::AllButCredit && credit) || (rows == HelpRows::CreditOnly && !credit))
+            continue;
+        if (credit) glColor3f(0.9f, 0.9f, 1);
+        font.PrintAtOnce(line.column, line.row,
+                         englishText == TextLanguage::English ? line.english : line.slovak,
+                         line.set);
+        if (credit) glColor3f(1, 1, 1);
+    }
+}
+
+void SetTextBlending() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR); }
+
 }  // namespace
 
+HelpPicture::Key Scene::HelpKey() const {
+    return {englishText, viewWidth, viewHeight, screenWidth, screenHeight};
+}
+
 void Scene::DrawHelp() {
+    const HelpPicture::Key key = HelpKey();
+    if (helpPicture.key == key && helpPicture.state == HelpPicture::State::Kept) {
+        DrawKeptHelp();
+        return;
+    }
+    DrawHelpInFull();
+    if (helpPicture.key == key && helpPicture.state == HelpPicture::State::DrawnOnly) return;
+    helpPicture.key = key;
+    helpPicture.state = HelpPicture::State::Wanted;
+}
+
+void Scene::DrawHelpInFull() {
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.6f);
+    glColor4f(0, 0, 0, HelpBackdropAlpha);
     glLoadIdentity();
     glBegin(GL_QUADS);
-    glVertex2i(80, 100);
-    glVertex2i(800, 100);
-    glVertex2i(800, 555);
-    glVertex2i(80, 555);
+    glVertex2i(HelpLeft, HelpBottom);
+    glVertex2i(HelpRight, HelpBottom);
+    glVertex2i(HelpRight, HelpTop);
+    glVertex2i(HelpLeft, HelpTop);
     glEnd();
 
     glColor4f(1, 1, 1, 1);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    SetTextBlending();
     glEnable(GL_TEXTURE_2D);
+    PrintHelpRows(*font, HelpRows::All);
+}
 
-    for (const HelpLine& line : HelpLines) {
-        if (line.row == CreditRow) glColor3f(0.9f, 0.9f, 1);
-        font->PrintAtOnce(line.column, line.row,
-                          englishText == TextLanguage::English ? line.english : line.slovak,
-                          line.set);
-        if (line.row == CreditRow) glColor3f(1, 1, 1);
+// The backdrop's square again, each corner given the texel under the window pixel it falls
+// on: the pixel centres then sample the texels read back from them.
+void Scene::DrawKeptHelp() {
+    const HelpPicture& picture = helpPicture;
+    const double scaleX = viewWidth / TextSpaceRight();
+    const double scaleY = viewHeight / (BitmapFont::SpaceHeight - TextSpaceBottom());
+    auto corner = [&](int x, int y) {
+        glTexCoord2d((x * scaleX - picture.box.x) / picture.textureWidth,
+                     ((y - TextSpaceBottom()) * scaleY - picture.box.y) / picture.textureHeight);
+        glVertex2i(x, y);
+    };
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glColor4f(1, 1, 1, 1);
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    corner(HelpLeft, HelpBottom);
+    corner(HelpRight, HelpBottom);
+    corner(HelpRight, HelpTop);
+    corner(HelpLeft, HelpTop);
+    glEnd();
+
+    glBindTexture(GL_TEXTURE_2D, font->texture);
+    SetTextBlending();
+    PrintHelpRows(*font, HelpRows::CreditOnly);
+}
+
+// Runs where the back buffer is free: after the frame's renders from the lights, before the
+// camera view clears it. The glyphs go over black in the overlay's own state; what is read
+// back becomes the picture, or, if it cannot, the panel stays drawn in full for this key.
+void Scene::KeepHelpPicture() {
+    HelpPicture& picture = helpPicture;
+    if (picture.state != HelpPicture::State::Wanted || font == nullptr) return;
+    if (!(picture.key == HelpKey())) {
+        picture.state = HelpPicture::State::None;
+        return;
     }
+    picture.state = HelpPicture::State::DrawnOnly;
+    const HelpPicture::Box box =
+        HelpPicture::BoxFor(TextSpaceRight(), TextSpaceBottom(), viewWidth, viewHeight);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int width = 1, height = 1;
+    while (width < box.width) width *= 2;
+    while (height < box.height) height *= 2;
+    if (box.width == 0 || box.height == 0 || width > largest || height > largest) return;
+
+    glViewport(0, 0, viewWidth, viewHeight);
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font->Begin(TextSpaceRight(), TextSpaceBottom());
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    glLoadIdentity();
+    PrintHelpRows(*font, HelpRows::AllButCredit);
+    font->End();
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+
+    // Rows of RGBA bytes need no padding under any alignment.
+    std::vector<unsigned char> glyphs(static_cast<std::size_t>(box.width) * box.height * 4);
+    glReadPixels(box.x, box.y, box.width, box.height, GL_RGBA, GL_UNSIGNED_BYTE, glyphs.data());
+    std::vector<unsigned char> texels;
+    if (!HelpPicture::TexelsFromGlyphs(glyphs, box.width, box.height, width, height, texels))
+        return;
+
+    if (picture.texture == 0) glGenTextures(1, &picture.texture);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    picture.box = box;
+    picture.textureWidth = width;
+    picture.textureHeight = height;
+    picture.state = HelpPicture::State::Kept;
 }

@@ -239,33 +239,8 @@ TEST_F(BitmapFontTest, BeginSwitchesToTextSpaceAndEndRestoresTheMatricesAndFlags
 
 }  // namespace
 
-namespace {
-
-std::vector<unsigned char> ReadFrame() {
-    std::vector<unsigned char> pixels(800 * 600 * 3);
-    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-// A picture under the text that no two neighbouring pixels share, so that a square cut too
-// short (ink lost) or a black sample that changes a pixel shows.
-void DrawBackground() {
-    std::vector<unsigned char> pattern(800 * 600 * 3);
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        pattern[i] = static_cast<unsigned char>((i * 37 + (i / 2400) * 11) % 251);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glRasterPos2f(-1, -1);
-    glDrawPixels(800, 600, GL_RGB, GL_UNSIGNED_BYTE, pattern.data());
-    glEnable(GL_TEXTURE_2D);
-}
-
-}  // namespace
+using testing_support::DrawPattern;
+using testing_support::ReadFrame;
 
 // The help panel prints at once; it must show what Print's lists draw, with the program's
 // own font and blending, for every kind of character: plain ASCII, both sets, the set above
@@ -301,7 +276,7 @@ TEST_F(BitmapFontTest, PrintAtOnceDrawsWhatPrintDraws) {
             std::vector<unsigned char> frames[2];
             for (int atOnce = 0; atOnce < 2; ++atOnce) {
                 glViewport(0, 0, 800, 600);
-                DrawBackground();
+                DrawPattern();
                 glViewport(0, 0, viewport[0], viewport[1]);
                 font.Begin();
                 glColor3f(0.9f, 0.9f, 1);

@@ -6,10 +6,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "assets/BitmapFont.h"
+#include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
@@ -234,6 +238,125 @@ TEST_F(OverlayTextTest, CreditRowIsPrintedInItsOwnTintBetweenWhiteRows) {
         EXPECT_EQ(TextAt(10, 5, 0), english ? "Controls:" : "Pouzivane klavesy:")
             << "the row below is white again";
     }
+}
+
+}  // namespace
+
+// The help panel as the frames show it once they have kept its picture: against the panel drawn
+// in full, over a picture, at most one level apart in any byte at the text's own scale (the two
+// round differently where a glyph lies), for both languages and for text spaces at their own scale, cut by a smaller
+// drawable, and scaled by another configured size. A picture kept for other sizes or another
+// language is never shown: the frame draws in full and keeps a new one.
+namespace {
+
+using testing_support::DrawPattern;
+using testing_support::ReadFrame;
+
+class HelpPictureTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        CreateScene();
+    }
+    void TearDown() override {
+        screenWidth = 800;
+        screenHeight = 600;
+        SceneTest::TearDown();
+    }
+
+    // The overlay as DrawOverlay sets it up, over the pattern.
+    std::vector<unsigned char> Panel(bool inFull) {
+        glViewport(0, 0, 800, 600);
+        DrawPattern();
+        scene.Resize(scene.viewWidth, scene.viewHeight);
+        scene.font->Begin(scene.TextSpaceRight(), scene.TextSpaceBottom());
+        if (inFull)
+            scene.DrawHelpInFull();
+        else
+            scene.DrawHelp();
+        scene.font->End();
+        glFinish();
+        return ReadFrame();
+    }
+
+    static int LargestDifference(const std::vector<unsigned char>& a,
+                                 const std::vector<unsigned char>& b) {
+        int largest = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            largest = std::max(largest, std::abs(a[i] - b[i]));
+        return largest;
+    }
+};
+
+TEST_F(HelpPictureTest, KeptPictureShowsThePanelWithinOneLevelAndOnlyForItsOwnKey) {
+    // Scaled, the filter reads past the squares' cut and neighbouring squares overlap: where
+    // two glyphs blend on one pixel, each drawing rounds once more, so two levels apart.
+    const struct {
+        int viewWidth, viewHeight, screenWidth, screenHeight, largest;
+    } sizes[] = {{800, 600, 800, 600, 1}, {517, 389, 800, 600, 1}, {800, 600, 640, 480, 2}};
+    for (const auto& size : sizes) {
+        for (const TextLanguage language : {TextLanguage::English, TextLanguage::Slovak}) {
+            SCOPED_TRACE(std::to_string(size.viewWidth) + " x " + std::to_string(size.viewHeight) +
+                         " of " + std::to_string(size.screenWidth) +
+                         (language == TextLanguage::English ? ", English" : ", Slovak"));
+            screenWidth = size.screenWidth;
+            screenHeight = size.screenHeight;
+            englishText = language;
+            scene.Resize(size.viewWidth, size.viewHeight);
+            const std::vector<unsigned char> inFull = Panel(true);
+
+            // The picture kept before was for other sizes or the other language.
+            EXPECT_EQ(Panel(false), inFull) << "a picture kept for another key was shown";
+            EXPECT_EQ(scene.helpPicture.state, HelpPicture::State::Wanted);
+            scene.KeepHelpPicture();
+            ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Kept);
+            const std::vector<unsigned char> kept = Panel(false);
+            EXPECT_LE(LargestDifference(kept, inFull), size.largest);
+            EXPECT_NE(kept, Panel(true)) << "the kept picture was not drawn";
+        }
+    }
+}
+
+// The pixels outside every glyph's square are the backdrop alone in both drawings: there the
+// kept picture's alpha is the backdrop's own factor and its colour black, so they agree to the
+// byte, and the credit row, drawn over the picture as over the backdrop, agrees as well.
+TEST_F(HelpPictureTest, KeptPictureIsExactAwayFromTheGlyphsAndOnTheCreditRow) {
+    const std::vector<unsigned char> inFull = Panel(true);
+    Panel(false);
+    scene.KeepHelpPicture();
+    ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Kept);
+    const std::vector<unsigned char> kept = Panel(false);
+    // Row 4 (the credit) in the text space: y from 600 - 16 * 5 to 600 - 16 * 4; row 2 of the
+    // statistics lies above the backdrop; row 33 is below the last help row.
+    auto rowDifference = [&](int row) {
+        int largest = 0;
+        for (int y = 600 - 16 * (row + 1); y < 600 - 16 * row; ++y)
+            for (int x = 80; x < 800; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * 800 + x) * 3 + c;
+                    largest = std::max(largest, std::abs(kept[i] - inFull[i]));
+                }
+        return largest;
+    };
+    EXPECT_EQ(rowDifference(4), 0) << "the credit row";
+    EXPECT_EQ(rowDifference(9), 0) << "an empty row";
+    EXPECT_EQ(rowDifference(31), 0) << "below the last row";
+}
+
+// A font whose glyphs are not grey cannot be kept (one alpha would not stand for three
+// channels): the panel stays drawn in full, and the frames stop asking for that key.
+TEST_F(HelpPictureTest, FontThatIsNotGreyKeepsThePanelDrawnInFull) {
+    delete scene.font;
+    int failed = 1;
+    scene.font = new BitmapFont(testing_support::FixturePath("textures/cells.bmp").c_str(), failed);
+    ASSERT_EQ(failed, 0);
+    const std::vector<unsigned char> inFull = Panel(true);
+    EXPECT_EQ(Panel(false), inFull);
+    scene.KeepHelpPicture();
+    EXPECT_EQ(scene.helpPicture.state, HelpPicture::State::DrawnOnly);
+    EXPECT_EQ(Panel(false), inFull);
+    EXPECT_EQ(scene.helpPicture.state, HelpPicture::State::DrawnOnly);
 }
 
 }  // namespace

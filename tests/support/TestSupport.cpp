@@ -216,4 +216,28 @@ std::vector<unsigned char> DrawAndReadFrame(Scene& scene) {
     return rgb;
 }
 
+std::vector<unsigned char> ReadFrame() {
+    std::vector<unsigned char> pixels(800 * 600 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void DrawPattern() {
+    std::vector<unsigned char> pattern(800 * 600 * 3);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<unsigned char>((i * 37 + (i / 2400) * 11) % 251);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glRasterPos2f(-1, -1);
+    glDrawPixels(800, 600, GL_RGB, GL_UNSIGNED_BYTE, pattern.data());
+    glEnable(GL_TEXTURE_2D);
+}
+
 }  // namespace testing_support

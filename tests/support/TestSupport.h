@@ -111,4 +111,11 @@ std::vector<unsigned char> ReadShadowTextures(const Scene& scene);
 // first), screenWidth x screenHeight.
 std::vector<unsigned char> DrawAndReadFrame(Scene& scene);
 
+// The lower left 800 x 600 pixels of the back buffer, RGB, bottom row first.
+std::vector<unsigned char> ReadFrame();
+// A picture over those pixels that no two neighbouring pixels share, so that text drawn over
+// it shows any sample that changes a pixel it should leave. Leaves the matrices at identity,
+// depth test and blending off, texturing on.
+void DrawPattern();
+
 }  // namespace testing_support
