@@ -256,8 +256,10 @@ void Scene::DrawKeptHelp() {
     const double scaleX = viewWidth / TextSpaceRight();
     const double scaleY = viewHeight / (BitmapFont::SpaceHeight - TextSpaceBottom());
     auto corner = [&](int x, int y) {
-        glTexCoord2d((x * scaleX - picture.box.x) / picture.textureWidth,
-                     ((y - TextSpaceBottom()) * scaleY - picture.box.y) / picture.textureHeight);
+        glTexCoord2f(
+            static_cast<GLfloat>((x * scaleX - picture.box.x) / picture.textureWidth),
+            static_cast<GLfloat>(((y - TextSpaceBottom()) * scaleY - picture.box.y) /
+                                 picture.textureHeight));
         glVertex2i(x, y);
     };
     glEnable(GL_TEXTURE_2D);
