@@ -9,9 +9,10 @@
 //
 // The two differ only in where 8 bits round: by at most one level in any byte where one glyph
 // square covers the pixel, two where two overlap (in a scaled text space, whose filter reads
-// past the squares' cut); where no glyph lies (G = 0) they are the same to the byte. This holds for a grey glyph layer (A is
-// one value for the three channels), so the credit row, printed in its own tint, is drawn
-// over the picture as before, and a font that is not grey keeps the panel drawn in full.
+// past the squares' cut); where no glyph lies (G = 0) they are the same to the byte. This
+// holds for a grey glyph layer (A is one value for the three channels), so the credit row,
+// printed in its own tint, is drawn over the picture as before, and a font that is not grey
+// keeps the panel drawn in full.
 #pragma once
 
 #include <GL/gl.h>

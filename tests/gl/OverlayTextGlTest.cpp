@@ -16,6 +16,7 @@
 #include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
+#include "state/KeyInput.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -244,9 +245,9 @@ TEST_F(OverlayTextTest, CreditRowIsPrintedInItsOwnTintBetweenWhiteRows) {
 
 // The help panel as the frames show it once they have kept its picture: against the panel drawn
 // in full, over a picture, at most one level apart in any byte at the text's own scale (the two
-// round differently where a glyph lies), for both languages and for text spaces at their own scale, cut by a smaller
-// drawable, and scaled by another configured size. A picture kept for other sizes or another
-// language is never shown: the frame draws in full and keeps a new one.
+// round differently where a glyph lies), for both languages and for text spaces at their own
+// scale, cut by a smaller drawable, and scaled by another configured size. A picture kept for
+// other sizes or another language is never shown: the frame draws in full and keeps a new one.
 namespace {
 
 using testing_support::DrawPattern;
@@ -342,6 +343,44 @@ TEST_F(HelpPictureTest, KeptPictureIsExactAwayFromTheGlyphsAndOnTheCreditRow) {
     EXPECT_EQ(rowDifference(4), 0) << "the credit row";
     EXPECT_EQ(rowDifference(9), 0) << "an empty row";
     EXPECT_EQ(rowDifference(31), 0) << "below the last row";
+}
+
+// The picture is kept inside the program's frame, between the renders from the lights and the
+// camera view, with wireframe off and on and with either technique: the frame that keeps it
+// and shows it must look like the frame before, which drew the panel in full (the same scene,
+// the spin held), to the byte outside the panel and within a level inside it.
+TEST_F(HelpPictureTest, FrameThatKeepsThePictureLooksLikeTheFrameThatDrewThePanel) {
+    spinEnabled = 0;
+    KeyTable['H'] = 1;
+    constexpr int BelowStatistics = 600 - 3 * 16;
+    for (const ShadowTechnique technique :
+         {ShadowTechnique::RoomTextures, ShadowTechnique::CubeMaps})
+        for (const unsigned char wireframe : {0, 1}) {
+            SCOPED_TRACE(
+                std::string(technique == ShadowTechnique::CubeMaps ? "cube maps" : "textures") +
+                (wireframe ? ", wireframe" : ""));
+            shadowTechnique = technique;
+            scene.wireframeOn = wireframe;
+            scene.helpPicture.state = HelpPicture::State::None;
+            const std::vector<unsigned char> inFull = testing_support::DrawAndReadFrame(scene);
+            EXPECT_EQ(scene.helpPicture.state, HelpPicture::State::Wanted);
+            const std::vector<unsigned char> kept = testing_support::DrawAndReadFrame(scene);
+            ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Kept);
+            int outside = 0, inside = 0;
+            for (int y = 0; y < BelowStatistics; ++y)
+                for (int x = 0; x < 800; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::size_t i = (static_cast<std::size_t>(y) * 800 + x) * 3 + c;
+                        const int difference = std::abs(kept[i] - inFull[i]);
+                        const bool underPanel = x >= HelpLeft && y >= HelpBottom && y < HelpTop;
+                        int& largest = underPanel ? inside : outside;
+                        largest = std::max(largest, difference);
+                    }
+            EXPECT_EQ(outside, 0);
+            EXPECT_LE(inside, 1);
+        }
+    KeyTable['H'] = 0;
+    shadowTechnique = ShadowTechnique::RoomTextures;
 }
 
 // A font whose glyphs are not grey cannot be kept (one alpha would not stand for three

@@ -24,7 +24,8 @@ TEST(HelpPicture, BoxCoversTheBackdropCutToTheViewport) {
         {"no text space", 0, 600, 800, 600, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        const HelpPicture::Box box = HelpPicture::BoxFor(c.right, c.bottom, c.viewWidth, c.viewHeight);
+        const HelpPicture::Box box =
+            HelpPicture::BoxFor(c.right, c.bottom, c.viewWidth, c.viewHeight);
         EXPECT_EQ(box.x, c.box.x) << c.what;
         EXPECT_EQ(box.y, c.box.y) << c.what;
         EXPECT_EQ(box.width, c.box.width) << c.what;
@@ -55,8 +56,10 @@ TEST(HelpPicture, GlyphLayerThatIsNotGreyOrDoesNotFitIsRefused) {
     EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(tinted, 2, 1, 2, 1, texels));
     EXPECT_EQ(texels, std::vector<unsigned char>{7}) << "left as it was";
     const std::vector<unsigned char> grey(2 * 2 * 4, 0);
-    EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(grey, 2, 2, 1, 2, texels)) << "wider than the texture";
-    EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(grey, 2, 3, 2, 4, texels)) << "fewer pixels than said";
+    EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(grey, 2, 2, 1, 2, texels))
+        << "wider than the texture";
+    EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(grey, 2, 3, 2, 4, texels))
+        << "fewer pixels than said";
     EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(grey, 0, 2, 2, 2, texels)) << "no pixels";
 }
 
