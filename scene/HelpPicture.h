@@ -58,6 +58,11 @@ struct HelpPicture {
     int textureWidth = 0, textureHeight = 0;
     GLuint texture = 0;  // owned; made by the first picture kept, released by Scene::Destroy
 
+    // The texture's sides are powers of two up to this (16 MB at most, and twice that in
+    // memory while it is made); a panel scaled beyond it on a large drawable stays drawn in
+    // full.
+    static constexpr int LargestSide = 2048;
+
     // The box around the backdrop for a text space reaching right across and from bottom up
     // (Scene::TextSpaceRight, TextSpaceBottom) over a viewport of the given size; empty when
     // nothing of it is in the viewport.

@@ -294,6 +294,7 @@ void Scene::KeepHelpPicture() {
         HelpPicture::BoxFor(TextSpaceRight(), TextSpaceBottom(), viewWidth, viewHeight);
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    largest = std::min<GLint>(largest, HelpPicture::LargestSide);
     int width = 1, height = 1;
     while (width < box.width) width *= 2;
     while (height < box.height) height *= 2;

@@ -383,6 +383,22 @@ TEST_F(HelpPictureTest, FrameThatKeepsThePictureLooksLikeTheFrameThatDrewThePane
     shadowTechnique = ShadowTechnique::RoomTextures;
 }
 
+// A panel scaled past the largest picture on a large drawable (here 5400 x 3413 pixels at
+// 6000 x 4500) is not kept, and nothing is drawn or read for it.
+TEST_F(HelpPictureTest, PanelLargerThanTheLargestPictureStaysDrawnInFull) {
+    screenWidth = 6000;
+    screenHeight = 4500;
+    scene.Resize(6000, 4500);
+    scene.font->Begin(scene.TextSpaceRight(), scene.TextSpaceBottom());
+    scene.DrawHelp();
+    scene.font->End();
+    ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Wanted);
+    scene.KeepHelpPicture();
+    EXPECT_EQ(scene.helpPicture.state, HelpPicture::State::DrawnOnly);
+    EXPECT_EQ(scene.helpPicture.texture, 0u);
+    scene.Resize(800, 600);
+}
+
 // A font whose glyphs are not grey cannot be kept (one alpha would not stand for three
 // channels): the panel stays drawn in full, and the frames stop asking for that key.
 TEST_F(HelpPictureTest, FontThatIsNotGreyKeepsThePanelDrawnInFull) {
