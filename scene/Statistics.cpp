@@ -312,9 +312,14 @@ void Scene::KeepHelpPicture() {
     font->End();
     if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
 
-    // Rows of RGBA bytes need no padding under any alignment.
+    // Both buffers hold their rows without padding, whatever alignment was set before.
+    GLint packAlignment = 4, unpackAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<unsigned char> glyphs(static_cast<std::size_t>(box.width) * box.height * 4);
     glReadPixels(box.x, box.y, box.width, box.height, GL_RGBA, GL_UNSIGNED_BYTE, glyphs.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     std::vector<unsigned char> texels;
     if (!HelpPicture::TexelsFromGlyphs(glyphs, box.width, box.height, width, height, texels))
         return;
@@ -325,8 +330,10 @@ void Scene::KeepHelpPicture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     picture.box = box;
     picture.textureWidth = width;
     picture.textureHeight = height;
