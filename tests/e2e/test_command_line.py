@@ -87,7 +87,12 @@ class BenchmarkMode(DemoTestCase):
             self.assertEqual(int(r[6]), frames)
             p50, p90, p99, shadow, camera = (float(v) for v in r[7:12])
             self.assertTrue(0 < p50 <= p90 <= p99, r)
-            self.assertTrue(0 < shadow and 0 < camera, r)
+            self.assertTrue(0 < camera, r)
+            # The cube maps render nothing without lights, and their part may time at 0.000.
+            if r[3] == "cube" and r[4] == "0":
+                self.assertGreaterEqual(shadow, 0, r)
+            else:
+                self.assertGreater(shadow, 0, r)
 
     def test_the_benchmark_ends_by_itself_with_one_row_a_cell(self):
         demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
