@@ -16,7 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
-#include "scene/ShadowTechnique.h"
+#include "scene/TechniqueTable.h"
 #include "state/Globals.h"
 #include "timing/Quantile.h"
 
@@ -146,28 +146,27 @@ double Median(std::vector<double> samples) {
 }
 
 // The technique of the cell, made ready; false, with the reason, when the context lacks it.
-bool UseTechnique(Scene& scene, TechniqueName technique, std::string& why) {
-    const ShadowTechnique chosen = ShadowTechniqueOf(technique);
-    if (UsesCubeMaps(chosen) && !scene.UseCubeMaps(why)) {
-        why = std::string(TechniqueArgument(technique)) + " is not available: " + why;
+bool UseTechnique(Scene& scene, TechniqueId technique, std::string& why) {
+    if (!scene.UseTechnique(technique, why)) {
+        why = std::string(TechniqueAt(technique).name) + " is not available: " + why;
         return false;
     }
-    shadowTechnique = chosen;
+    shadowTechnique = technique;
     return true;
 }
 
 }  // namespace
 
 std::vector<BenchmarkCell> BenchmarkCells(const CommandLine& commandLine) {
-    const std::vector<TechniqueName> techniques =
-        commandLine.techniques.empty() ? std::vector<TechniqueName>{TechniqueName::Textures}
+    const std::vector<TechniqueId> techniques =
+        commandLine.techniques.empty() ? std::vector<TechniqueId>{RoomTexturesTechnique}
                                        : commandLine.techniques;
     const std::vector<int> lights =
         commandLine.lights.empty() ? std::vector<int>{2} : commandLine.lights;
     const std::vector<int> sizes =
         commandLine.sizes.empty() ? std::vector<int>{128} : commandLine.sizes;
     std::vector<BenchmarkCell> cells;
-    for (const TechniqueName technique : techniques)
+    for (const TechniqueId technique : techniques)
         for (const int n : lights)
             for (const int size : sizes) cells.push_back({technique, n, size});
     return cells;
@@ -183,7 +182,7 @@ std::string BenchmarkRowText(const BenchmarkRow& row) {
     std::snprintf(figures, sizeof figures, "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f", row.cell.lights,
                   row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera);
     return CsvField(row.platform) + "," + CsvField(row.renderer) + "," + CsvField(row.threads) +
-           "," + TechniqueArgument(row.cell.technique) + "," + figures + "\n";
+           "," + TechniqueAt(row.cell.technique).name + "," + figures + "\n";
 }
 
 int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
@@ -223,7 +222,7 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     row.threads = RendererThreads(row.renderer);
     int exitCode = 0;
     bool running = true;
-    TechniqueName refused = TechniqueName::Textures;
+    TechniqueId refused = RoomTexturesTechnique;
     for (const BenchmarkCell& cell : BenchmarkCells(line)) {
         std::string why;
         if (!UseTechnique(scene, cell.technique, why)) {
@@ -278,7 +277,7 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         std::fflush(out);
     }
     platform::SetCursorSource({});
-    shadowTechnique = ShadowTechnique::RoomTextures;
+    shadowTechnique = RoomTexturesTechnique;
 
     const bool written = !std::ferror(out);
     if (out != stdout && std::fclose(out) != 0) exitCode = 1;

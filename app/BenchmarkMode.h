@@ -22,7 +22,7 @@
 struct Scene;
 
 struct BenchmarkCell {
-    TechniqueName technique = TechniqueName::Textures;
+    TechniqueId technique = RoomTexturesTechnique;
     int lights = 2;
     int size = 128;
 };

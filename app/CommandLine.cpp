@@ -7,14 +7,15 @@
 
 namespace {
 
-constexpr const char* Usage =
+// Before and after the --technique line, whose names come from the technique table.
+constexpr const char* UsageHead =
     "usage: varonel [options]\n"
     "  --width N, --height N      the window's inside in pixels (0: 800 x 600)\n"
     "  --fullscreen y|n|m         fullscreen, a window, or ask at the start\n"
     "  --language 0|1             0 English, 1 Slovak\n"
     "  --lights N                 0 to 10 lights at the start\n"
-    "  --size S                   shadow texture size: 1, 2, 4, ..., 512\n"
-    "  --technique textures|cube|cube-pcf\n"
+    "  --size S                   shadow texture size: 1, 2, 4, ..., 512\n";
+constexpr const char* UsageTail =
     "                             shadows in the room's textures, or cube shadow maps\n"
     "                             (hard, or with 3 x 3 percentage-closer filtering)\n"
     "  --bench [--frames N] [--csv FILE]\n"
@@ -52,24 +53,10 @@ bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 }  // namespace
 
-const char* CommandLineUsage() { return Usage; }
-
-const char* TechniqueArgument(TechniqueName technique) {
-    switch (technique) {
-        case TechniqueName::CubeMaps: return "cube";
-        case TechniqueName::CubeMapsPcf: return "cube-pcf";
-        case TechniqueName::Textures:
-        default: return "textures";
-    }
-}
-
-ShadowTechnique ShadowTechniqueOf(TechniqueName technique) {
-    switch (technique) {
-        case TechniqueName::CubeMaps: return ShadowTechnique::CubeMaps;
-        case TechniqueName::CubeMapsPcf: return ShadowTechnique::CubeMapsPcf;
-        case TechniqueName::Textures:
-        default: return ShadowTechnique::RoomTextures;
-    }
+const char* CommandLineUsage() {
+    static std::string usage;
+    usage = std::string(UsageHead) + "  --technique " + TechniqueNames() + "\n" + UsageTail;
+    return usage.c_str();
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
@@ -138,14 +125,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             if (!takeValue()) return false;
             commandLine.techniques.clear();
             for (const std::string& item : SplitList(*value)) {
-                if (item == "textures")
-                    commandLine.techniques.push_back(TechniqueName::Textures);
-                else if (item == "cube")
-                    commandLine.techniques.push_back(TechniqueName::CubeMaps);
-                else if (item == "cube-pcf")
-                    commandLine.techniques.push_back(TechniqueName::CubeMapsPcf);
-                else
-                    return malformed("textures, cube or cube-pcf");
+                const std::optional<TechniqueId> technique = FindTechnique(item);
+                if (!technique) {
+                    // "textures, cube or cube-pcf"
+                    std::string names = TechniqueNames(", ");
+                    const std::string::size_type last = names.rfind(", ");
+                    if (last != std::string::npos) names.replace(last, 2, " or ");
+                    return malformed(names.c_str());
+                }
+                commandLine.techniques.push_back(*technique);
             }
         } else if (option == "--frames") {
             if (!takeValue()) return false;

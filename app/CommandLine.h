@@ -6,7 +6,8 @@
 //   --language 0|1               English or Slovak
 //   --lights N                   0 to 10 lights, spread in front of the room
 //   --size S                     the shadow texture size, a power of two from 1 to 512
-//   --technique textures|cube|cube-pcf
+//   --technique NAME             a technique of the table (scene/TechniqueTable.h):
+//                                textures, cube or cube-pcf
 //   --bench [--frames N] [--csv FILE]
 //                                the benchmark: no questions, a window, a fixed camera and
 //                                spin, each of --lights, --size and --technique may be a list
@@ -20,9 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/ShadowTechnique.h"
-
-enum class TechniqueName { Textures, CubeMaps, CubeMapsPcf };
+#include "scene/TechniqueTable.h"
 
 struct CommandLine {
     std::optional<int> width;
@@ -31,7 +30,7 @@ struct CommandLine {
     std::optional<int> language;     // 0 English, 1 Slovak
     std::vector<int> lights;         // empty: as the program starts; one value unless bench
     std::vector<int> sizes;
-    std::vector<TechniqueName> techniques;
+    std::vector<TechniqueId> techniques;  // rows of the technique table
     bool help = false;
     bool bench = false;
     int frames = 100;  // per benchmark cell
@@ -45,11 +44,6 @@ constexpr int MaxBenchFrames = 100000;
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
                       std::string& error);
 
-// The usage text, every option on a line of its own, ending with a line end.
+// The usage text, every option on a line of its own, ending with a line end; valid until the
+// next call.
 const char* CommandLineUsage();
-
-// The technique's name as the command line and the benchmark's rows spell it.
-const char* TechniqueArgument(TechniqueName technique);
-
-// The scene's technique of that name.
-ShadowTechnique ShadowTechniqueOf(TechniqueName technique);

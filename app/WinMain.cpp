@@ -49,7 +49,7 @@ void ApplyCommandLine(const CommandLine& commandLine, bool& ask) {
     // Made ready by the first frame, which says so and keeps the room textures when the
     // context lacks it.
     if (!commandLine.techniques.empty())
-        shadowTechnique = ShadowTechniqueOf(commandLine.techniques.front());
+        shadowTechnique = commandLine.techniques.front();
 }
 
 void DestroyCurrentScene() {

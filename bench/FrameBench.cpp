@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "app/RenderWindow.h"
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "bench/BenchWindow.h"
 #include "bench/CubeMapPeer.h"
@@ -182,10 +184,10 @@ struct Variants {
 };
 
 // A program frame under another technique, the program-wide choice put back after it.
-void FrameWithTechnique(Scene& scene, ShadowTechnique technique) {
+void FrameWithTechnique(Scene& scene, TechniqueId technique) {
     shadowTechnique = technique;
     scene.DrawFrame();
-    shadowTechnique = ShadowTechnique::RoomTextures;
+    shadowTechnique = RoomTexturesTechnique;
 }
 
 Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniques& cubes,
@@ -194,8 +196,8 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
                 [&scene] { bench::FrameWithFirstPass(scene); },
                 [&scene] { bench::FrameWithoutShadows(scene); },
                 [&scene, &casters] { bench::FrameWithCasterArrays(scene, casters); },
-                [&scene] { FrameWithTechnique(scene, ShadowTechnique::CubeMaps); },
-                [&scene] { FrameWithTechnique(scene, ShadowTechnique::CubeMapsPcf); },
+                [&scene] { FrameWithTechnique(scene, CubeMapsTechnique); },
+                [&scene] { FrameWithTechnique(scene, CubeMapsPcfTechnique); },
                 // The same controls (and so the same spin) and overlay as the program's frame.
                 [&scene, &casters, &cubes] {
                     scene.HandleControls();
@@ -336,7 +338,7 @@ CellResult MeasureCell(Scene& scene, const CasterArrays& casters, CubeMapTechniq
             t[v] = 0;
             if (!variants.available[v]) continue;
             t[v] = TimeFrame(variants.frames[v], window);
-            if (v == 0) copies.push_back(static_cast<double>(copyTime) * 1000);
+            if (v == 0) copies.push_back(static_cast<double>(scene.copyTime) * 1000);
         }
         DrainEvents();
         if (!warm) {
@@ -578,7 +580,7 @@ int main(int argc, char** argv) {
         PrintHeader(out, casters, options);
         CubeMapTechniques cubes;
         std::string whyNot;
-        cubes.program = scene.UseCubeMaps(whyNot);
+        cubes.program = scene.UseTechnique(CubeMapsTechnique, whyNot);
         if (!cubes.program) std::fprintf(stderr, "cube maps are not available: %s\n", whyNot.c_str());
         if (!options.picture.empty()) {
             status = WritePicture(scene, window, options);

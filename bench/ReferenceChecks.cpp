@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/ReferenceFrames.h"
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -70,7 +72,7 @@ Difference CompareFeedback(const Scene& scene, const CasterDrawing& a, const Cas
 std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene) {
     std::vector<std::uint8_t> pixels;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (const GLuint texture : scene.shadowTextures) {
+    for (const GLuint texture : scene.roomTextures->textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
         GLint width = 0, height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);

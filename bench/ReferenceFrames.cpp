@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
@@ -44,7 +46,7 @@ void FirstShadowPass(Scene& scene, const Quad& surface, GLuint texture,
         glDepthFunc(GL_LEQUAL);
     }
     glDisable(GL_BLEND);
-    CopyShadowSquare(scene, texture, square);
+    CopyShadowSquare(*scene.roomTextures, texture, square);
 }
 
 // The frame around the given passes, the same casters drawn in the camera view too.
@@ -59,7 +61,7 @@ void FrameWith(Scene& scene, const CasterDrawing& casters, Passes&& passes) {
 void FirstPasses(Scene& scene, const CasterDrawing& casters) {
     for (const ShadowedSurface& shadowed : ShadowedSurfaces)
         FirstShadowPass(scene, roomSurfaces[shadowed.surface],
-                        scene.shadowTextures[shadowed.shadowTexture], casters);
+                        scene.roomTextures->textures[shadowed.shadowTexture], casters);
 }
 
 }  // namespace
@@ -83,10 +85,10 @@ void FrameExactOnce(Scene& scene, const CasterArrays& casters) {
     // texel quite the same way every time. Into the same kind of target as the program's
     // frame: the textures themselves where it draws them so, else the back buffer, copied.
     const UnculledCasters every(casters);
-    const ShadowTextureTarget target = UsesFramebuffers(scene.shadowTarget)
+    const ShadowTextureTarget target = UsesFramebuffers(scene.roomTextures->target)
                                            ? ShadowTextureTarget::FramebufferWithSquare
                                            : ShadowTextureTarget::BackBufferOneAtATime;
-    FrameWith(scene, every, [&] { scene.RenderShadowTextures(every, target); });
+    FrameWith(scene, every, [&] { scene.roomTextures->RenderAll(scene, every, target); });
 }
 
 }  // namespace bench

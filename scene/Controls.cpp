@@ -12,6 +12,7 @@
 #include "platform/WinTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/TechniqueTable.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"
 
@@ -90,10 +91,11 @@ void Scene::HandleControls() {
 }
 
 void Scene::CycleShadowTechnique() {
-    const ShadowTechnique next = NextShadowTechnique(shadowTechnique);
+    const TechniqueId next = NextTechnique(shadowTechnique);
     std::string whyNot;
-    if (UsesCubeMaps(next) && !UseCubeMaps(whyNot)) {
-        std::fprintf(stderr, "cube maps are not available: %s\n", whyNot.c_str());
+    if (!UseTechnique(next, whyNot)) {
+        std::fprintf(stderr, "%s are not available: %s\n",
+                     TechniqueLabel(next, TextLanguage::English), whyNot.c_str());
         return;
     }
     shadowTechnique = next;

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "scene/CasterDrawing.h"
-#include "scene/CubeMapShadows.h"
+#include "scene/RoomTextures.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/TechniqueTable.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"
 
@@ -23,7 +24,7 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMar
     if (passes == FramePasses::All)
         RenderShadows(drawing);
     else
-        SkipShadowPasses();
+        SkipShadowRenders();
     if (marks) marks->End(FramePart::Shadows);
     KeepHelpPicture();
     if (marks) marks->Begin(FramePart::CameraView);
@@ -35,29 +36,21 @@ void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMar
     if (TakeKey('F')) SaveScreenshot();
 }
 
-// The shadow technique (ShadowTechnique.h): each has its own renders here and its own
-// drawing of the shaded room (DrawShadedRoom). A new scene (F1) makes its cube maps again on its first frame;
-// should that fail, the room textures take over, with the reason on standard error.
+// The chosen technique's renders (ShadowTechnique.h). A new scene (F1) makes a technique
+// again on its first frame; should that fail, the room textures take over, with the reason on
+// standard error.
 void Scene::RenderShadows(const CasterDrawing& drawing) {
-    if (UsesCubeMaps(shadowTechnique)) {
-        std::string whyNot;
-        if (!UseCubeMaps(whyNot)) {
-            std::fprintf(stderr, "cube maps: %s; back to the shadow textures\n", whyNot.c_str());
-            shadowTechnique = ShadowTechnique::RoomTextures;
-        }
+    std::string whyNot;
+    if (!UseTechnique(shadowTechnique, whyNot)) {
+        std::fprintf(stderr, "%s: %s; back to the shadow textures\n",
+                     TechniqueLabel(shadowTechnique, TextLanguage::English), whyNot.c_str());
+        shadowTechnique = RoomTexturesTechnique;
     }
-    switch (shadowTechnique) {
-    case ShadowTechnique::RoomTextures: UpdateShadowTextures(drawing); return;
-    case ShadowTechnique::CubeMaps:
-    case ShadowTechnique::CubeMapsPcf:
-        cubeMaps->RenderMaps(shadowTextureSize, lightPositions, lightCount);
-        copyTime = 0;  // nothing is copied
-        return;
-    }
+    copyTime = Technique(shadowTechnique)->RenderFromLights(*this, drawing).copySeconds;
 }
 
-// What the passes leave behind and the camera view builds on, for a frame without them.
-void Scene::SkipShadowPasses() {
+// What the renders leave behind and the camera view builds on, for a frame without them.
+void SkipShadowRenders() {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -98,20 +91,11 @@ void Scene::DrawCameraView(const CasterDrawing& drawing) {
 }
 
 void Scene::DrawShadedRoom() {
-    // A frame without the renders (FramePasses::CameraViewOnly) on a scene that has made no
-    // cube maps yet has only the textures to show.
-    const ShadowTechnique technique =
-        cubeMaps == nullptr ? ShadowTechnique::RoomTextures : shadowTechnique;
-    switch (technique) {
-    case ShadowTechnique::RoomTextures:
-        DrawRoom();
-        DrawRoomShadows();
-        return;
-    case ShadowTechnique::CubeMaps: cubeMaps->DrawRoom(*this, CubeMapShadows::Filter::Hard); return;
-    case ShadowTechnique::CubeMapsPcf:
-        cubeMaps->DrawRoom(*this, CubeMapShadows::Filter::Pcf3x3);
-        return;
-    }
+    // A frame without the renders (FramePasses::CameraViewOnly) on a scene that has not made
+    // the chosen technique yet has only the textures to show.
+    ShadowTechnique* technique = Technique(shadowTechnique);
+    if (technique == nullptr) technique = roomTextures;
+    technique->DrawShadedRoom(*this);
 }
 
 void Scene::DrawOverlay() {

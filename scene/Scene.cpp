@@ -17,10 +17,9 @@
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
-#include "scene/CubeMapShadows.h"
-#include "scene/ShadowFramebuffers.h"
+#include "scene/RoomTextures.h"
 #include "scene/SceneState.h"
-#include "scene/ShadowPass.h"
+#include "scene/TechniqueTable.h"
 #include "state/Globals.h"
 
 namespace {
@@ -43,7 +42,6 @@ void Scene::Create() {
     // Everything the scene loads below shares one memory budget.
     const LoadScope loading;
     fpsTimer = FrameTimer();
-    copyTimer = FrameTimer();
 
     fpsTimeSum = 0;
     fpsFrameCount = 0;
@@ -51,14 +49,12 @@ void Scene::Create() {
     font = nullptr;
     camera = nullptr;
     casters = nullptr;
-    shadowFramebuffers = nullptr;
-    cubeMaps = nullptr;
-    shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
-    ForgetShadowTextures();
+    techniques.clear();
+    roomTextures = nullptr;
+    copyTime = 0;
     helpPicture = HelpPicture();
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
-    std::fill(std::begin(shadowTextures), std::end(shadowTextures), 0);
     floorTexture = wallTexture = ceilingTexture = earthTexture = lightTexture = 0;
     lightingOn = 1;
     wireframeOn = 0;
@@ -80,11 +76,6 @@ void Scene::Create() {
         }
     }
 
-    // Named now, given their images by the first frame's shadow passes.
-    for (GLuint& name : shadowTextures) glGenTextures(1, &name);
-    shadowWrap = ShadowWrapFor(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS));
-    shadowTrace = ShadowTraceRequested();
-
     font = new (std::nothrow) BitmapFont("data/font.bmp", loadError);
     if (font == nullptr) loadError = 1;
     camera = new (std::nothrow) Camera();
@@ -105,18 +96,21 @@ void Scene::Create() {
         if (casters == nullptr) loadError = 1;
     }
     if (loadError == 0) {
-        ChooseShadowTextureTarget(*this);
-        InitGL();
+        // The program's own technique runs on every context; only memory can stop it.
+        std::string whyNot;
+        if (UseTechnique(RoomTexturesTechnique, whyNot))
+            roomTextures = static_cast<RoomTextures*>(techniques[RoomTexturesTechnique].get());
+        else
+            loadError = 1;
     }
+    if (loadError == 0) InitGL();
 }
 
 void Scene::Destroy() {
     delete casters;
     casters = nullptr;
-    delete shadowFramebuffers;
-    shadowFramebuffers = nullptr;
-    delete cubeMaps;
-    cubeMaps = nullptr;
+    techniques.clear();  // each releases what it made, in the context
+    roomTextures = nullptr;
     if (helpPicture.texture != 0) glDeleteTextures(1, &helpPicture.texture);
     helpPicture = HelpPicture();
     delete font;
@@ -130,7 +124,6 @@ void Scene::Destroy() {
         model = nullptr;
     }
 
-    for (GLuint& name : shadowTextures) DeleteTexture(name);
     DeleteTexture(floorTexture);
     DeleteTexture(wallTexture);
     DeleteTexture(ceilingTexture);
@@ -138,19 +131,21 @@ void Scene::Destroy() {
     DeleteTexture(lightTexture);
 }
 
-bool Scene::UseCubeMaps(std::string& whyNot) {
-    if (cubeMaps != nullptr) return true;
-    CubeMapShadows* made = new (std::nothrow) CubeMapShadows();
-    if (made == nullptr) {
-        whyNot = "no memory for them";
+bool Scene::UseTechnique(TechniqueId technique, std::string& whyNot) {
+    if (technique < 0 || technique >= TechniqueCount()) {
+        whyNot = "there is no such technique";
         return false;
     }
-    if (!made->Create(*this, whyNot)) {
-        delete made;
-        return false;
-    }
-    cubeMaps = made;
-    return true;
+    if (Technique(technique) != nullptr) return true;
+    if (techniques.size() < static_cast<std::size_t>(TechniqueCount()))
+        techniques.resize(static_cast<std::size_t>(TechniqueCount()));
+    techniques[technique] = TechniqueAt(technique).make(*this, whyNot);
+    return techniques[technique] != nullptr;
+}
+
+ShadowTechnique* Scene::Technique(TechniqueId technique) const {
+    if (technique < 0 || static_cast<std::size_t>(technique) >= techniques.size()) return nullptr;
+    return techniques[technique].get();
 }
 
 void Scene::InitGL() {

@@ -1,11 +1,13 @@
-// The scene: owns the font, the camera, the five models, the caster drawing, the base and
-// shadow textures with the framebuffers that render them, the timers and the frame-rate
-// figures, and draws one whole frame.
+// The scene: owns the font, the camera, the five models, the caster drawing, the base
+// textures, the shadow techniques it has made, the frame-rate timer and figures, and draws
+// one whole frame.
 #pragma once
 
 #include <GL/gl.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
@@ -13,7 +15,6 @@
 #include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
-#include "scene/ShadowTextureRecord.h"
 #include "timing/FrameTimer.h"
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the
@@ -40,8 +41,7 @@ constexpr int OpenGlLights = 8;
 constexpr int PolyhedronCount = 4;
 
 class CasterDrawing;
-class CubeMapShadows;
-class ShadowFramebuffers;
+class RoomTextures;
 
 struct Scene {
     BitmapFont* font = nullptr;
@@ -49,8 +49,6 @@ struct Scene {
     FaceModel* crossModel = nullptr;
     FaceModel* polyhedronModels[PolyhedronCount] = {};
     FrameTimer fpsTimer;
-    FrameTimer copyTimer;
-    GLuint shadowTextures[RoomSurfaceCount] = {};  // back, left, right, floor, ceiling
     GLuint floorTexture = 0;
     GLuint wallTexture = 0;
     GLuint ceilingTexture = 0;
@@ -66,27 +64,18 @@ struct Scene {
     unsigned char texturePreviewOn = 0;
     int viewWidth = 0;   // the drawable, as the last Resize gave it
     int viewHeight = 0;
-    // Settled once per scene, that is per GL context, by Create (ShadowPass.h): the shadow
-    // textures' wrap mode, and whether the shadow pass writes its diagnostic lines.
-    GLint shadowWrap = GL_CLAMP;
-    bool shadowTrace = false;
     // How the casters are drawn by the scene's own frames (DrawFrame(), DrawShadowCasters):
     // their vertex arrays, captured by Create once the models have loaded (CasterArrays.h).
     // Owned; null before Create, after Destroy, and in a scene whose files did not load.
     CasterDrawing* casters = nullptr;
-    // Render-to-texture for the passes, made by Create when the context has framebuffer
-    // objects that a shadow texture can be drawn into; null otherwise.
-    ShadowFramebuffers* shadowFramebuffers = nullptr;
-    // Where the room textures are rendered: chosen by Create from what the context offers
-    // (ShadowTechnique.h). With VARONEL_TRACE=1 the target is named on standard error, once.
-    // The technique itself is program-wide (shadowTechnique, SceneState.h).
-    ShadowTextureTarget shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
-    // The cube shadow maps, made the first time a frame or key V needs them (UseCubeMaps) and
-    // released with the scene. Owned; null until then.
-    CubeMapShadows* cubeMaps = nullptr;
-    // Where the last passes darkened the shadow textures, and what they were rendered from
-    // (ShadowTextureRecord.h); reset by Create and ForgetShadowTextures.
-    ShadowTextureRecord shadowRecord;
+    // The shadow techniques by their rows in the technique table (TechniqueTable.h), each
+    // made the first time a frame or key V needs it (UseTechnique) and released with the
+    // scene; null until then. The room textures are made by Create.
+    std::vector<std::unique_ptr<ShadowTechnique>> techniques;
+    RoomTextures* roomTextures = nullptr;  // techniques[RoomTexturesTechnique], once made
+    // Seconds of the last copy into a shadow texture, as the last renders from the lights
+    // reported it (ShadowReport); the statistics show it.
+    float copyTime = 0;
     // The help panel's text, kept as one picture once a frame has shown it (HelpPicture.h).
     HelpPicture helpPicture;
 
@@ -109,52 +98,29 @@ struct Scene {
     // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
     void DrawFrame(const CasterDrawing& drawing, FramePasses passes,
                    FrameMarks* marks = nullptr);
-    // The technique's renders from the lights, before the camera view: for the room
-    // textures, the five passes into shadowTarget.
+    // The chosen technique's renders from the lights, before the camera view.
     void RenderShadows(const CasterDrawing& drawing);
-    void SkipShadowPasses();  // in their place: the GL state they would leave behind
     void BeginCameraView();   // the cleared screen under the camera's view, lights placed
     // BeginCameraView, then the casters, the room, its shadows and the light markers.
     void DrawCameraView(const CasterDrawing& drawing);
-    // The room with the technique's shadows: for the room textures, DrawRoom and then
-    // DrawRoomShadows; for the cube maps, their one lit pass.
+    // The room with the chosen technique's shadows (ShadowTechnique::DrawShadedRoom).
     void DrawShadedRoom();
     void DrawOverlay();  // the preview, the statistics and the help
 
     void HandleControls();
-    // Key V: the next technique (NextShadowTechnique). A cube-map technique the context
-    // cannot offer is skipped: one line on standard error says why, and nothing changes.
+    // Key V: the next technique in the table. One the context cannot offer is skipped: one
+    // line on standard error says why, and nothing changes.
     void CycleShadowTechnique();
-    // The cube maps, made now if they are not yet; false, with the reason, when the context
-    // lacks what they need (CubeMapShadows::Create).
-    bool UseCubeMaps(std::string& whyNot);
+    // The technique, made now if it is not yet; false, with the reason, when the context
+    // lacks what it needs (TechniqueEntry::make).
+    bool UseTechnique(TechniqueId technique, std::string& whyNot);
+    // The technique if it has been made, else null.
+    ShadowTechnique* Technique(TechniqueId technique) const;
     void AddLight();
     void RemoveLight();
 
-    // The five shadow textures, one pass per room surface, rendered the way the target says
-    // (ShadowPass.cpp); the first form into the scene's own shadowTarget. A framebuffer
-    // target needs shadowFramebuffers, and the stencil one its stencil buffer.
-    void RenderShadowTextures(const CasterDrawing& drawing);
-    void RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target);
-    // The frame's way to them (RenderShadows): RenderShadowTextures into shadowTarget, unless
-    // the textures already hold what that would render from the same inputs
-    // (ShadowTextureRecord.h), when the frame keeps them and SkipShadowPasses stands in.
-    void UpdateShadowTextures(const CasterDrawing& drawing);
-    // The shadow texture of one surface: the scene's casters (or the drawing's) rendered
-    // from each of the first count lights into the lower left corner of the back buffer, each
-    // light darkening what it shades once, and the square copied into the texture
-    // (ShadowPass.cpp). The depth need not be cleared when the last pass left it so.
-    void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
-                             GLuint texture);
-    void RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
-                             GLuint texture, const CasterDrawing& drawing,
-                             bool clearDepth = true);
-    // Nothing is known of the shadow textures from now on: the next frame renders them and
-    // the room's shadows multiply every pixel. For whoever writes into them otherwise.
-    void ForgetShadowTextures();
     void DrawShadowCasters();  // the scene's casters, with no view
     void DrawRoom();
-    void DrawRoomShadows();
     void DrawLightMarkers();
     void DrawTexturePreview();
 

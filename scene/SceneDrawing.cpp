@@ -10,6 +10,7 @@
 #include "assets/Meshes.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Casters.h"
+#include "scene/RoomTextures.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowPass.h"
@@ -215,11 +216,11 @@ bool ShadowReach(const ViewTransform& view, const Quad& surface,
 
 // The same vertices again, so exactly the visible room pixels pass GL_LEQUAL and are
 // multiplied by their shadow texel. Where the passes say which texels they darkened
-// (shadowRecord), a pixel that samples only white texels is multiplied by exactly one, as
+// (the record), a pixel that samples only white texels is multiplied by exactly one, as
 // long as the colour is white and the texture modulates it: such a surface's multiply is
 // scissored to the pixels its darkened texels can reach (a few rectangles that do not
 // overlap, one drawing of the surface each), or left out when it has none.
-void Scene::DrawRoomShadows() {
+void RoomTextures::DrawRoomShadows() const {
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     glEnable(GL_BLEND);
@@ -228,7 +229,7 @@ void Scene::DrawRoomShadows() {
     glGetFloatv(GL_CURRENT_COLOR, colour);
     GLint environment = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
-    const bool identityOutside = shadowWrap == GL_CLAMP_TO_EDGE && glIsEnabled(GL_TEXTURE_2D) &&
+    const bool identityOutside = wrap == GL_CLAMP_TO_EDGE && glIsEnabled(GL_TEXTURE_2D) &&
                                  !glIsEnabled(GL_SCISSOR_TEST) && colour[0] == 1 &&
                                  colour[1] == 1 && colour[2] == 1 && environment == GL_MODULATE;
     ViewTransform view;
@@ -248,7 +249,7 @@ void Scene::DrawRoomShadows() {
         WindowRects rects;
         bool whole = true;
         if (identityOutside &&
-            !ShadowReach(view, surface, shadowRecord.darkened[shadowed.shadowTexture], rects,
+            !ShadowReach(view, surface, record.darkened[shadowed.shadowTexture], rects,
                          whole))
             continue;
         if (whole != !scissored) {
@@ -258,7 +259,7 @@ void Scene::DrawRoomShadows() {
                 glEnable(GL_SCISSOR_TEST);
             scissored = !whole;
         }
-        glBindTexture(GL_TEXTURE_2D, shadowTextures[shadowed.shadowTexture]);
+        glBindTexture(GL_TEXTURE_2D, textures[shadowed.shadowTexture]);
         if (whole) {
             DrawSurface(surface);
             continue;
@@ -304,7 +305,7 @@ void Scene::DrawLightMarkers() {
 // The shadow textures as an unfolded box: back wall in the middle, the others on its sides.
 void Scene::DrawTexturePreview() {
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
-        glBindTexture(GL_TEXTURE_2D, shadowTextures[shadowed.shadowTexture]);
+        glBindTexture(GL_TEXTURE_2D, roomTextures->textures[shadowed.shadowTexture]);
         glLoadIdentity();
         glTranslatef(static_cast<GLfloat>(shadowed.previewX),
                      static_cast<GLfloat>(shadowed.previewY), 0);

@@ -33,13 +33,12 @@ float spinAngleX;
 float spinAngleY;
 
 int shadowTextureSize;
-float copyTime;
 
 int spinEnabled;
 float spinSpeedX;
 float spinSpeedY;
 int currentObject;
-ShadowTechnique shadowTechnique;
+TechniqueId shadowTechnique;
 
 namespace {
 
@@ -72,13 +71,12 @@ void ResetSceneState() {
     spinAngleY = 0;
 
     shadowTextureSize = 128;
-    copyTime = 0;
 
     spinEnabled = 1;
     spinSpeedX = 0;
     spinSpeedY = 90;
     currentObject = 6;
-    shadowTechnique = ShadowTechnique::RoomTextures;
+    shadowTechnique = 0;  // the room textures
 }
 
 void UseSpreadLights(int n) {

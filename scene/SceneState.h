@@ -47,16 +47,15 @@ extern float spinAngleX;
 extern float spinAngleY;
 
 extern int shadowTextureSize;  // 1 to 512, initially 128
-extern float copyTime;         // seconds of the last copy into a shadow texture
 
 extern int spinEnabled;
 extern float spinSpeedX;
 extern float spinSpeedY;
 extern int currentObject;
 
-// How the shadows are made (ShadowTechnique.h); the room textures at the start. Key V
-// changes it; a new scene (F1) keeps it.
-extern ShadowTechnique shadowTechnique;
+// How the shadows are made: a row of the technique table (TechniqueTable.h), the room
+// textures at the start. Key V changes it; a new scene (F1) keeps it.
+extern TechniqueId shadowTechnique;
 
 // Puts every value above back to its start value (for tests and the benchmark).
 void ResetSceneState();

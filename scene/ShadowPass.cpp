@@ -1,5 +1,5 @@
-// The room textures' shadow passes: the four ways to the five textures (ShadowTechnique.h),
-// one named function each, and the pass of one surface into its square that they all run.
+// The room textures' shadow passes: the four ways to the five textures (RoomTextures.h), one
+// named function each, and the pass of one surface into its square that they all run.
 #include "scene/ShadowPass.h"
 
 #include <GL/gl.h>
@@ -12,6 +12,7 @@
 #include <new>
 
 #include "scene/CasterDrawing.h"
+#include "scene/RoomTextures.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
@@ -53,28 +54,48 @@ const char* ShadowTextureTargetName(ShadowTextureTarget target) {
 
 namespace {
 
-void ReportTarget(const Scene& scene, const char* why = "") {
-    if (scene.shadowTrace)
-        std::fprintf(stderr, "shadow textures: %s%s\n", ShadowTextureTargetName(scene.shadowTarget),
-                     why);
+void ReportTarget(const RoomTextures& room, const char* why = "") {
+    if (room.trace)
+        std::fprintf(stderr, "shadow textures: %s%s\n", ShadowTextureTargetName(room.target), why);
 }
 
 }  // namespace
 
-void ChooseShadowTextureTarget(Scene& scene) {
-    scene.shadowFramebuffers = new (std::nothrow) ShadowFramebuffers();
-    if (scene.shadowFramebuffers != nullptr &&
-        !scene.shadowFramebuffers->Create(scene.shadowTextures)) {
-        delete scene.shadowFramebuffers;
-        scene.shadowFramebuffers = nullptr;
+void ChooseShadowTextureTarget(RoomTextures& room) {
+    room.framebuffers = new (std::nothrow) ShadowFramebuffers();
+    if (room.framebuffers != nullptr && !room.framebuffers->Create(room.textures)) {
+        delete room.framebuffers;
+        room.framebuffers = nullptr;
     }
-    if (scene.shadowFramebuffers == nullptr)
-        scene.shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
-    else if (scene.shadowFramebuffers->HasStencil())
-        scene.shadowTarget = ShadowTextureTarget::FramebufferWithStencil;
+    if (room.framebuffers == nullptr)
+        room.target = ShadowTextureTarget::BackBufferSideBySide;
+    else if (room.framebuffers->HasStencil())
+        room.target = ShadowTextureTarget::FramebufferWithStencil;
     else
-        scene.shadowTarget = ShadowTextureTarget::FramebufferWithSquare;
-    ReportTarget(scene);
+        room.target = ShadowTextureTarget::FramebufferWithSquare;
+    ReportTarget(room);
+}
+
+std::unique_ptr<ShadowTechnique> RoomTextures::Make(Scene&, std::string& whyNot) {
+    std::unique_ptr<RoomTextures> room(new (std::nothrow) RoomTextures());
+    if (room == nullptr) {
+        whyNot = "no memory for them";
+        return nullptr;
+    }
+    // Named now, given their images by the first frame's shadow passes.
+    for (GLuint& name : room->textures) glGenTextures(1, &name);
+    room->wrap = ShadowWrapFor(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS));
+    room->trace = ShadowTraceRequested();
+    ChooseShadowTextureTarget(*room);
+    return room;
+}
+
+RoomTextures::~RoomTextures() {
+    delete framebuffers;
+    for (GLuint& name : textures) {
+        glDeleteTextures(1, &name);
+        name = 0;
+    }
 }
 
 bool LayOutShadowSquares(int side, int count, int width, int height, ShadowSquare* squares) {
@@ -103,13 +124,13 @@ bool LookFromLight(const SurfaceFrame& frame, Vec3 L, const LightOffset& offset,
 namespace {
 
 // Texturing on, the texture bound, with the shadow textures' filter and wrap.
-void SetShadowTextureLook(const Scene& scene, GLuint texture) {
+void SetShadowTextureLook(const RoomTextures& room, GLuint texture) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, scene.shadowWrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, scene.shadowWrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, room.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, room.wrap);
 }
 
 }  // namespace
@@ -117,38 +138,36 @@ void SetShadowTextureLook(const Scene& scene, GLuint texture) {
 namespace {
 
 // The index of the shadow texture with this name, or -1.
-int ShadowTextureIndex(const Scene& scene, GLuint texture) {
+int ShadowTextureIndex(const RoomTextures& room, GLuint texture) {
     for (int i = 0; i < RoomSurfaceCount; ++i)
-        if (scene.shadowTextures[i] == texture) return i;
+        if (room.textures[i] == texture) return i;
     return -1;
 }
 
 // The texture's image has been replaced: nothing is known of it until its pass says
 // (RecordDarkened), and the five textures no longer hold what a frame's inputs made.
-void ForgetShadowTexture(Scene& scene, GLuint texture) {
-    scene.shadowRecord.current = false;
-    const int index = ShadowTextureIndex(scene, texture);
-    if (index >= 0) scene.shadowRecord.darkened[index] = {};
+void ForgetShadowTexture(RoomTextures& room, GLuint texture) {
+    room.record.current = false;
+    const int index = ShadowTextureIndex(room, texture);
+    if (index >= 0) room.record.darkened[index] = {};
 }
 
 // The texels of the texture (side x side) that its pass may have darkened; every other
 // texel is white.
-void RecordDarkened(Scene& scene, GLuint texture, int side, const PixelRects& texels) {
-    const int index = ShadowTextureIndex(scene, texture);
-    if (index >= 0) scene.shadowRecord.darkened[index] = {true, side, texels};
+void RecordDarkened(RoomTextures& room, GLuint texture, int side, const PixelRects& texels) {
+    const int index = ShadowTextureIndex(room, texture);
+    if (index >= 0) room.record.darkened[index] = {true, side, texels};
 }
 
 }  // namespace
 
-void Scene::ForgetShadowTextures() { shadowRecord = ShadowTextureRecord(); }
+void CopyShadowSquare(RoomTextures& room, GLuint texture, const ShadowSquare& square) {
+    ForgetShadowTexture(room, texture);
+    SetShadowTextureLook(room, texture);
 
-void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& square) {
-    ForgetShadowTexture(scene, texture);
-    SetShadowTextureLook(scene, texture);
-
-    scene.copyTimer.Restart();
+    room.copyTimer.Restart();
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, square.x, square.y, square.side, square.side, 0);
-    copyTime = static_cast<float>(scene.copyTimer.Elapsed());
+    room.copyTime = static_cast<float>(room.copyTimer.Elapsed());
 }
 
 namespace {
@@ -228,7 +247,7 @@ void ClearShadowSquares(bool depth = true, bool stencil = false) {
 // of the others (Square) only the pixels that they reach are darkened. Returns the pixels of
 // the square (relative to its corner) that any light may have darkened, none when no light
 // darkened any: every other pixel keeps its white.
-PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lights)[4],
+PixelRects DrawShadowSquare(const RoomTextures& room, const Scene& scene, const Quad& surface, const float (*lights)[4],
                             int count, const ShadowSquare& square, const CasterDrawing& casters,
                             Darkening darkening) {
     const int n = std::clamp(count, 0, MaxLights);
@@ -245,7 +264,7 @@ PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lig
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_STENCIL_TEST);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        scene.shadowFramebuffers->BlendColor(g, g, g, 1);
+        room.framebuffers->BlendColor(g, g, g, 1);
         glBlendFunc(GL_ZERO, GL_CONSTANT_COLOR);
     }
 
@@ -253,7 +272,7 @@ PixelRects DrawShadowSquare(Scene& scene, const Quad& surface, const float (*lig
     for (int i = 0; i < n; ++i) {
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
         const LightOffset offset = LightInSurfaceFrame(frame, L);
-        if (scene.shadowTrace) ReportElimination(offset.elimination);
+        if (room.trace) ReportElimination(offset.elimination);
         ShadowFrustum frustum;
         if (!LookFromLight(frame, L, offset, frustum)) continue;
 
@@ -305,11 +324,11 @@ int PassSide(const Scene& scene) {
 
 // Back buffer, one surface at a time: Scene::RenderShadowTexture for each, in the lower left
 // corner; only the first pass clears the depth, each leaving its square's depth cleared.
-void RenderOneAtATime(Scene& scene, const CasterDrawing& casters) {
+void RenderOneAtATime(RoomTextures& room, Scene& scene, const CasterDrawing& casters) {
     bool first = true;
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
-        scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                                  scene.shadowTextures[shadowed.shadowTexture], casters, first);
+        room.RenderOne(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                       room.textures[shadowed.shadowTexture], casters, first);
         first = false;
     }
 }
@@ -317,11 +336,11 @@ void RenderOneAtATime(Scene& scene, const CasterDrawing& casters) {
 // Back buffer, side by side: the five squares are all drawn first and copied after; each
 // copy waits for the drawing before it, so this way only the first one waits. A frame whose
 // squares do not fit the drawable at this size renders them one at a time instead.
-void RenderSideBySide(Scene& scene, const CasterDrawing& casters) {
+void RenderSideBySide(RoomTextures& room, Scene& scene, const CasterDrawing& casters) {
     ShadowSquare squares[RoomSurfaceCount];
     if (!LayOutShadowSquares(PassSide(scene), RoomSurfaceCount, scene.viewWidth,
                              scene.viewHeight, squares)) {
-        RenderOneAtATime(scene, casters);
+        RenderOneAtATime(room, scene, casters);
         return;
     }
     // llvmpipe clears a whole buffer fastest, a small part of it faster still.
@@ -339,13 +358,13 @@ void RenderSideBySide(Scene& scene, const CasterDrawing& casters) {
     if (small) glDisable(GL_SCISSOR_TEST);
     PixelRects darkened[RoomSurfaceCount];
     for (int i = 0; i < RoomSurfaceCount; ++i)
-        darkened[i] = DrawShadowSquare(scene, roomSurfaces[ShadowedSurfaces[i].surface],
+        darkened[i] = DrawShadowSquare(room, scene, roomSurfaces[ShadowedSurfaces[i].surface],
                                        lightPositions, lightCount, squares[i], casters,
                                        Darkening::Square);
     for (int i = 0; i < RoomSurfaceCount; ++i) {
-        const GLuint texture = scene.shadowTextures[ShadowedSurfaces[i].shadowTexture];
-        CopyShadowSquare(scene, texture, squares[i]);
-        RecordDarkened(scene, texture, squares[i].side, darkened[i]);
+        const GLuint texture = room.textures[ShadowedSurfaces[i].shadowTexture];
+        CopyShadowSquare(room, texture, squares[i]);
+        RecordDarkened(room, texture, squares[i].side, darkened[i]);
     }
     const ShadowSquare& last = squares[RoomSurfaceCount - 1];
     glViewport(0, 0, last.side, last.side);
@@ -359,76 +378,81 @@ void RenderSideBySide(Scene& scene, const CasterDrawing& casters) {
 // Should the driver refuse a framebuffer after all (Scene::Create found it drawing into
 // one), the scene gives its framebuffers up and renders into the back buffer from then on,
 // this frame included.
-void RenderInFramebuffers(Scene& scene, const CasterDrawing& casters, Darkening darkening) {
+void RenderInFramebuffers(RoomTextures& room, Scene& scene, const CasterDrawing& casters,
+                          Darkening darkening) {
     ShadowSquare square;
     square.side = PassSide(scene);
     const bool stencil = darkening == Darkening::Stencil;
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
-        const GLuint texture = scene.shadowTextures[shadowed.shadowTexture];
-        ForgetShadowTexture(scene, texture);
-        if (!scene.shadowFramebuffers->Bind(shadowed.shadowTexture, square.side)) {
-            delete scene.shadowFramebuffers;
-            scene.shadowFramebuffers = nullptr;
-            scene.shadowTarget = ShadowTextureTarget::BackBufferSideBySide;
-            ReportTarget(scene, " (the driver refused a framebuffer)");
-            RenderSideBySide(scene, casters);
+        const GLuint texture = room.textures[shadowed.shadowTexture];
+        ForgetShadowTexture(room, texture);
+        if (!room.framebuffers->Bind(shadowed.shadowTexture, square.side)) {
+            delete room.framebuffers;
+            room.framebuffers = nullptr;
+            room.target = ShadowTextureTarget::BackBufferSideBySide;
+            ReportTarget(room, " (the driver refused a framebuffer)");
+            RenderSideBySide(room, scene, casters);
             return;
         }
         glViewport(0, 0, square.side, square.side);
         ClearShadowSquares(!stencil, stencil);
         const PixelRects darkened =
-            DrawShadowSquare(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                             square, casters, darkening);
-        SetShadowTextureLook(scene, texture);
-        RecordDarkened(scene, texture, square.side, darkened);
+            DrawShadowSquare(room, scene, roomSurfaces[shadowed.surface], lightPositions,
+                             lightCount, square, casters, darkening);
+        SetShadowTextureLook(room, texture);
+        RecordDarkened(room, texture, square.side, darkened);
     }
-    scene.shadowFramebuffers->Unbind();
-    copyTime = 0;  // nothing is copied
+    room.framebuffers->Unbind();
+    room.copyTime = 0;  // nothing is copied
 }
 
 // Framebuffers, each light's darkening the casters' own drawing under the stencil test.
-void RenderInFramebuffersWithStencil(Scene& scene, const CasterDrawing& casters) {
-    RenderInFramebuffers(scene, casters, Darkening::Stencil);
+void RenderInFramebuffersWithStencil(RoomTextures& room, Scene& scene,
+                                     const CasterDrawing& casters) {
+    RenderInFramebuffers(room, scene, casters, Darkening::Stencil);
 }
 
 // Framebuffers, each light's darkening one square over the coverage in the depth buffer.
-void RenderInFramebuffersWithSquare(Scene& scene, const CasterDrawing& casters) {
-    RenderInFramebuffers(scene, casters, Darkening::Square);
+void RenderInFramebuffersWithSquare(RoomTextures& room, Scene& scene,
+                                    const CasterDrawing& casters) {
+    RenderInFramebuffers(room, scene, casters, Darkening::Square);
 }
 
 }  // namespace
 
-void Scene::RenderShadowTextures(const CasterDrawing& drawing) {
-    RenderShadowTextures(drawing, shadowTarget);
+void RoomTextures::RenderAll(Scene& scene, const CasterDrawing& casters) {
+    RenderAll(scene, casters, target);
 }
 
-void Scene::RenderShadowTextures(const CasterDrawing& drawing, ShadowTextureTarget target) {
-    shadowRecord.current = false;
-    switch (target) {
+void RoomTextures::RenderAll(Scene& scene, const CasterDrawing& casters,
+                             ShadowTextureTarget into) {
+    record.current = false;
+    switch (into) {
     case ShadowTextureTarget::FramebufferWithStencil:
-        RenderInFramebuffersWithStencil(*this, drawing);
+        RenderInFramebuffersWithStencil(*this, scene, casters);
         return;
     case ShadowTextureTarget::FramebufferWithSquare:
-        RenderInFramebuffersWithSquare(*this, drawing);
+        RenderInFramebuffersWithSquare(*this, scene, casters);
         return;
-    case ShadowTextureTarget::BackBufferSideBySide: RenderSideBySide(*this, drawing); return;
-    case ShadowTextureTarget::BackBufferOneAtATime: RenderOneAtATime(*this, drawing); return;
+    case ShadowTextureTarget::BackBufferSideBySide: RenderSideBySide(*this, scene, casters); return;
+    case ShadowTextureTarget::BackBufferOneAtATime: RenderOneAtATime(*this, scene, casters); return;
     }
 }
 
-void Scene::RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
-                                GLuint texture) {
-    RenderShadowTexture(surface, lights, count, texture, *casters);
+void RoomTextures::RenderOne(Scene& scene, const Quad& surface, const float (*lights)[4],
+                             int count, GLuint texture) {
+    RenderOne(scene, surface, lights, count, texture, *scene.casters);
 }
 
-void Scene::RenderShadowTexture(const Quad& surface, const float (*lights)[4], int count,
-                                GLuint texture, const CasterDrawing& drawing, bool clearDepth) {
+void RoomTextures::RenderOne(Scene& scene, const Quad& surface, const float (*lights)[4],
+                             int count, GLuint texture, const CasterDrawing& casters,
+                             bool clearDepth) {
     ShadowSquare square;
-    square.side = PassSide(*this);
+    square.side = PassSide(scene);
     glViewport(0, 0, square.side, square.side);
     ClearShadowSquares(clearDepth);
     const PixelRects darkened =
-        DrawShadowSquare(*this, surface, lights, count, square, drawing, Darkening::Square);
+        DrawShadowSquare(*this, scene, surface, lights, count, square, casters, Darkening::Square);
     CopyShadowSquare(*this, texture, square);
     RecordDarkened(*this, texture, square.side, darkened);
 }
@@ -436,11 +460,12 @@ void Scene::RenderShadowTexture(const Quad& surface, const float (*lights)[4], i
 namespace {
 
 // What the frame's five passes would be rendered from now.
-ShadowPassInputs CurrentPassInputs(const Scene& scene, const CasterDrawing& drawing) {
+ShadowPassInputs CurrentPassInputs(const RoomTextures& room, const Scene& scene,
+                                   const CasterDrawing& drawing) {
     ShadowPassInputs inputs;
     std::memset(&inputs, 0, sizeof inputs);
     inputs.drawing = &drawing;
-    inputs.target = scene.shadowTarget;
+    inputs.target = room.target;
     inputs.side = PassSide(scene);
     inputs.viewWidth = scene.viewWidth;
     inputs.viewHeight = scene.viewHeight;
@@ -456,16 +481,22 @@ ShadowPassInputs CurrentPassInputs(const Scene& scene, const CasterDrawing& draw
 
 }  // namespace
 
-void Scene::UpdateShadowTextures(const CasterDrawing& drawing) {
-    const ShadowPassInputs inputs = CurrentPassInputs(*this, drawing);
+ShadowReport RoomTextures::RenderFromLights(Scene& scene, const CasterDrawing& casters) {
+    const ShadowPassInputs inputs = CurrentPassInputs(*this, scene, casters);
     // A traced scene writes the elimination's lines every frame, so it renders every frame.
-    if (shadowRecord.current && !shadowTrace && shadowRecord.inputs == inputs) {
-        SkipShadowPasses();
-        return;
+    if (record.current && !trace && record.inputs == inputs) {
+        SkipShadowRenders();
+        return {copyTime};
     }
-    RenderShadowTextures(drawing, shadowTarget);
+    RenderAll(scene, casters, target);
     // The target may have changed under the passes (a refused framebuffer): that frame's
     // textures are what the new target renders, so the next frame renders again.
-    shadowRecord.inputs = inputs;
-    shadowRecord.current = inputs.target == shadowTarget;
+    record.inputs = inputs;
+    record.current = inputs.target == target;
+    return {copyTime};
+}
+
+void RoomTextures::DrawShadedRoom(Scene& scene) {
+    scene.DrawRoom();
+    DrawRoomShadows();
 }

@@ -1,19 +1,18 @@
 // The room textures' shadow passes (ShadowPass.cpp): for each room surface, the casters are
 // rendered from every light through a frustum fitted to the surface into an S x S square,
 // each light darkening what it shades exactly once, and the square becomes that surface's
-// shadow texture. Where the square lies and how the light darkens it is the scene's
-// shadowTarget (ShadowTechnique.h), chosen once when the scene is built
-// (ChooseShadowTextureTarget); the frame calls the chosen way by name
-// (Scene::RenderShadowTextures), and Scene::RenderShadowTexture is the one-surface pass in the
-// back buffer's corner. The casters come as a CasterDrawing: a light in front of the surface
-// hands its view volume to the drawing, which may leave out what the light cannot see there.
-// Every pass notes in the scene's shadowRecord which texels it may have darkened, and the
-// frame what the five were rendered from (Scene::UpdateShadowTextures, which skips the
-// passes while that has not changed).
+// shadow texture. Where the square lies and how the light darkens it is the technique's
+// target (ShadowTextureTarget.h), chosen once when the technique is made
+// (ChooseShadowTextureTarget); RoomTextures::RenderAll calls the chosen way by name, and
+// RoomTextures::RenderOne is the one-surface pass in the back buffer's corner. The casters
+// come as a CasterDrawing: a light in front of the surface hands its view volume to the
+// drawing, which may leave out what the light cannot see there. Every pass notes in the
+// technique's record which texels it may have darkened, and RenderFromLights what the five
+// were rendered from (and skips the passes while that has not changed).
 //
 // S is the chosen shadowTextureSize, or the largest power of two that fits the scene's
 // drawable when the chosen size does not (ShadowPassSide): the square is never rendered or
-// copied outside the drawable. The scene settles once, when it is created, how the textures
+// copied outside the drawable. The technique settles once, when it is made, how the textures
 // are wrapped (ShadowWrapFor) and whether the elimination's lines are written
 // (ShadowTraceRequested).
 #pragma once
@@ -27,7 +26,7 @@
 #define GL_CLAMP_TO_EDGE 0x812F  // OpenGL 1.2; an OpenGL 1.1 gl.h does not name it
 #endif
 
-struct Scene;
+class RoomTextures;
 
 // GL_CLAMP_TO_EDGE when the context has it (OpenGL 1.2 or later, or the
 // GL_SGIS_texture_edge_clamp or GL_EXT_texture_edge_clamp extension), else GL_CLAMP. Under
@@ -39,12 +38,11 @@ GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions);
 // True when the environment variable VARONEL_TRACE is exactly "1".
 bool ShadowTraceRequested();
 
-// Makes the scene's framebuffer objects where the context has them and a shadow texture can
-// be drawn into them, and sets shadowTarget: a framebuffer target when it can (with the
-// stencil when the framebuffers have one), else the back buffer side by side. Writes the
-// choice as one line on standard error when the scene traces. Needs the shadow textures
-// named and the context current (Scene::Create).
-void ChooseShadowTextureTarget(Scene& scene);
+// Makes the framebuffer objects where the context has them and a shadow texture can be drawn
+// into them, and sets the target: a framebuffer target when it can (with the stencil when the
+// framebuffers have one), else the back buffer side by side. Writes the choice as one line on
+// standard error when the technique traces. Needs the textures named and the context current.
+void ChooseShadowTextureTarget(RoomTextures& room);
 
 // A surface's square in the back buffer or a framebuffer: its lower left corner and its side.
 struct ShadowSquare {
@@ -63,6 +61,6 @@ bool LayOutShadowSquares(int side, int count, int width, int height, ShadowSquar
 bool LookFromLight(const SurfaceFrame& frame, Vec3 L, const LightOffset& offset,
                    ShadowFrustum& frustum);
 
-// The back buffer's square into the texture, with the shadow textures' filter and wrap;
-// copyTime says how long the copy took.
-void CopyShadowSquare(Scene& scene, GLuint texture, const ShadowSquare& square);
+// The back buffer's square into the texture, with the shadow textures' filter and wrap; the
+// technique's copyTime says how long the copy took.
+void CopyShadowSquare(RoomTextures& room, GLuint texture, const ShadowSquare& square);

@@ -1,11 +1,11 @@
 // What the frames know about the room's shadow textures once their passes have run: which
 // texels each pass darkened, so that the camera view multiplies only the part of a surface
-// that can differ from white (Scene::DrawRoomShadows), and everything the passes read, so
+// that can differ from white (RoomTextures::DrawRoomShadows), and everything the passes read, so
 // that a frame whose inputs are all as they were keeps the textures instead of rendering them
-// again (Scene::RenderShadows).
+// again (RoomTextures::RenderFromLights).
 //
 // The passes fill it in (ShadowPass.cpp); whatever else writes into the shadow textures must
-// call Scene::ForgetShadowTextures first, which the scene's own writers outside the passes
+// call RoomTextures::Forget first, which the scene's own writers outside the passes
 // (CopyShadowSquare and the public one-surface and five-surface renders) do themselves.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
-#include "scene/ShadowTechnique.h"
+#include "scene/ShadowTextureTarget.h"
 
 class CasterDrawing;
 

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/TechniqueTable.h"
 #include "state/Globals.h"
 
 // --- Frame rate -----------------------------------------------------------------------------
@@ -116,17 +118,9 @@ void FormatNumber(double value, char* buffer) {
 
 // --- Statistics lines -----------------------------------------------------------------------
 
-const char* ShadowTechniqueLabel(ShadowTechnique technique, bool english) {
-    switch (technique) {
-    case ShadowTechnique::RoomTextures: return "";
-    case ShadowTechnique::CubeMaps: return english ? "cube maps" : "kubicke mapy";
-    case ShadowTechnique::CubeMapsPcf: return english ? "cube maps PCF" : "kubicke mapy PCF";
-    }
-    return "";
-}
-
 static_assert(sizeof(Scene::hudText) >= FormatNumberSize + 3, "hudText holds a number and \" ms\"");
-// "512 10 kubicke mapy PCF": the longest third row.
+// "512 10 kubicke mapy PCF": the longest third row of the built-in techniques (a longer label
+// is cut at the end of the buffer).
 static_assert(sizeof(Scene::hudText) >= sizeof "512 10 kubicke mapy PCF", "hudText holds row 3");
 
 void Scene::DrawStatistics() {
@@ -138,8 +132,7 @@ void Scene::DrawStatistics() {
     std::snprintf(hudText + length, sizeof hudText - length, " ms");
     font->Print(0, 1, hudText, 0);
 
-    const char* technique =
-        ShadowTechniqueLabel(shadowTechnique, englishText == TextLanguage::English);
+    const char* technique = StatisticsLabel(shadowTechnique, englishText);
     std::snprintf(hudText, sizeof hudText, "%d %d%s%s", shadowTextureSize, lightCount,
                   *technique != '\0' ? " " : "", technique);
     font->Print(0, 2, hudText, 0);
@@ -171,8 +164,7 @@ constexpr HelpLine HelpLines[] = {
     {10, 15, 1, "P - on/off wire frame", "P - zapne/vypne zobrazovanie ciar"},
     {11, 15, 1, "L - on/off lighting", "L - zapne/vypne svetlo"},
     {12, 15, 1, "T - show render texture", "T - zobrazy vytvorene textury"},
-    {13, 15, 1, "V - shadows: textures, cube maps, cube maps PCF",
-     "V - tiene: textury, kubicke mapy, kubicke mapy PCF"},
+    {13, 15, 1, nullptr, nullptr},  // key V: the techniques of the table (TechniqueHelpRow)
     {14, 15, 1, "C - on/off spin objects", "C - zapne/vypne rotaciu objektov"},
     {15, 15, 1, "GJ,YB - set velocity of spin, G&&J - stop spin y",
      "GJ,YB - nastavuje rychlost rotacie, G&&J - stop rotacia y"},
@@ -204,9 +196,9 @@ void PrintHelpRows(BitmapFont& font, HelpRows rows) {
         if ((rows == HelpRows::AllButCredit && credit) || (rows == HelpRows::CreditOnly && !credit))
             continue;
         if (credit) glColor3f(0.9f, 0.9f, 1);
-        font.PrintAtOnce(line.column, line.row,
-                         englishText == TextLanguage::English ? line.english : line.slovak,
-                         line.set);
+        const char* text = englishText == TextLanguage::English ? line.english : line.slovak;
+        const std::string techniques = text ? std::string() : TechniqueHelpRow(englishText);
+        font.PrintAtOnce(line.column, line.row, text ? text : techniques.c_str(), line.set);
         if (credit) glColor3f(1, 1, 1);
     }
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "math/Vec3.h"
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CubeMapShadows.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -81,7 +83,7 @@ protected:
     // as it is.
     Picture CubeFrame(Filter filter) {
         scene.HandleControls();
-        scene.SkipShadowPasses();
+        SkipShadowRenders();
         cube.RenderMaps(shadowTextureSize, lightPositions, lightCount);
         scene.BeginCameraView();
         if (scene.lightingOn == 1) glEnable(GL_LIGHTING);
@@ -322,7 +324,7 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
     Picture none;
     {
         scene.HandleControls();
-        scene.SkipShadowPasses();
+        SkipShadowRenders();
         scene.BeginCameraView();
         glEnable(GL_LIGHTING);
         scene.DrawShadowCasters();

@@ -11,6 +11,8 @@
 
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -188,7 +190,7 @@ protected:
     // The frame's camera view up to the room, lit as the frame lights it, but without
     // DrawRoomShadows. Keeps the view's matrices for Project.
     Picture UnshadowedPicture() {
-        scene.SkipShadowPasses();
+        SkipShadowRenders();
         scene.BeginCameraView();
         glGetDoublev(GL_MODELVIEW_MATRIX, model_);
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);

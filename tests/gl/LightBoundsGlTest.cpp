@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
@@ -83,10 +85,10 @@ TEST_F(LightBoundsTest, TheShadowSquareIsTheLargestPowerOfTwoInTheDrawable) {
                  {128, 600, 128}, {129, 600, 128}, {800, 511, 256}, {800, 512, 512}};
     for (const auto& size : sizes) {
         scene.Resize(size.width, size.height);
-        scene.RenderShadowTexture(roomSurfaces[Floor], lightPositions, lightCount,
-                                  scene.shadowTextures[3]);
+        scene.roomTextures->RenderOne(scene, roomSurfaces[Floor], lightPositions, lightCount,
+                                  scene.roomTextures->textures[3]);
         GLint width = 0, height = 0;
-        glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[3]);
+        glBindTexture(GL_TEXTURE_2D, scene.roomTextures->textures[3]);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
         EXPECT_EQ(width, size.side) << size.width << " x " << size.height;
@@ -124,10 +126,10 @@ TEST_F(LightInsideACasterTest, ShadesEverySurfaceWhole) {
         {"framebuffer with the square", ShadowTextureTarget::FramebufferWithSquare},
     };
     for (const Target& t : targets) {
-        if (UsesFramebuffers(t.target) && !UsesFramebuffers(scene.shadowTarget)) continue;
-        scene.RenderShadowTextures(*scene.casters, t.target);
+        if (UsesFramebuffers(t.target) && !UsesFramebuffers(scene.roomTextures->target)) continue;
+        scene.roomTextures->RenderAll(scene, *scene.casters, t.target);
         for (int i = 0; i < RoomSurfaceCount; ++i) {
-            glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[i]);
+            glBindTexture(GL_TEXTURE_2D, scene.roomTextures->textures[i]);
             GLint side = 0;
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
             ASSERT_EQ(side, shadowTextureSize);

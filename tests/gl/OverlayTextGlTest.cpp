@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "assets/BitmapFont.h"
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -108,7 +110,7 @@ TEST_F(OverlayTextTest, StatisticsRowsShowRateCopyTimeSizeAndLights) {
     };
     for (const auto& c : cases) {
         scene.fpsAverage = c.fpsAverage;
-        copyTime = c.copySeconds;
+        scene.copyTime = c.copySeconds;
         shadowTextureSize = c.size;
         lightCount = c.lights;
         DrawStatistics();
@@ -123,17 +125,17 @@ TEST_F(OverlayTextTest, StatisticsRowsShowRateCopyTimeSizeAndLights) {
 // current language; the longest row still fits the statistics buffer.
 TEST_F(OverlayTextTest, ThirdRowNamesTheTechniqueUnlessItIsTheDefault) {
     const struct {
-        ShadowTechnique technique;
+        TechniqueId technique;
         TextLanguage language;
         int size, lights;
         const char* row;
     } cases[] = {
-        {ShadowTechnique::RoomTextures, TextLanguage::English, 128, 2, "128 2"},
-        {ShadowTechnique::RoomTextures, TextLanguage::Slovak, 128, 2, "128 2"},
-        {ShadowTechnique::CubeMaps, TextLanguage::English, 128, 2, "128 2 cube maps"},
-        {ShadowTechnique::CubeMaps, TextLanguage::Slovak, 128, 2, "128 2 kubicke mapy"},
-        {ShadowTechnique::CubeMapsPcf, TextLanguage::English, 128, 2, "128 2 cube maps PCF"},
-        {ShadowTechnique::CubeMapsPcf, TextLanguage::Slovak, 512, 10, "512 10 kubicke mapy PCF"},
+        {RoomTexturesTechnique, TextLanguage::English, 128, 2, "128 2"},
+        {RoomTexturesTechnique, TextLanguage::Slovak, 128, 2, "128 2"},
+        {CubeMapsTechnique, TextLanguage::English, 128, 2, "128 2 cube maps"},
+        {CubeMapsTechnique, TextLanguage::Slovak, 128, 2, "128 2 kubicke mapy"},
+        {CubeMapsPcfTechnique, TextLanguage::English, 128, 2, "128 2 cube maps PCF"},
+        {CubeMapsPcfTechnique, TextLanguage::Slovak, 512, 10, "512 10 kubicke mapy PCF"},
     };
     for (const auto& c : cases) {
         shadowTechnique = c.technique;
@@ -353,11 +355,11 @@ TEST_F(HelpPictureTest, FrameThatKeepsThePictureLooksLikeTheFrameThatDrewThePane
     spinEnabled = 0;
     KeyTable['H'] = 1;
     constexpr int BelowStatistics = 600 - 3 * 16;
-    for (const ShadowTechnique technique :
-         {ShadowTechnique::RoomTextures, ShadowTechnique::CubeMaps})
+    for (const TechniqueId technique :
+         {RoomTexturesTechnique, CubeMapsTechnique})
         for (const unsigned char wireframe : {0, 1}) {
             SCOPED_TRACE(
-                std::string(technique == ShadowTechnique::CubeMaps ? "cube maps" : "textures") +
+                std::string(technique == CubeMapsTechnique ? "cube maps" : "textures") +
                 (wireframe ? ", wireframe" : ""));
             shadowTechnique = technique;
             scene.wireframeOn = wireframe;
@@ -380,7 +382,7 @@ TEST_F(HelpPictureTest, FrameThatKeepsThePictureLooksLikeTheFrameThatDrewThePane
             EXPECT_LE(inside, 1);
         }
     KeyTable['H'] = 0;
-    shadowTechnique = ShadowTechnique::RoomTextures;
+    shadowTechnique = RoomTexturesTechnique;
 }
 
 // A panel scaled past the largest picture on a large drawable (here 5400 x 3413 pixels at

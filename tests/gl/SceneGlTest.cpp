@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
@@ -82,8 +84,8 @@ TEST_F(SceneLifecycleTest, CreateBuildsEverythingAndDestroyReleasesIt) {
     for (FaceModel* model : scene.polyhedronModels) EXPECT_NE(model, nullptr);
     for (GLuint name : BaseTextures()) EXPECT_TRUE(glIsTexture(name));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_NE(scene.shadowTextures[i], 0u);
-        for (int j = 0; j < i; ++j) EXPECT_NE(scene.shadowTextures[i], scene.shadowTextures[j]);
+        EXPECT_NE(scene.roomTextures->textures[i], 0u);
+        for (int j = 0; j < i; ++j) EXPECT_NE(scene.roomTextures->textures[i], scene.roomTextures->textures[j]);
     }
     EXPECT_EQ(scene.fps, 200);
     EXPECT_EQ(scene.lightingOn, 1);
@@ -91,9 +93,9 @@ TEST_F(SceneLifecycleTest, CreateBuildsEverythingAndDestroyReleasesIt) {
     EXPECT_EQ(scene.texturePreviewOn, 0);
 
     // Give the shadow textures images so that they are textures GL can forget.
-    scene.RenderShadowTextures(*scene.casters);
+    scene.roomTextures->RenderAll(scene, *scene.casters);
     std::vector<GLuint> names = BaseTextures();
-    names.insert(names.end(), std::begin(scene.shadowTextures), std::end(scene.shadowTextures));
+    names.insert(names.end(), std::begin(scene.roomTextures->textures), std::end(scene.roomTextures->textures));
     for (GLuint name : names) EXPECT_TRUE(glIsTexture(name));
 
     scene.Destroy();
@@ -194,7 +196,7 @@ TEST_F(SceneLifecycleTest, MissingBaseTextureStopsBeforeAnythingElse) {
     for (GLuint name : loaded) EXPECT_TRUE(glIsTexture(name));
     EXPECT_EQ(scene.earthTexture, 0u);
     EXPECT_EQ(scene.lightTexture, 0u);
-    for (GLuint name : scene.shadowTextures) EXPECT_EQ(name, 0u);
+    EXPECT_EQ(scene.roomTextures, nullptr);
     EXPECT_EQ(scene.font, nullptr);
     EXPECT_EQ(scene.camera, nullptr);
     EXPECT_EQ(scene.crossModel, nullptr);
@@ -394,12 +396,12 @@ TEST_F(SceneLifecycleTest, DrawsTheShadowTexturesInPlaceWhenTheContextCan) {
     const char* suffix = "";
     const bool offered =
         ShadowFramebuffers::Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix);
-    EXPECT_EQ(scene.shadowFramebuffers != nullptr, offered) << glGetString(GL_VERSION);
+    EXPECT_EQ(scene.roomTextures->framebuffers != nullptr, offered) << glGetString(GL_VERSION);
     // Mesa's framebuffers take a packed depth and stencil buffer: the stencil darkening.
-    if (scene.shadowFramebuffers != nullptr) {
+    if (scene.roomTextures->framebuffers != nullptr) {
         shadowTextureSize = 64;
-        scene.RenderShadowTextures(*scene.casters);
-        EXPECT_TRUE(scene.shadowFramebuffers->HasStencil());
+        scene.roomTextures->RenderAll(scene, *scene.casters);
+        EXPECT_TRUE(scene.roomTextures->framebuffers->HasStencil());
     }
 }
 
@@ -410,13 +412,13 @@ TEST_F(SceneLifecycleTest, EachShadowTextureDarkensItsOwnSurface) {
     const float centres[5][3] = {{2, 2, 0}, {0, 2, 2}, {4, 2, 2}, {2, 0, 2}, {2, 4, 2}};
     auto drawRoom = [&](int blackShadow) {
         for (int i = 0; i < 5; ++i)
-            FillTexture(scene.shadowTextures[i], i == blackShadow ? Rgb{0, 0, 0}
+            FillTexture(scene.roomTextures->textures[i], i == blackShadow ? Rgb{0, 0, 0}
                                                                     : Rgb{255, 255, 255});
         scene.BeginCameraView();
         glEnable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);  // left on by the previous round's shadows
         scene.DrawRoom();
-        scene.DrawRoomShadows();
+        scene.roomTextures->DrawRoomShadows();
         std::vector<Rgb> seen;
         for (const auto& c : centres) {
             double x, y;
@@ -521,7 +523,7 @@ TEST_F(SceneLifecycleTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
     CreateScene();
     const Rgb colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
     const int places[5][2] = {{200, 200}, {50, 200}, {350, 200}, {200, 50}, {200, 350}};
-    for (int i = 0; i < 5; ++i) FillTexture(scene.shadowTextures[i], colours[i]);
+    for (int i = 0; i < 5; ++i) FillTexture(scene.roomTextures->textures[i], colours[i]);
     glViewport(0, 0, 800, 600);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -551,7 +553,7 @@ TEST_F(SceneLifecycleTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
 // With VARONEL_SCENE_PICTURE set, the picture is written there as raw RGB, top row first.
 TEST_F(SceneLifecycleTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
     CreateScene();
-    scene.RenderShadowTextures(*scene.casters);
+    scene.roomTextures->RenderAll(scene, *scene.casters);
     scene.DrawCameraView(*scene.casters);
     glFinish();
 
@@ -568,7 +570,7 @@ TEST_F(SceneLifecycleTest, DefaultSceneCastsShadowsOnTheFloorAndTheWalls) {
     // The two lights stand low in front of the room, near its left edge: the casters throw
     // their shadows back onto the back wall, the right wall and the ceiling.
     for (int texture : {0, 2, 4}) {
-        glBindTexture(GL_TEXTURE_2D, scene.shadowTextures[texture]);
+        glBindTexture(GL_TEXTURE_2D, scene.roomTextures->textures[texture]);
         std::vector<unsigned char> red(128 * 128);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
         int shaded = 0;

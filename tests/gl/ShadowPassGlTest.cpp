@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
@@ -106,9 +108,9 @@ protected:
     }
 
     TextureImage Render(int surface) {
-        scene.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
-                                   scene.shadowTextures[0]);
-        return ReadTexture(scene.shadowTextures[0]);
+        scene.roomTextures->RenderOne(scene, roomSurfaces[surface], lightPositions, lightCount,
+                                   scene.roomTextures->textures[0]);
+        return ReadTexture(scene.roomTextures->textures[0]);
     }
 
     ScopedEnvironment trace_;
@@ -201,7 +203,7 @@ class FrameTexturesTest : public ShadowPassTest,
 protected:
     std::vector<TextureImage> ReadAll() {
         std::vector<TextureImage> images;
-        for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
+        for (const GLuint texture : scene.roomTextures->textures) images.push_back(ReadTexture(texture));
         return images;
     }
 };
@@ -213,21 +215,21 @@ TEST_P(FrameTexturesTest, EqualThoseOfEachSurfaceAloneInImmediateMode) {
     const FrameTexturesCase& c = GetParam();
     const ImmediateCasters immediate;
     for (const bool inPlace : {true, false}) {
-        if (inPlace && !UsesFramebuffers(scene.shadowTarget)) continue;  // an OpenGL 1.1 run
+        if (inPlace && !UsesFramebuffers(scene.roomTextures->target)) continue;  // an OpenGL 1.1 run
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         shadowTextureSize = c.size;
         Place(Sphere, c.sphere);
         SetLights(c.lights);
         if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glFrontFace(c.frontFace);
-        scene.RenderShadowTextures(*scene.casters, inPlace
-                                                       ? scene.shadowTarget
+        scene.roomTextures->RenderAll(scene, *scene.casters, inPlace
+                                                       ? scene.roomTextures->target
                                                        : ShadowTextureTarget::BackBufferSideBySide);
         const std::vector<TextureImage> frame = ReadAll();
 
         for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-            scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                                      scene.shadowTextures[shadowed.shadowTexture], immediate);
+            scene.roomTextures->RenderOne(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                                      scene.roomTextures->textures[shadowed.shadowTexture], immediate);
         const std::vector<TextureImage> plain = ReadAll();
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glFrontFace(GL_CCW);
@@ -266,23 +268,23 @@ TEST_F(ShadowPassTest, TheTurningSceneMatchesThePlainPassAtEveryAngle) {
     shadowTextureSize = 512;
     auto readAll = [this] {
         std::vector<TextureImage> images;
-        for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
+        for (const GLuint texture : scene.roomTextures->textures) images.push_back(ReadTexture(texture));
         return images;
     };
     const UnculledCasters every(*scene.casters);
     for (const bool inPlace : {true, false}) {
-        if (inPlace && !UsesFramebuffers(scene.shadowTarget)) continue;  // an OpenGL 1.1 run
+        if (inPlace && !UsesFramebuffers(scene.roomTextures->target)) continue;  // an OpenGL 1.1 run
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         int mismatches = 0;
         for (int step = 0; step < 24 && mismatches < 3; ++step) {
             spinAngleX = 10.0f * step + 3;
             spinAngleY = 17.0f * step + 5;
-            scene.RenderShadowTextures(*scene.casters,
-                                       inPlace ? scene.shadowTarget
+            scene.roomTextures->RenderAll(scene, *scene.casters,
+                                       inPlace ? scene.roomTextures->target
                                                : ShadowTextureTarget::BackBufferSideBySide);
             const std::vector<TextureImage> frame = readAll();
 
-            scene.RenderShadowTextures(every, inPlace
+            scene.roomTextures->RenderAll(scene, every, inPlace
                                                   ? ShadowTextureTarget::FramebufferWithSquare
                                                   : ShadowTextureTarget::BackBufferOneAtATime);
             const std::vector<TextureImage> plain = readAll();
@@ -390,11 +392,11 @@ TEST_F(TracedShadowPassTest, DegenerateSurfaceReportsAndCompletes) {
     const Quad point = {p, p, p, p, {0, 0, 0}};
     SetLights({{1, 1, 1}});
     ::testing::internal::CaptureStdout();
-    scene.RenderShadowTexture(point, lightPositions, lightCount, scene.shadowTextures[0]);
+    scene.roomTextures->RenderOne(scene, point, lightPositions, lightCount, scene.roomTextures->textures[0]);
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\nSustava rovnic nema prave jedno riesenie.");
-    EXPECT_EQ(ReadTexture(scene.shadowTextures[0]).width, 128);
+    EXPECT_EQ(ReadTexture(scene.roomTextures->textures[0]).width, 128);
 }
 
 struct SurfaceCase {
@@ -532,8 +534,8 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     glLoadIdentity();
     glTranslatef(7, 0, 0);
     glBlendFunc(GL_ONE, GL_ONE);
-    scene.RenderShadowTexture(roomSurfaces[Floor], lightPositions, lightCount,
-                               scene.shadowTextures[3]);
+    scene.roomTextures->RenderOne(scene, roomSurfaces[Floor], lightPositions, lightCount,
+                               scene.roomTextures->textures[3]);
 
     GLint viewport[4], binding, depthFunc, src, dst, matrixMode;
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -555,7 +557,7 @@ TEST_P(ReturnStateTest, LeavesTheStateTheFrameExpects) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    EXPECT_EQ(static_cast<GLuint>(binding), scene.shadowTextures[3]);
+    EXPECT_EQ(static_cast<GLuint>(binding), scene.roomTextures->textures[3]);
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_LEQUAL);
     GLint filter, wrapS, wrapT;
@@ -603,9 +605,9 @@ std::string RenderEverySurfaceCapturingStdout(Scene& scene) {
     lightCount = 2;
     ::testing::internal::CaptureStdout();
     for (int surface = 0; surface < 5; ++surface)
-        scene.RenderShadowTexture(roomSurfaces[surface], lightPositions, lightCount,
-                                   scene.shadowTextures[surface]);
-    scene.RenderShadowTexture(degenerateSurface, lightPositions, 1, scene.shadowTextures[0]);
+        scene.roomTextures->RenderOne(scene, roomSurfaces[surface], lightPositions, lightCount,
+                                   scene.roomTextures->textures[surface]);
+    scene.roomTextures->RenderOne(scene, degenerateSurface, lightPositions, 1, scene.roomTextures->textures[0]);
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
 }
@@ -660,7 +662,7 @@ TEST_F(SmallWindowShadowPassTest, SquareShrinksToTheLargestPowerOfTwoThatFits) {
     EXPECT_EQ(shadowTextureSize, 512);
     EXPECT_STREQ(scene.hudText, "512 0") << "the statistics show the chosen size";
     for (int i = 0; i < 5; ++i) {
-        const TextureImage image = ReadTexture(scene.shadowTextures[i]);
+        const TextureImage image = ReadTexture(scene.roomTextures->textures[i]);
         EXPECT_EQ(image.width, 256) << "shadow texture " << i;
         EXPECT_EQ(image.height, 256) << "shadow texture " << i;
         EXPECT_EQ(CountShaded(image), 0) << "shadow texture " << i;
@@ -676,13 +678,13 @@ TEST_F(SmallWindowShadowPassTest, SquareFollowsTheDrawableAfterAResize) {
     } sizes[] = {{300, 200, 128}, {640, 480, 256}, {100, 479, 64}};
     for (const auto& size : sizes) {
         scene.Resize(size.width, size.height);
-        scene.RenderShadowTexture(floor, lightPositions, lightCount, scene.shadowTextures[3]);
-        EXPECT_EQ(ReadTexture(scene.shadowTextures[3]).width, size.side)
+        scene.roomTextures->RenderOne(scene, floor, lightPositions, lightCount, scene.roomTextures->textures[3]);
+        EXPECT_EQ(ReadTexture(scene.roomTextures->textures[3]).width, size.side)
             << size.width << " x " << size.height;
     }
     shadowTextureSize = 128;
-    scene.RenderShadowTexture(floor, lightPositions, lightCount, scene.shadowTextures[3]);
-    EXPECT_EQ(ReadTexture(scene.shadowTextures[3]).width, 64) << "128 does not fit 100 wide";
+    scene.roomTextures->RenderOne(scene, floor, lightPositions, lightCount, scene.roomTextures->textures[3]);
+    EXPECT_EQ(ReadTexture(scene.roomTextures->textures[3]).width, 64) << "128 does not fit 100 wide";
 }
 
 // --- The four ways to the textures ----------------------------------------------------------
@@ -706,15 +708,15 @@ protected:
     bool CanRender(ShadowTextureTarget target) const {
         switch (target) {
         case ShadowTextureTarget::FramebufferWithStencil:
-            return scene.shadowFramebuffers != nullptr && scene.shadowFramebuffers->HasStencil();
-        case ShadowTextureTarget::FramebufferWithSquare: return scene.shadowFramebuffers != nullptr;
+            return scene.roomTextures->framebuffers != nullptr && scene.roomTextures->framebuffers->HasStencil();
+        case ShadowTextureTarget::FramebufferWithSquare: return scene.roomTextures->framebuffers != nullptr;
         default: return true;
         }
     }
 
     std::vector<TextureImage> ReadAll() {
         std::vector<TextureImage> images;
-        for (const GLuint texture : scene.shadowTextures) images.push_back(ReadTexture(texture));
+        for (const GLuint texture : scene.roomTextures->textures) images.push_back(ReadTexture(texture));
         return images;
     }
 };
@@ -763,13 +765,13 @@ TEST_P(ShadowPassTargetTest, GivesTheTexelsOfThePlainPassAndDrawsWhereItsNameSay
         shadowTextureSize = c.size;
         if (!c.lights.empty()) SetLights(c.lights);
         for (const ShadowedSurface& shadowed : ShadowedSurfaces)
-            scene.RenderShadowTexture(roomSurfaces[shadowed.surface], lightPositions, lightCount,
-                                      scene.shadowTextures[shadowed.shadowTexture], immediate);
+            scene.roomTextures->RenderOne(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
+                                      scene.roomTextures->textures[shadowed.shadowTexture], immediate);
         const std::vector<TextureImage> plain = ReadAll();
 
         glClearColor(1, 0, 0, 0);  // a colour that no shadow texel has
         glClear(GL_COLOR_BUFFER_BIT);
-        scene.RenderShadowTextures(*scene.casters, target);
+        scene.roomTextures->RenderAll(scene, *scene.casters, target);
         const std::vector<TextureImage> made = ReadAll();
 
         int shaded = 0;
@@ -837,9 +839,9 @@ TEST_F(ShadowPassChoiceTest, TheTargetIsSettledWhenTheSceneIsBuilt) {
         scene.Create();
         const std::string written = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(loadError, 0);
-        EXPECT_EQ(shadowTechnique, ShadowTechnique::RoomTextures);
-        EXPECT_EQ(scene.shadowTarget, expected) << glGetString(GL_VERSION);
-        EXPECT_EQ(scene.shadowFramebuffers != nullptr, offered);
+        EXPECT_EQ(shadowTechnique, RoomTexturesTechnique);
+        EXPECT_EQ(scene.roomTextures->target, expected) << glGetString(GL_VERSION);
+        EXPECT_EQ(scene.roomTextures->framebuffers != nullptr, offered);
         EXPECT_EQ(written, trace != nullptr ? line : "");
 
         // The frame takes that way: framebuffers leave the back buffer as it was.

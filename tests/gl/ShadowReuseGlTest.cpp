@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -29,7 +31,7 @@ std::vector<unsigned char> Picture() {
 void MarkTextures(const Scene& scene) {
     const unsigned char marker[3] = {7, 99, 201};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (GLuint texture : scene.shadowTextures) {
+    for (GLuint texture : scene.roomTextures->textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, marker);
     }
@@ -67,11 +69,11 @@ TEST_F(ShadowReuseTest, AStillFrameKeepsTheTexturesAndThePicture) {
     Frame();
     const std::vector<unsigned char> made = testing_support::ReadShadowTextures(scene);
     const std::vector<unsigned char> picture = Picture();
-    const float copied = copyTime;
+    const float copied = scene.copyTime;
     Frame();
     EXPECT_TRUE(testing_support::ReadShadowTextures(scene) == made);
     EXPECT_TRUE(Picture() == picture);
-    EXPECT_EQ(copyTime, copied);
+    EXPECT_EQ(scene.copyTime, copied);
 
     MarkTextures(scene);
     Frame();
@@ -100,8 +102,8 @@ TEST_F(ShadowReuseTest, AnyChangeTheTexturesDependOnRendersThemAgain) {
         {"wireframe", [](Scene&) { KeyTable['P'] = 1; }},
         {"drawable size", [](Scene& s) { s.Resize(700, 500); }},
         {"drawable size back", [](Scene& s) { s.Resize(800, 600); }},
-        {"target", [](Scene& s) { s.shadowTarget = ShadowTextureTarget::BackBufferOneAtATime; }},
-        {"traced", [](Scene& s) { s.shadowTrace = true; }},
+        {"target", [](Scene& s) { s.roomTextures->target = ShadowTextureTarget::BackBufferOneAtATime; }},
+        {"traced", [](Scene& s) { s.roomTextures->trace = true; }},
     };
     for (const InputChange& change : changes) {
         SCOPED_TRACE(change.name);
@@ -111,20 +113,20 @@ TEST_F(ShadowReuseTest, AnyChangeTheTexturesDependOnRendersThemAgain) {
         Frame();
         const std::vector<unsigned char> rendered = testing_support::ReadShadowTextures(scene);
         EXPECT_FALSE(Marked(rendered)) << "the frame kept the textures";
-        scene.ForgetShadowTextures();
+        scene.roomTextures->Forget();
         Frame();
         EXPECT_TRUE(testing_support::ReadShadowTextures(scene) == rendered) << "not what a fresh render gives";
     }
 
     // Another caster drawing, and a render by someone else in between.
-    scene.shadowTrace = false;
+    scene.roomTextures->trace = false;
     Frame();
     MarkTextures(scene);
     Frame(&immediate);
     EXPECT_FALSE(Marked(testing_support::ReadShadowTextures(scene))) << "another drawing";
     Frame();
     const UnculledCasters every(*scene.casters);
-    scene.RenderShadowTextures(every);
+    scene.roomTextures->RenderAll(scene, every);
     MarkTextures(scene);
     Frame();
     EXPECT_FALSE(Marked(testing_support::ReadShadowTextures(scene))) << "after RenderShadowTextures";
@@ -160,7 +162,7 @@ TEST_F(ShadowReuseTest, TheScissoredMultiplyGivesTheWholeMultiplysPicture) {
         Frame();
         const std::vector<unsigned char> scissored = Picture();
         int partial = 0;
-        for (const ShadowTextureRecord::Darkened& d : scene.shadowRecord.darkened) {
+        for (const ShadowTextureRecord::Darkened& d : scene.roomTextures->record.darkened) {
             ASSERT_TRUE(d.known);
             const PixelRect bounds = d.texels.Bounds();
             partial += !bounds.Empty() && (bounds.x0 > 0 || bounds.y0 > 0 ||
@@ -169,7 +171,7 @@ TEST_F(ShadowReuseTest, TheScissoredMultiplyGivesTheWholeMultiplysPicture) {
         EXPECT_GT(partial, 0) << "no surface is scissored: the case tests nothing";
 
         // The same textures, nothing known of them: every surface multiplied whole.
-        scene.ForgetShadowTextures();
+        scene.roomTextures->Forget();
         scene.DrawFrame(*scene.casters, FramePasses::CameraViewOnly);
         glFinish();
         const std::vector<unsigned char> whole = Picture();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/CubeMapShadows.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -64,21 +66,21 @@ TEST_F(ShadowTechniqueTest, VTurnsThroughTheTechniquesAndRoundAgain) {
     std::string whyNot;
     if (!CubeMapsOffered(whyNot)) GTEST_SKIP() << "no cube maps here: " << whyNot;
     Frame();
-    EXPECT_EQ(shadowTechnique, ShadowTechnique::RoomTextures);
-    EXPECT_EQ(scene.cubeMaps, nullptr) << "made before they are needed";
+    EXPECT_EQ(shadowTechnique, RoomTexturesTechnique);
+    EXPECT_EQ(scene.Technique(CubeMapsTechnique), nullptr) << "made before they are needed";
     EXPECT_EQ(ThirdRow(), "128 2");
 
     const struct {
-        ShadowTechnique technique;
+        TechniqueId technique;
         const char* row;
     } steps[] = {
-        {ShadowTechnique::CubeMaps, "128 2 cube maps"},
-        {ShadowTechnique::CubeMapsPcf, "128 2 cube maps PCF"},
-        {ShadowTechnique::RoomTextures, "128 2"},
-        {ShadowTechnique::CubeMaps, "128 2 cube maps"},
+        {CubeMapsTechnique, "128 2 cube maps"},
+        {CubeMapsPcfTechnique, "128 2 cube maps PCF"},
+        {RoomTexturesTechnique, "128 2"},
+        {CubeMapsTechnique, "128 2 cube maps"},
     };
     ::testing::internal::CaptureStderr();
-    const CubeMapShadows* made = nullptr;
+    const ShadowTechnique* made = nullptr;
     for (const auto& step : steps) {
         PressV();
         Frame();
@@ -86,9 +88,9 @@ TEST_F(ShadowTechniqueTest, VTurnsThroughTheTechniquesAndRoundAgain) {
         EXPECT_EQ(KeyTable['V'], 0) << "V acts once";
         EXPECT_EQ(ThirdRow(), step.row);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        ASSERT_NE(scene.cubeMaps, nullptr);
-        if (made == nullptr) made = scene.cubeMaps;
-        EXPECT_EQ(scene.cubeMaps, made) << "made once for the scene";
+        ASSERT_NE(scene.Technique(CubeMapsTechnique), nullptr);
+        if (made == nullptr) made = scene.Technique(CubeMapsTechnique);
+        EXPECT_EQ(scene.Technique(CubeMapsTechnique), made) << "made once for the scene";
         // A held V does not turn further.
         Frame();
         EXPECT_EQ(shadowTechnique, step.technique);
@@ -109,7 +111,7 @@ TEST_F(ShadowTechniqueTest, BackAtTheTexturesTheFrameIsTodaysPicture) {
         Frame();
     }
     const std::vector<unsigned char> after = Frame();
-    ASSERT_EQ(shadowTechnique, ShadowTechnique::RoomTextures);
+    ASSERT_EQ(shadowTechnique, RoomTexturesTechnique);
     // Below the statistics rows (the frame rate changes).
     const std::size_t compared = static_cast<std::size_t>(screenWidth) * (screenHeight - 48) * 3;
     EXPECT_EQ(std::memcmp(before.data(), after.data(), compared), 0);
@@ -124,18 +126,18 @@ TEST_F(ShadowTechniqueTest, TheChoiceOutlivesANewScene) {
     Frame();
     PressV();
     Frame();
-    ASSERT_EQ(shadowTechnique, ShadowTechnique::CubeMapsPcf);
+    ASSERT_EQ(shadowTechnique, CubeMapsPcfTechnique);
 
     scene.Destroy();  // as F1 does
-    EXPECT_EQ(scene.cubeMaps, nullptr);
+    EXPECT_EQ(scene.Technique(CubeMapsPcfTechnique), nullptr);
     scene.Create();
     ASSERT_EQ(loadError, 0);
-    EXPECT_EQ(scene.cubeMaps, nullptr);
-    EXPECT_EQ(shadowTechnique, ShadowTechnique::CubeMapsPcf);
+    EXPECT_EQ(scene.Technique(CubeMapsPcfTechnique), nullptr);
+    EXPECT_EQ(shadowTechnique, CubeMapsPcfTechnique);
     ::testing::internal::CaptureStderr();
     Frame();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(scene.cubeMaps, nullptr) << "the new scene's first frame makes them";
+    EXPECT_NE(scene.Technique(CubeMapsPcfTechnique), nullptr) << "the new scene's first frame makes them";
     EXPECT_EQ(ThirdRow(), "128 2 cube maps PCF");
 }
 
@@ -150,8 +152,8 @@ TEST_F(ShadowTechniqueTest, VIsRefusedWithoutGlsl120) {
     const std::vector<unsigned char> after = Frame();
     const std::string written = WithoutDriverLines(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(written, "cube maps are not available: " + whyNot + "\n");
-    EXPECT_EQ(shadowTechnique, ShadowTechnique::RoomTextures);
-    EXPECT_EQ(scene.cubeMaps, nullptr);
+    EXPECT_EQ(shadowTechnique, RoomTexturesTechnique);
+    EXPECT_EQ(scene.Technique(CubeMapsTechnique), nullptr);
     EXPECT_EQ(KeyTable['V'], 0);
     EXPECT_EQ(ThirdRow(), "128 2");
     const std::size_t compared = static_cast<std::size_t>(screenWidth) * (screenHeight - 48) * 3;
@@ -166,7 +168,7 @@ TEST_F(ShadowTechniqueTest, VIsRefusedWithoutGlsl120) {
 
 struct CubeTruthCase {
     const char* name;
-    ShadowTechnique technique;
+    TechniqueId technique;
     int textureSize;
     std::vector<Vec3> lights;  // empty: the start lights
     double largestError;       // share of compared interior pixels
@@ -208,14 +210,14 @@ TEST_P(CubeMapTruthTest, InteriorPixelsShowTheRayCastLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, CubeMapTruthTest,
     ::testing::Values(
-        CubeTruthCase{"HardAtTheStart", ShadowTechnique::CubeMaps, 128, {}, 0.01},
+        CubeTruthCase{"HardAtTheStart", CubeMapsTechnique, 128, {}, 0.01},
         CubeTruthCase{"HardFiveLightsAt512",
-                      ShadowTechnique::CubeMaps,
+                      CubeMapsTechnique,
                       512,
                       {{0.5f, 0.5f, 5}, {0.47f, 0.5f, 5}, {2, 3.5f, 3.5f}, {3.5f, 2.2f, 4.5f},
                        {1, 2.5f, 1.8f}},
                       0.01},
-        CubeTruthCase{"PcfAtTheStart", ShadowTechnique::CubeMapsPcf, 128, {}, 0.08}),
+        CubeTruthCase{"PcfAtTheStart", CubeMapsPcfTechnique, 128, {}, 0.08}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

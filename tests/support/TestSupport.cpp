@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "scene/RoomTextures.h"
+#include "scene/TechniqueTable.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"
@@ -195,7 +197,7 @@ void ScopedEnvironment::Set(const char* name, const char* value) {
 std::vector<unsigned char> ReadShadowTextures(const Scene& scene) {
     std::vector<unsigned char> texels;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (GLuint texture : scene.shadowTextures) {
+    for (GLuint texture : scene.roomTextures->textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
         GLint width = 0, height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);

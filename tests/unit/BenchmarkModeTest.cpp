@@ -16,21 +16,21 @@ TEST(BenchmarkCells, TechniquesThenLightsThenSizesWithTheStartValuesForWhatIsNot
 
     line.lights = {1, 10};
     line.sizes = {16, 512};
-    line.techniques = {TechniqueName::Textures, TechniqueName::CubeMaps};
+    line.techniques = {RoomTexturesTechnique, CubeMapsTechnique};
     const std::vector<BenchmarkCell> cells = BenchmarkCells(line);
     ASSERT_EQ(cells.size(), 8u);
-    EXPECT_EQ(cells[1].technique, TechniqueName::Textures);
+    EXPECT_EQ(cells[1].technique, RoomTexturesTechnique);
     EXPECT_EQ(cells[1].lights, 1);
     EXPECT_EQ(cells[1].size, 512);
     EXPECT_EQ(cells[2].lights, 10);
-    EXPECT_EQ(cells[4].technique, TechniqueName::CubeMaps);
+    EXPECT_EQ(cells[4].technique, CubeMapsTechnique);
     EXPECT_EQ(cells[4].lights, 1);
     EXPECT_EQ(cells[4].size, 16);
 }
 
 TEST(BenchmarkRowText, QuotesTextWithCommasOrQuotesAndRoundsTheFigures) {
     const BenchmarkRow row{std::string("linux"), std::string("llvmpipe (LLVM 15.0.6, 256 bits)"),
-                           std::string("2"),     {TechniqueName::CubeMapsPcf, 10, 512},
+                           std::string("2"),     {CubeMapsPcfTechnique, 10, 512},
                            30,                   1.23456,
                            2,                    3.0005,
                            0.5,                  0.25};

@@ -36,7 +36,7 @@ TEST(CommandLine, EveryOptionWithItsValueEitherWay) {
     EXPECT_EQ(line.language, 1);
     EXPECT_EQ(line.lights, std::vector<int>{0});
     EXPECT_EQ(line.sizes, std::vector<int>{512});
-    EXPECT_EQ(line.techniques, std::vector<TechniqueName>{TechniqueName::CubeMapsPcf});
+    EXPECT_EQ(line.techniques, std::vector<TechniqueId>{CubeMapsPcfTechnique});
 }
 
 TEST(CommandLine, TheBenchmarkTakesListsFramesAndAFile) {
@@ -51,7 +51,7 @@ TEST(CommandLine, TheBenchmarkTakesListsFramesAndAFile) {
     EXPECT_EQ(line.lights, (std::vector<int>{2, 10}));
     EXPECT_EQ(line.sizes, (std::vector<int>{128, 512}));
     EXPECT_EQ(line.techniques,
-              (std::vector<TechniqueName>{TechniqueName::Textures, TechniqueName::CubeMaps}));
+              (std::vector<TechniqueId>{RoomTexturesTechnique, CubeMapsTechnique}));
     EXPECT_EQ(line.csv, "f.csv");
 }
 
