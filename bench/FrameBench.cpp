@@ -183,11 +183,20 @@ struct Variants {
     bool available[VariantCount] = {};
 };
 
-// A program frame under another technique, the program-wide choice put back after it.
+// A program frame under another technique, or with the help panel shown: the same head,
+// then the one view drawn with what the variant changes.
 void FrameWithTechnique(Scene& scene, TechniqueId technique) {
-    shadowTechnique = technique;
-    scene.DrawFrame();
-    shadowTechnique = RoomTexturesTechnique;
+    const FrameInput input = scene.BeginFrame();
+    View view = scene.WholeView();
+    view.technique = technique;
+    scene.DrawViews(input, {&view, 1}, *scene.casters);
+}
+
+void FrameWithHelp(Scene& scene) {
+    FrameInput input = scene.BeginFrame();
+    input.help = true;
+    const View view = scene.WholeView();
+    scene.DrawViews(input, {&view, 1}, *scene.casters);
 }
 
 Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniques& cubes,
@@ -200,15 +209,11 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
                 [&scene] { FrameWithTechnique(scene, CubeMapsPcfTechnique); },
                 // The same controls (and so the same spin) and overlay as the program's frame.
                 [&scene, &casters, &cubes] {
-                    scene.HandleControls();
+                    scene.BeginFrame();
                     cubes.first.DrawFrame(scene, casters);
                     scene.DrawOverlay();
                 },
-                [&scene] {
-                    KeyTable['H'] = 1;
-                    scene.DrawFrame();
-                    KeyTable['H'] = 0;
-                }}};
+                [&scene] { FrameWithHelp(scene); }}};
     for (bool& available : v.available) available = true;
     v.available[V(Variant::CubeMaps)] = v.available[V(Variant::CubeMapsPcf)] = cubes.program;
     v.available[V(Variant::CubeMapsFirst)] = cubes.UseFirst(size);

@@ -52,7 +52,7 @@ void FirstShadowPass(Scene& scene, const Quad& surface, GLuint texture,
 // The frame around the given passes, the same casters drawn in the camera view too.
 template <typename Passes>
 void FrameWith(Scene& scene, const CasterDrawing& casters, Passes&& passes) {
-    scene.HandleControls();
+    scene.BeginFrame();
     passes();
     scene.DrawCameraView(casters);
     scene.DrawOverlay();

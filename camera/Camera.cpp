@@ -5,15 +5,11 @@
 
 #include <cmath>
 
-#include "platform/Platform.h"
-#include "state/Globals.h"
-#include "state/KeyInput.h"
+#include "camera/CameraInput.h"
 
 namespace {
 
 constexpr float RadiansPerPixel = 0.005f;
-
-void CentreCursor() { platform::SetCursorPos(screenWidth / 2, screenHeight / 2); }
 
 // Turns v about the world y axis by the angle whose cosine and sine are c and s; positive
 // angles carry -z towards +x.
@@ -26,11 +22,6 @@ float HorizontalLength(float x, float z) {
 }
 
 }  // namespace
-
-Camera::Camera() {
-    Reset();
-    CentreCursor();
-}
 
 void Camera::Reset() {
     position = {2, 2, 8};
@@ -90,39 +81,33 @@ void Camera::ApplyView() const {
               static_cast<double>(up.x), static_cast<double>(up.y), static_cast<double>(up.z));
 }
 
-void Camera::Update(float fps, int mode) {
-    const float step = (KeyDown(VK_SHIFT) ? 1.0f : 5.0f) / fps;
+void Camera::Fly(const CameraInput& input, float fps, int mode) {
+    const float step = (input.slow ? 1.0f : 5.0f) / fps;
 
-    if (TakeKey('R')) Reset();
+    if (input.reset) Reset();
 
-    if (KeyDown(VK_UP) || KeyDown(VK_LBUTTON)) Move(0, 0, step);
-    if (KeyDown(VK_DOWN) || KeyDown(VK_RBUTTON)) Move(0, 0, -step);
-    if (KeyDown(VK_HOME)) Move(0, step, 0);
-    if (KeyDown(VK_END)) Move(0, -step, 0);
-    if (KeyDown(VK_INSERT)) Move(step, 0, 0);
-    if (KeyDown(VK_DELETE)) Move(-step, 0, 0);
+    if (input.forward) Move(0, 0, step);
+    if (input.back) Move(0, 0, -step);
+    if (input.up) Move(0, step, 0);
+    if (input.down) Move(0, -step, 0);
+    if (input.right) Move(step, 0, 0);
+    if (input.left) Move(-step, 0, 0);
 
-    int cursorX = 0;
-    int cursorY = 0;
-    platform::GetCursorPos(cursorX, cursorY);
-    CentreCursor();
-    float yaw = static_cast<float>(cursorX - screenWidth / 2) * RadiansPerPixel;
-    float down = static_cast<float>(cursorY - screenHeight / 2) * RadiansPerPixel;
+    float yaw = static_cast<float>(input.cursorX) * RadiansPerPixel;
+    float down = static_cast<float>(input.cursorY) * RadiansPerPixel;
 
     const float turn = 0.3f * step;
-    if (KeyDown(VK_NEXT))
+    if (input.pageDown)
         down -= turn;
-    else if (KeyDown(VK_PRIOR))
+    else if (input.pageUp)
         down += turn;
-    if (KeyDown(VK_RIGHT))
+    if (input.turnRight)
         yaw += turn;
-    else if (KeyDown(VK_LEFT))
+    else if (input.turnLeft)
         yaw -= turn;
 
     if (SteeringOf(mode) == Steering::Level)
         RotateLevel(yaw, -down, 0);
     else
         RotateFree(yaw, -down, 0);
-
-    ApplyView();
 }

@@ -1,11 +1,12 @@
 // The free-flying camera: a position and an orthonormal frame, steered by the mouse and keys,
 // the only source of the view transform.
 //
-// Owned by the scene, which updates it once per frame; other code reads the public fields
-// between updates. The camera keeps no history: each frame's motion comes from the key table,
-// the cursor and the frame rate alone.
+// Owned by the scene, which flies it once per frame at the frame's head; the views read the
+// public fields. The camera keeps no history: each frame's motion comes from that frame's
+// input (CameraInput.h) and the frame rate alone.
 #pragma once
 
+#include "camera/CameraInput.h"
 #include "math/Vec3.h"
 
 // How Camera::Update turns the view: level keeps the horizon level and stops at the poles
@@ -20,7 +21,7 @@ constexpr Steering SteeringOf(int mode) {
 
 class Camera {
 public:
-    // Start pose, and the cursor moved to the middle of the configured screen.
+    // Start pose, and the cursor moved to the middle of the configured screen (CentreCursor).
     Camera();
 
     // Start pose: at (2, 2, 8) looking along -z, up +y, right +x.
@@ -33,8 +34,11 @@ public:
     void RotateFree(float yaw, float pitch, float roll);
     // Replaces the current matrix by the look-at transform of the pose.
     void ApplyView() const;
-    // One frame of flying: keys and mouse move and turn the camera, then the view is applied.
-    // fps > 0; mode selects the steering (SteeringOf).
+    // One frame of flying from what the input asks: moves and turns the camera, no view
+    // applied. fps > 0; mode selects the steering (SteeringOf).
+    void Fly(const CameraInput& input, float fps, int mode);
+    // One frame of flying from the keys and the mouse as they are now (ReadCameraInput),
+    // then the view applied (CameraInput.cpp).
     void Update(float fps, int mode);
 
     Vec3 position;

@@ -1,7 +1,7 @@
-// The controls at the head of every frame: the key handling that changes the program-wide
-// scene state, and the light handlers that keep OpenGL's eight lights in step with the light
-// table, from the set-up a new scene starts with on. The keys are KeyTable entries; one-shot
-// keys are cleared here after they act, held keys act in every frame.
+// The controls at the head of every frame: what the frame's input (FrameInput.h) changes in
+// the program-wide scene state and the scene's view flags, and the light handlers that keep
+// OpenGL's eight lights in step with the light table, from the set-up a new scene starts with
+// on. One-shot keys act once per key-down, held keys in every frame.
 
 #include <GL/gl.h>
 
@@ -14,7 +14,6 @@
 #include "scene/SceneState.h"
 #include "scene/TechniqueTable.h"
 #include "state/Globals.h"
-#include "state/KeyInput.h"
 
 namespace {
 
@@ -35,59 +34,54 @@ void SetDiffuseForLightCount(int count) {
 
 }  // namespace
 
-void Scene::HandleControls() {
-    const float f = KeyDown(VK_SHIFT) ? 2 * fps : fps;
+void Scene::HandleControls(const FrameInput& input) {
+    const float f = input.slow ? 2 * fps : fps;
 
-    if (KeyDown(VK_CONTROL) && TakeKey('L')) englishText = OtherLanguage(englishText);
+    if (input.switchLanguage) englishText = OtherLanguage(englishText);
 
-    if (TakeKey('C')) Toggle(spinEnabled);
+    if (input.toggleSpin) Toggle(spinEnabled);
 
     if (spinEnabled == 1) {
-        if (KeyDown('Y')) spinSpeedX -= 30 / f;
-        if (KeyDown('B')) spinSpeedX += 30 / f;
-        if (KeyDown('G')) spinSpeedY -= 30 / f;
-        if (KeyDown('J')) spinSpeedY += 30 / f;
-        if (KeyDown('Y') && KeyDown('B')) {
+        if (input.spinXDown) spinSpeedX -= 30 / f;
+        if (input.spinXUp) spinSpeedX += 30 / f;
+        if (input.spinYDown) spinSpeedY -= 30 / f;
+        if (input.spinYUp) spinSpeedY += 30 / f;
+        if (input.spinXDown && input.spinXUp) {
             spinSpeedX = 0;
             spinAngleX = 0;
         }
-        if (KeyDown('G') && KeyDown('J')) spinSpeedY = 0;
+        if (input.spinYDown && input.spinYUp) spinSpeedY = 0;
         AdvanceAngle(spinAngleX, spinSpeedX, fps);
         AdvanceAngle(spinAngleY, spinSpeedY, fps);
     }
 
-    if (TakeKey('K')) {
+    if (input.toggleHidden) {
         float& visible = objectPlacements[currentObject].visible;
         visible = visible > 0.1f ? 0 : 1;
     }
 
-    if (TakeKey(VK_SPACE)) currentObject = currentObject >= ObjectCount - 1 ? 0 : currentObject + 1;
+    if (input.nextObject) currentObject = currentObject >= ObjectCount - 1 ? 0 : currentObject + 1;
 
     ObjectPlacement& object = objectPlacements[currentObject];
     const float step = 1 / f;
-    if (KeyDown('D')) object.x += step;
-    if (KeyDown('A')) object.x -= step;
-    if (KeyDown('W')) object.y += step;
-    if (KeyDown('S')) object.y -= step;
-    if (KeyDown('X')) object.z += step;
-    if (KeyDown('E')) object.z -= step;
+    if (input.moveRight) object.x += step;
+    if (input.moveLeft) object.x -= step;
+    if (input.moveUp) object.y += step;
+    if (input.moveDown) object.y -= step;
+    if (input.moveNear) object.z += step;
+    if (input.moveFar) object.z -= step;
 
-    if (TakeKey('P')) Toggle(wireframeOn);
+    if (input.toggleWireframe) Toggle(wireframeOn);
     glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
 
-    // Keys 1 to 9 give 2^1 to 2^9, and 0 gives 2^0 only when no other digit is down.
-    for (int i = 1; i <= 10; ++i) {
-        const int digit = i % 10;
-        if (KeyDown('0' + digit)) {
-            shadowTextureSize = 1 << digit;
-            break;
-        }
-    }
+    if (input.sizeExponent >= 0) shadowTextureSize = 1 << input.sizeExponent;
 
-    if (TakeKey(VK_ADD)) AddLight();
-    if (TakeKey(VK_SUBTRACT)) RemoveLight();
+    if (input.addLight) AddLight();
+    if (input.removeLight) RemoveLight();
 
-    if (TakeKey('V')) CycleShadowTechnique();
+    if (input.nextTechnique) CycleShadowTechnique();
+    if (input.toggleLighting) Toggle(lightingOn);
+    if (input.togglePreview) Toggle(texturePreviewOn);
 }
 
 void Scene::CycleShadowTechnique() {

@@ -1,52 +1,90 @@
-// The frame sequence, the backbone that orders every drawing step: the controls, the shadow
-// technique's renders from the lights (for the room textures, the five shadow passes), the
-// camera view, the overlay with the statistics and the help, and the screenshot. The program,
-// the GL tests and the frame benchmark all run it; they differ only in the caster drawing they
-// hand in and whether the passes run.
+// The frame sequence, the backbone that orders every drawing step. At the head, the time
+// step and the input (FrameInput.h), then: the controls and the camera's flight, which change
+// the scene's state; the renders from the lights of every technique the views show (for the
+// room textures, the five shadow passes); each view, its camera's picture with the shaded
+// room and its overlay (the preview, the statistics, the help); and the screenshot. The
+// program, the GL tests and the frame benchmark all run it; they differ in the input, the
+// views, the caster drawing they hand in and whether the renders run.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "scene/CasterDrawing.h"
+#include "scene/FrameInput.h"
 #include "scene/RoomTextures.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/TechniqueTable.h"
 #include "state/Globals.h"
-#include "state/KeyInput.h"
 
 void Scene::DrawFrame() { DrawFrame(*casters, FramePasses::All); }
 
 void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMarks* marks) {
-    HandleControls();
+    const FrameInput input = BeginFrame();
+    const View views[] = {WholeView()};
+    DrawViews(input, views, drawing, passes, marks);
+}
+
+FrameInput Scene::BeginFrame() {
+    UpdateFrameRate();  // the time since the last frame's head
+    const FrameInput input = ReadFrameInput();
+    ApplyInput(input);
+    return input;
+}
+
+void Scene::ApplyInput(const FrameInput& input) {
+    HandleControls(input);
+    camera->Fly(input.camera, fps, 0);
+}
+
+View Scene::WholeView() const { return {0, 0, viewWidth, viewHeight, camera, shadowTechnique}; }
+
+void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
+                      const CasterDrawing& drawing, FramePasses passes, FrameMarks* marks) {
     if (marks) marks->Begin(FramePart::Shadows);
-    if (passes == FramePasses::All)
-        RenderShadows(drawing);
-    else
-        SkipShadowRenders();
+    // Each technique that a view shows renders once; the first view's gives the copy time.
+    TechniqueId rendered[8];
+    int renderedCount = 0;
+    for (const View& view : views) {
+        if (passes != FramePasses::All) break;
+        if (std::find(rendered, rendered + renderedCount, view.technique) !=
+            rendered + renderedCount)
+            continue;
+        const float copied = RenderShadows(view.technique, drawing);
+        if (renderedCount == 0) copyTime = copied;
+        if (renderedCount < 8) rendered[renderedCount++] = view.technique;
+    }
+    if (passes != FramePasses::All) SkipShadowRenders();
     if (marks) marks->End(FramePart::Shadows);
-    KeepHelpPicture();
+    if (!views.empty()) KeepHelpPicture(views.front());
     if (marks) marks->Begin(FramePart::CameraView);
-    DrawCameraView(drawing);
-    DrawOverlay();
+    for (View view : views) {
+        // A technique that could not be made has left its view to the room textures.
+        if (passes == FramePasses::All && Technique(view.technique) == nullptr)
+            view.technique = RoomTexturesTechnique;
+        DrawCameraView(view, drawing);
+        DrawOverlay(view, input);
+    }
     if (marks) marks->End(FramePart::CameraView);
 
     // The back buffer now holds the finished frame, text included, not yet swapped.
-    if (TakeKey('F')) SaveScreenshot();
+    if (input.screenshot) SaveScreenshot();
 }
 
-// The chosen technique's renders (ShadowTechnique.h). A new scene (F1) makes a technique
-// again on its first frame; should that fail, the room textures take over, with the reason on
-// standard error.
-void Scene::RenderShadows(const CasterDrawing& drawing) {
+// A technique's renders (ShadowTechnique.h); the seconds of its last copy. A new scene (F1)
+// makes the chosen technique again on its first frame; should that fail, the room textures
+// take over, with the reason on standard error.
+float Scene::RenderShadows(TechniqueId technique, const CasterDrawing& drawing) {
     std::string whyNot;
-    if (!UseTechnique(shadowTechnique, whyNot)) {
+    if (!UseTechnique(technique, whyNot)) {
         std::fprintf(stderr, "%s: %s; back to the shadow textures\n",
-                     TechniqueLabel(shadowTechnique, TextLanguage::English), whyNot.c_str());
-        shadowTechnique = RoomTexturesTechnique;
+                     TechniqueLabel(technique, TextLanguage::English), whyNot.c_str());
+        if (technique == shadowTechnique) shadowTechnique = RoomTexturesTechnique;
+        technique = RoomTexturesTechnique;
     }
-    copyTime = Technique(shadowTechnique)->RenderFromLights(*this, drawing).copySeconds;
+    return Technique(technique)->RenderFromLights(*this, drawing).copySeconds;
 }
 
 // What the renders leave behind and the camera view builds on, for a frame without them.
@@ -58,17 +96,24 @@ void SkipShadowRenders() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// The cleared screen under the camera's view, lights placed. The passes and the end of the
-// previous frame both leave the modelview matrix current.
-void Scene::BeginCameraView() {
-    glViewport(0, 0, viewWidth, viewHeight);
+// The cleared view under its camera, lights placed. The renders and the end of the previous
+// frame both leave the modelview matrix current. A view that does not fill the drawable
+// clears its own rectangle alone.
+void Scene::BeginCameraView(const View& view) {
+    glViewport(view.x, view.y, view.width, view.height);
     glColor4f(1, 1, 1, 1);
     glClearColor(0, 0, 0, 0);
+    const bool part = !view.Fills(viewWidth, viewHeight);
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view.x, view.y, view.width, view.height);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (part) glDisable(GL_SCISSOR_TEST);
     glLoadIdentity();
 
-    BeginPerspective();
-    camera->Update(fps, 0);
+    BeginPerspective(view);
+    (view.camera ? view.camera : camera)->ApplyView();
 
     // Under the camera view, so that OpenGL keeps the positions fixed in the room.
     glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
@@ -78,35 +123,31 @@ void Scene::BeginCameraView() {
 
 // The casters stay in wireframe when it is on, the room and the markers are filled. The room
 // is lit when lighting is on; the shadow multiplication and the markers are not.
-void Scene::DrawCameraView(const CasterDrawing& drawing) {
-    BeginCameraView();
-
-    if (TakeKey('L')) Toggle(lightingOn);
+void Scene::DrawCameraView(const View& view, const CasterDrawing& drawing) {
+    BeginCameraView(view);
     if (lightingOn == 1) glEnable(GL_LIGHTING);
 
     drawing.Draw(*this);
     if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    DrawShadedRoom();
-    DrawLightMarkers();
+    DrawShadedRoom(view.technique);
+    DrawLightMarkers(view.camera ? *view.camera : *camera);
 }
 
-void Scene::DrawShadedRoom() {
+void Scene::DrawShadedRoom(TechniqueId technique) {
     // A frame without the renders (FramePasses::CameraViewOnly) on a scene that has not made
-    // the chosen technique yet has only the textures to show.
-    ShadowTechnique* technique = Technique(shadowTechnique);
-    if (technique == nullptr) technique = roomTextures;
-    technique->DrawShadedRoom(*this);
+    // the technique yet has only the textures to show.
+    ShadowTechnique* shading = Technique(technique);
+    if (shading == nullptr) shading = roomTextures;
+    shading->DrawShadedRoom(*this);
 }
 
-void Scene::DrawOverlay() {
-    BeginOverlay();
-    if (TakeKey('T')) Toggle(texturePreviewOn);
+void Scene::DrawOverlay(const View& view, const FrameInput& input) {
+    BeginOverlay(view);
     if (texturePreviewOn == 1) DrawTexturePreview();
 
     // The text space keeps the scale the configured size gives it, from the top left corner.
-    font->Begin(TextSpaceRight(), TextSpaceBottom());
-    UpdateFrameRate();
-    DrawStatistics();
-    if (KeyDown('H')) DrawHelp();
+    font->Begin(TextSpaceRight(view), TextSpaceBottom(view));
+    DrawStatistics(view);
+    if (input.help) DrawHelp(view);
     font->End();
 }

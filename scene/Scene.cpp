@@ -193,37 +193,46 @@ void SetOrthoProjection(int width, int height) {
     glLoadIdentity();
 }
 
-double Scene::TextSpaceRight() const {
-    return screenWidth > 0 ? BitmapFont::SpaceWidth * viewWidth / screenWidth
+double Scene::TextSpaceRight() const { return TextSpaceRight(WholeView()); }
+
+double Scene::TextSpaceBottom() const { return TextSpaceBottom(WholeView()); }
+
+double Scene::TextSpaceRight(const View& view) const {
+    return screenWidth > 0 ? BitmapFont::SpaceWidth * view.width / screenWidth
                            : BitmapFont::SpaceWidth;
 }
 
-double Scene::TextSpaceBottom() const {
+double Scene::TextSpaceBottom(const View& view) const {
     return screenHeight > 0
-               ? BitmapFont::SpaceHeight - BitmapFont::SpaceHeight * viewHeight / screenHeight
+               ? BitmapFont::SpaceHeight - BitmapFont::SpaceHeight * view.height / screenHeight
                : 0;
 }
 
-void Scene::BeginPerspective() {
+void Scene::BeginPerspective() { BeginPerspective(WholeView()); }
+
+void Scene::BeginPerspective(const View& view) {
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const GLfloat aspect =
-        static_cast<GLfloat>(viewWidth) / static_cast<GLfloat>(viewHeight == 0 ? 1 : viewHeight);
+    const GLfloat aspect = static_cast<GLfloat>(view.width) /
+                           static_cast<GLfloat>(view.height == 0 ? 1 : view.height);
     gluPerspective(45, aspect, 0.1, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
+void Scene::BeginOverlay() { BeginOverlay(WholeView()); }
+
 // Lighting, polygon mode and depth test stay as left here; the next frame sets them again.
-void Scene::BeginOverlay() {
+void Scene::BeginOverlay(const View& view) {
     if (lightingOn == 1) glDisable(GL_LIGHTING);
     if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_DEPTH_TEST);
+    glViewport(view.x, view.y, view.width, view.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const int height = viewHeight == 0 ? 1 : viewHeight;
-    glOrtho(0, viewWidth, screenHeight - height, screenHeight, -1, 1);
+    const int height = view.height == 0 ? 1 : view.height;
+    glOrtho(0, view.width, screenHeight - height, screenHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -6,15 +6,18 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
+#include "scene/FrameInput.h"
 #include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
+#include "scene/View.h"
 #include "timing/FrameTimer.h"
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the
@@ -85,29 +88,61 @@ struct Scene {
     void Destroy();
     void InitGL();
     void Resize(int width, int height);
+    // The camera view's projection: 45 degrees high, at the view's aspect (the first form:
+    // the whole drawable's).
     void BeginPerspective();
-    // The overlay: the configured screen's pixels one to one, from the drawable's top left
-    // corner (the preview, the help panel's backdrop); and the font's 800 x 600 text space at
-    // the scale the configured size gives it, its right and bottom edges here.
+    void BeginPerspective(const View& view);
+    // The overlay: the configured screen's pixels one to one, from the view's top left corner
+    // (the preview, the help panel's backdrop); and the font's 800 x 600 text space at the
+    // scale the configured size gives it, its right and bottom edges here. The forms without
+    // a view take the whole drawable.
     void BeginOverlay();
+    void BeginOverlay(const View& view);
     double TextSpaceRight() const;
     double TextSpaceBottom() const;
+    double TextSpaceRight(const View& view) const;
+    double TextSpaceBottom(const View& view) const;
 
     // The program's frame: the scene's own casters, all parts.
     void DrawFrame();
-    // The controls, the parts below in this order, and the screenshot key (Frame.cpp).
+    // One frame as the program draws it, with the casters and the parts given: the frame's
+    // head (the time step, ReadFrameInput, ApplyInput), then DrawViews with WholeView alone
+    // (Frame.cpp).
     void DrawFrame(const CasterDrawing& drawing, FramePasses passes,
                    FrameMarks* marks = nullptr);
-    // The chosen technique's renders from the lights, before the camera view.
-    void RenderShadows(const CasterDrawing& drawing);
-    void BeginCameraView();   // the cleared screen under the camera's view, lights placed
+    // The frame's head, the one place a frame reads the clock and the keys: the time step
+    // (UpdateFrameRate), the input (ReadFrameInput) and what it changes (ApplyInput). Returns
+    // the input, for the drawing.
+    FrameInput BeginFrame();
+    // What the input changes before anything is drawn: the controls, then the camera's
+    // flight.
+    void ApplyInput(const FrameInput& input);
+    // The view the program draws: the whole drawable, the scene's camera, the chosen technique.
+    View WholeView() const;
+    // The drawing of a frame, reading no key and no clock: the renders from the lights of each
+    // technique the views show (or, with CameraViewOnly, the state they would leave), then
+    // each view's camera view and overlay, in order, and the screenshot the input asks for.
+    void DrawViews(const FrameInput& input, std::span<const View> views,
+                   const CasterDrawing& drawing, FramePasses passes = FramePasses::All,
+                   FrameMarks* marks = nullptr);
+    // The technique's renders from the lights, before the camera views; the seconds of their
+    // last copy into a texture.
+    float RenderShadows(TechniqueId technique, const CasterDrawing& drawing);
+    // The cleared view under its camera, lights placed.
+    void BeginCameraView(const View& view);
+    void BeginCameraView() { BeginCameraView(WholeView()); }
     // BeginCameraView, then the casters, the room, its shadows and the light markers.
-    void DrawCameraView(const CasterDrawing& drawing);
-    // The room with the chosen technique's shadows (ShadowTechnique::DrawShadedRoom).
-    void DrawShadedRoom();
-    void DrawOverlay();  // the preview, the statistics and the help
+    void DrawCameraView(const View& view, const CasterDrawing& drawing);
+    void DrawCameraView(const CasterDrawing& drawing) { DrawCameraView(WholeView(), drawing); }
+    // The room with the technique's shadows (ShadowTechnique::DrawShadedRoom).
+    void DrawShadedRoom(TechniqueId technique);
+    // The preview, the statistics and the help, over the view.
+    void DrawOverlay(const View& view, const FrameInput& input);
+    void DrawOverlay() { DrawOverlay(WholeView(), FrameInput()); }
 
-    void HandleControls();
+    // The keys' changes to the scene: spin, the current object, texture size, lights,
+    // language, wireframe, lighting, the preview and the technique.
+    void HandleControls(const FrameInput& input);
     // Key V: the next technique in the table. One the context cannot offer is skipped: one
     // line on standard error says why, and nothing changes.
     void CycleShadowTechnique();
@@ -121,20 +156,29 @@ struct Scene {
 
     void DrawShadowCasters();  // the scene's casters, with no view
     void DrawRoom();
+    // Facing the camera given (the first form: the scene's).
     void DrawLightMarkers();
+    void DrawLightMarkers(const Camera& viewer);
     void DrawTexturePreview();
 
+    // The time step: the time since the last call, the frame rate and its average.
     void UpdateFrameRate();
+    // The three rows; the third names the view's technique (the first form: the chosen one).
     void DrawStatistics();
+    void DrawStatistics(const View& view);
     // While H is held: the kept picture of the panel when there is one for the language and
     // the sizes of now, else the panel drawn in full, and the next frame keeps its picture.
+    // The forms without a view take the whole drawable.
     void DrawHelp();
+    void DrawHelp(const View& view);
     void DrawHelpInFull();  // the backdrop and every glyph
-    void DrawKeptHelp();    // the kept picture, and the credit row in its tint over it
-    // The frame's step between the renders from the lights and the camera view, which
-    // draws the glyph layer into the back buffer and keeps it when a frame asked for it.
-    void KeepHelpPicture();
-    HelpPicture::Key HelpKey() const;
+    void DrawKeptHelp(const View& view);  // the kept picture, and the credit row over it
+    // The frame's step between the renders from the lights and the camera views, which
+    // draws the glyph layer into the back buffer and keeps it when a frame asked for it, for
+    // a view of this one's size.
+    void KeepHelpPicture(const View& view);
+    void KeepHelpPicture() { KeepHelpPicture(WholeView()); }
+    HelpPicture::Key HelpKey(const View& view) const;
     void SaveScreenshot();
 };
 

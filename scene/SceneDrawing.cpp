@@ -275,10 +275,12 @@ void RoomTextures::DrawRoomShadows() const {
 
 // A square of 0.15 units centred on each light, parallel to the view plane. At least one
 // marker is drawn: with no lights, the one at entry 0.
-void Scene::DrawLightMarkers() {
-    const Vec3 R = 0.15f * camera->right;
-    const Vec3 U = 0.15f * camera->up;
-    const Vec3 N = -camera->direction;
+void Scene::DrawLightMarkers() { DrawLightMarkers(*camera); }
+
+void Scene::DrawLightMarkers(const Camera& viewer) {
+    const Vec3 R = 0.15f * viewer.right;
+    const Vec3 U = 0.15f * viewer.up;
+    const Vec3 N = -viewer.direction;
 
     glBindTexture(GL_TEXTURE_2D, lightTexture);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);

@@ -124,6 +124,12 @@ static_assert(sizeof(Scene::hudText) >= FormatNumberSize + 3, "hudText holds a n
 static_assert(sizeof(Scene::hudText) >= sizeof "512 10 kubicke mapy PCF", "hudText holds row 3");
 
 void Scene::DrawStatistics() {
+    View view = WholeView();
+    view.technique = shadowTechnique;
+    DrawStatistics(view);
+}
+
+void Scene::DrawStatistics(const View& view) {
     FormatNumber(fpsAverage, hudText);
     font->Print(0, 0, hudText, 0);
 
@@ -132,7 +138,7 @@ void Scene::DrawStatistics() {
     std::snprintf(hudText + length, sizeof hudText - length, " ms");
     font->Print(0, 1, hudText, 0);
 
-    const char* technique = StatisticsLabel(shadowTechnique, englishText);
+    const char* technique = StatisticsLabel(view.technique, englishText);
     std::snprintf(hudText, sizeof hudText, "%d %d%s%s", shadowTextureSize, lightCount,
                   *technique != '\0' ? " " : "", technique);
     font->Print(0, 2, hudText, 0);
@@ -207,14 +213,16 @@ void SetTextBlending() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR); }
 
 }  // namespace
 
-HelpPicture::Key Scene::HelpKey() const {
-    return {englishText, viewWidth, viewHeight, screenWidth, screenHeight};
+HelpPicture::Key Scene::HelpKey(const View& view) const {
+    return {englishText, view.width, view.height, screenWidth, screenHeight};
 }
 
-void Scene::DrawHelp() {
-    const HelpPicture::Key key = HelpKey();
+void Scene::DrawHelp() { DrawHelp(WholeView()); }
+
+void Scene::DrawHelp(const View& view) {
+    const HelpPicture::Key key = HelpKey(view);
     if (helpPicture.key == key && helpPicture.state == HelpPicture::State::Kept) {
-        DrawKeptHelp();
+        DrawKeptHelp(view);
         return;
     }
     DrawHelpInFull();
@@ -243,14 +251,15 @@ void Scene::DrawHelpInFull() {
 
 // The backdrop's square again, each corner given the texel under the window pixel it falls
 // on: the pixel centres then sample the texels read back from them.
-void Scene::DrawKeptHelp() {
+void Scene::DrawKeptHelp(const View& view) {
     const HelpPicture& picture = helpPicture;
-    const double scaleX = viewWidth / TextSpaceRight();
-    const double scaleY = viewHeight / (BitmapFont::SpaceHeight - TextSpaceBottom());
+    const double bottom = TextSpaceBottom(view);
+    const double scaleX = view.width / TextSpaceRight(view);
+    const double scaleY = view.height / (BitmapFont::SpaceHeight - bottom);
     auto corner = [&](int x, int y) {
         glTexCoord2f(
             static_cast<GLfloat>((x * scaleX - picture.box.x) / picture.textureWidth),
-            static_cast<GLfloat>(((y - TextSpaceBottom()) * scaleY - picture.box.y) /
+            static_cast<GLfloat>(((y - bottom) * scaleY - picture.box.y) /
                                  picture.textureHeight));
         glVertex2i(x, y);
     };
@@ -272,18 +281,19 @@ void Scene::DrawKeptHelp() {
 }
 
 // Runs where the back buffer is free: after the frame's renders from the lights, before the
-// camera view clears it. The glyphs go over black in the overlay's own state; what is read
-// back becomes the picture, or, if it cannot, the panel stays drawn in full for this key.
-void Scene::KeepHelpPicture() {
+// camera views clear it. The glyphs go over black in the overlay's own state, in a viewport
+// of the view's size at the drawable's corner; what is read back becomes the picture, or, if
+// it cannot, the panel stays drawn in full for this key.
+void Scene::KeepHelpPicture(const View& view) {
     HelpPicture& picture = helpPicture;
     if (picture.state != HelpPicture::State::Wanted || font == nullptr) return;
-    if (!(picture.key == HelpKey())) {
+    if (!(picture.key == HelpKey(view))) {
         picture.state = HelpPicture::State::None;
         return;
     }
     picture.state = HelpPicture::State::DrawnOnly;
-    const HelpPicture::Box box =
-        HelpPicture::BoxFor(TextSpaceRight(), TextSpaceBottom(), viewWidth, viewHeight);
+    const HelpPicture::Box box = HelpPicture::BoxFor(TextSpaceRight(view), TextSpaceBottom(view),
+                                                     view.width, view.height);
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     largest = std::min<GLint>(largest, HelpPicture::LargestSide);
@@ -292,11 +302,11 @@ void Scene::KeepHelpPicture() {
     while (height < box.height) height *= 2;
     if (box.width == 0 || box.height == 0 || width > largest || height > largest) return;
 
-    glViewport(0, 0, viewWidth, viewHeight);
+    glViewport(0, 0, view.width, view.height);
     if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    font->Begin(TextSpaceRight(), TextSpaceBottom());
+    font->Begin(TextSpaceRight(view), TextSpaceBottom(view));
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     glLoadIdentity();

@@ -44,3 +44,9 @@ extern platform::WindowHandle windowHandle;
 
 // Raised by any failure in the scene's load chain; a scene runs only while it is 0.
 extern int loadError;
+
+// A 0/1 flag switched to the other value.
+template <typename Flag>
+void Toggle(Flag& flag) {
+    flag = flag == 0 ? 1 : 0;
+}

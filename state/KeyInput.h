@@ -1,5 +1,6 @@
-// Reading the key table: held keys act while down, one-shot keys act once and are cleared;
-// and Toggle, which the one-shot keys use to flip their 0/1 flags.
+// Reading the key table: held keys act while down, one-shot keys act once and are cleared.
+// Only the input readers at a frame's head and the main loop read it (scene/FrameInput.cpp,
+// camera/CameraInput.cpp, app/).
 #pragma once
 
 #include "state/Globals.h"
@@ -19,10 +20,4 @@ inline bool TakeKey(int key) {
 inline void ClearKeys() {
     for (std::uint8_t& key : KeyTable) key = 0;
     for (std::uint8_t& press : KeyPresses) press = 0;
-}
-
-// A 0/1 flag switched to the other value.
-template <typename Flag>
-void Toggle(Flag& flag) {
-    flag = flag == 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "camera/Camera.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
+#include "scene/FrameInput.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -68,7 +69,7 @@ protected:
 
     void Press(const std::vector<int>& keys) {
         for (int key : keys) KeyTable[key] = 1;
-        scene_.HandleControls();
+        scene_.HandleControls(ReadFrameInput());
     }
 
     Scene scene_;
@@ -100,11 +101,11 @@ const KeyCase keyCases[] = {
      }},
     {"CtrlLSwitchesBackToEnglish", [](Scene&) { englishText = TextLanguage::Slovak; }, {VK_CONTROL, 'L'},
      [](const Scene&) { EXPECT_EQ(englishText, TextLanguage::English); }},
-    {"LAloneIsLeftForTheLightingSwitch", nullptr, {'L'},
+    {"LAloneSwitchesLightingNotTheLanguage", nullptr, {'L'},
      [](const Scene& scene) {
          EXPECT_EQ(englishText, TextLanguage::English);
-         EXPECT_EQ(KeyTable['L'], 1);
-         EXPECT_EQ(scene.lightingOn, 1);
+         EXPECT_EQ(KeyTable['L'], 0);
+         EXPECT_EQ(scene.lightingOn, 0);
      }},
     {"CSwitchesSpinOffBeforeThisFramesTurn", [](Scene&) { spinAngleY = 10; }, {'C'},
      [](const Scene&) {

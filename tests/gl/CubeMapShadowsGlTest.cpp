@@ -82,7 +82,7 @@ protected:
     // become RenderMaps, the room and its multiply the cube maps' DrawRoom, everything else
     // as it is.
     Picture CubeFrame(Filter filter) {
-        scene.HandleControls();
+        scene.BeginFrame();
         SkipShadowRenders();
         cube.RenderMaps(shadowTextureSize, lightPositions, lightCount);
         scene.BeginCameraView();
@@ -323,7 +323,7 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
     const int kept = lightCount;
     Picture none;
     {
-        scene.HandleControls();
+        scene.BeginFrame();
         SkipShadowRenders();
         scene.BeginCameraView();
         glEnable(GL_LIGHTING);

@@ -848,7 +848,7 @@ TEST_F(ShadowPassChoiceTest, TheTargetIsSettledWhenTheSceneIsBuilt) {
         glClearColor(1, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         ::testing::internal::CaptureStdout();  // the elimination's lines, when traced
-        scene.RenderShadows(*scene.casters);
+        scene.RenderShadows(shadowTechnique, *scene.casters);
         ::testing::internal::GetCapturedStdout();
         const std::vector<int> corner = ReadBackBufferSquare(0, 0, shadowTextureSize);
         EXPECT_EQ(corner == std::vector<int>(corner.size(), -1), offered);
