@@ -126,6 +126,8 @@ void Scene::BeginCameraView(const View& view) {
 void Scene::DrawCameraView(const View& view, const CasterDrawing& drawing) {
     BeginCameraView(view);
     if (lightingOn == 1) glEnable(GL_LIGHTING);
+    // The overlay of a view before this one left the polygons filled.
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
 
     drawing.Draw(*this);
     if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
