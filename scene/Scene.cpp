@@ -42,6 +42,7 @@ void DeleteTexture(GLuint& name) {
 void Scene::Create() {
     // Everything the scene loads below shares one memory budget.
     const LoadScope loading;
+    gl = GlCapabilities::Current();
     fpsTimer = FrameTimer();
     copyTimer = FrameTimer();
 

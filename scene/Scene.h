@@ -10,6 +10,7 @@
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
+#include "scene/GlCapabilities.h"
 #include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
@@ -66,6 +67,8 @@ struct Scene {
     unsigned char texturePreviewOn = 0;
     int viewWidth = 0;   // the drawable, as the last Resize gave it
     int viewHeight = 0;
+    // What the context offers beyond OpenGL 1.1 (GlCapabilities.h), read by Create.
+    GlCapabilities gl;
     // Settled once per scene, that is per GL context, by Create (ShadowPass.h): the shadow
     // textures' wrap mode, and whether the shadow pass writes its diagnostic lines.
     GLint shadowWrap = GL_CLAMP;
