@@ -83,7 +83,7 @@ void Scene::Create() {
 
     // Named now, given their images by the first frame's shadow passes.
     for (GLuint& name : shadowTextures) glGenTextures(1, &name);
-    shadowWrap = ShadowWrapFor(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS));
+    shadowWrap = ShadowWrapFor(gl);
     shadowTrace = ShadowTraceRequested();
 
     font = new (std::nothrow) BitmapFont("data/font.bmp", loadError);

@@ -21,19 +21,8 @@
 #define GL_CONSTANT_COLOR 0x8001  // OpenGL 1.4 (the imaging subset before it)
 #endif
 
-GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions) {
-    int major = 0, minor = 0;
-    if (version != nullptr &&
-        std::sscanf(reinterpret_cast<const char*>(version), "%d.%d", &major, &minor) == 2 &&
-        (major > 1 || (major == 1 && minor >= 2)))
-        return GL_CLAMP_TO_EDGE;
-    if (extensions != nullptr) {
-        const char* list = reinterpret_cast<const char*>(extensions);
-        if (HasGlExtension(list, "GL_SGIS_texture_edge_clamp") ||
-            HasGlExtension(list, "GL_EXT_texture_edge_clamp"))
-            return GL_CLAMP_TO_EDGE;
-    }
-    return GL_CLAMP;
+GLint ShadowWrapFor(const GlCapabilities& gl) {
+    return gl.hasEdgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
 }
 
 bool ShadowTraceRequested() {
@@ -64,7 +53,7 @@ void ReportTarget(const Scene& scene, const char* why = "") {
 void ChooseShadowTextureTarget(Scene& scene) {
     scene.shadowFramebuffers = new (std::nothrow) ShadowFramebuffers();
     if (scene.shadowFramebuffers != nullptr &&
-        !scene.shadowFramebuffers->Create(scene.shadowTextures)) {
+        !scene.shadowFramebuffers->Create(scene.gl, scene.shadowTextures)) {
         delete scene.shadowFramebuffers;
         scene.shadowFramebuffers = nullptr;
     }

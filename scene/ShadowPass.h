@@ -27,14 +27,14 @@
 #define GL_CLAMP_TO_EDGE 0x812F  // OpenGL 1.2; an OpenGL 1.1 gl.h does not name it
 #endif
 
+struct GlCapabilities;
 struct Scene;
 
-// GL_CLAMP_TO_EDGE when the context has it (OpenGL 1.2 or later, or the
+// GL_CLAMP_TO_EDGE when the context has it (hasEdgeClamp: OpenGL 1.2 or later, or the
 // GL_SGIS_texture_edge_clamp or GL_EXT_texture_edge_clamp extension), else GL_CLAMP. Under
 // GL_CLAMP the linear filter blends the black border colour into the outer half texel, a
-// dark seam along every room edge. Takes glGetString's GL_VERSION and GL_EXTENSIONS; either
-// may be null.
-GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions);
+// dark seam along every room edge.
+GLint ShadowWrapFor(const GlCapabilities& gl);
 
 // True when the environment variable VARONEL_TRACE is exactly "1".
 bool ShadowTraceRequested();
