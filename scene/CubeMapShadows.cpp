@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
