@@ -2,7 +2,7 @@
 // (Scene::Create) and asked by everything that needs more than 1.1: the version and GLSL
 // version, the extension list, the answers the program's features turn on, and every entry
 // point beyond 1.1 that the program calls, looked up for this context. A feature the table
-// says is missing is refused; nothing else looks a function up or reads a version string.
+// says is missing is refused; nothing else looks an entry point up or parses a version.
 //
 // Version thresholds (1.2, 2.0, 3.0, 3.3, GLSL 1.20 and 1.30) are desktop OpenGL's: an ES
 // context ("OpenGL ES 2.0 (WebGL 1.0 ...)", the browser's) is numbered otherwise, so its
