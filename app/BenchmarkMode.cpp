@@ -13,6 +13,7 @@
 #include "app/WinMain.h"
 #include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
+#include "scene/GlCapabilities.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
@@ -63,19 +64,14 @@ std::string RendererThreads(const std::string& renderer) {
 // GL timer queries (OpenGL 3.3, GL_ARB_timer_query), one per part of a frame.
 class PartTimers final : public FrameMarks {
 public:
-    bool Create() {
-        int major = 0, minor = 0;
-        const std::string version = GlText(GL_VERSION);
-        const bool core = std::sscanf(version.c_str(), "%d.%d", &major, &minor) == 2 &&
-                          (major > 3 || (major == 3 && minor >= 3));
-        const std::string extensions = GlText(GL_EXTENSIONS);
-        if (!core && !HasGlExtension(extensions.c_str(), "GL_ARB_timer_query")) return false;
-        gen_ = reinterpret_cast<GenQueries>(platform::GlFunction("glGenQueries"));
-        delete_ = reinterpret_cast<DeleteQueries>(platform::GlFunction("glDeleteQueries"));
-        begin_ = reinterpret_cast<BeginQuery>(platform::GlFunction("glBeginQuery"));
-        end_ = reinterpret_cast<EndQuery>(platform::GlFunction("glEndQuery"));
-        result_ = reinterpret_cast<QueryResult>(platform::GlFunction("glGetQueryObjectui64v"));
-        if (!gen_ || !delete_ || !begin_ || !end_ || !result_) return false;
+    // From the context's table: false when it has no timer queries.
+    bool Create(const GlCapabilities& gl) {
+        if (!gl.hasTimerQuery || !gl.missingTimerQuery.empty()) return false;
+        gen_ = gl.genQueries;
+        delete_ = gl.deleteQueries;
+        begin_ = gl.beginQuery;
+        end_ = gl.endQuery;
+        result_ = gl.getQueryObjectui64v;
         gen_(2, queries_);
         return true;
     }
@@ -94,18 +90,13 @@ public:
 private:
     static constexpr GLenum TimeElapsed = 0x88BF;
     static constexpr GLenum QueryResultValue = 0x8866;
-    using GenQueries = void (*)(GLsizei, GLuint*);
-    using DeleteQueries = void (*)(GLsizei, const GLuint*);
-    using BeginQuery = void (*)(GLenum, GLuint);
-    using EndQuery = void (*)(GLenum);
-    using QueryResult = void (*)(GLuint, GLenum, std::uint64_t*);
     static int Index(FramePart part) { return part == FramePart::Shadows ? 0 : 1; }
 
-    GenQueries gen_ = nullptr;
-    DeleteQueries delete_ = nullptr;
-    BeginQuery begin_ = nullptr;
-    EndQuery end_ = nullptr;
-    QueryResult result_ = nullptr;
+    decltype(GlCapabilities::genQueries) gen_ = nullptr;
+    decltype(GlCapabilities::deleteQueries) delete_ = nullptr;
+    decltype(GlCapabilities::beginQuery) begin_ = nullptr;
+    decltype(GlCapabilities::endQuery) end_ = nullptr;
+    decltype(GlCapabilities::getQueryObjectui64v) result_ = nullptr;
     GLuint queries_[2] = {};
 };
 
@@ -214,7 +205,7 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
                                [](int, int) {}});
     spinEnabled = 0;
     PartTimers timers;
-    const bool timed = timers.Create();
+    const bool timed = timers.Create(scene.gl);
 
     BenchmarkRow row;
     row.platform = PlatformName();

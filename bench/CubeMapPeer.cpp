@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
 #include "scene/Casters.h"
+#include "scene/GlCapabilities.h"
 #include "scene/GlslProgram.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -30,73 +30,10 @@ constexpr float DistanceRange = 40.0f;
 // Texture unit 0 carries the surfaces' own textures, units 1 ... MaxLights the cube maps.
 constexpr int FirstMapUnit = 1;
 
-// The entry points beyond OpenGL 1.1, looked up once per Create.
-struct GlFunctions {
-    PFNGLDELETEPROGRAMPROC deleteProgram;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
-    PFNGLUNIFORM1IPROC uniform1i;
-    PFNGLUNIFORM1FPROC uniform1f;
-    PFNGLUNIFORM3FVPROC uniform3fv;
-    PFNGLUNIFORMMATRIX4FVPROC uniformMatrix4fv;
-    PFNGLACTIVETEXTUREPROC activeTexture;
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-};
-
-GlFunctions gl{};
+// The context's table (GlCapabilities.h), read once per Create: the peer is made without a
+// scene at hand.
+GlCapabilities gl{};
 bool glLoaded = false;
-
-template <typename Pointer>
-bool Load(Pointer& pointer, const char* name, const char*& missing) {
-    pointer = reinterpret_cast<Pointer>(SDL_GL_GetProcAddress(name));
-    if (pointer == nullptr && missing == nullptr) missing = name;
-    return pointer != nullptr;
-}
-
-// Null when all are there, else the name of the first one missing.
-const char* LoadFunctions() {
-    static std::string glslMissing;
-    glslMissing = LoadGlslFunctions();
-    const char* missing = glslMissing.empty() ? nullptr : glslMissing.c_str();
-    Load(gl.deleteProgram, "glDeleteProgram", missing);
-    Load(gl.useProgram, "glUseProgram", missing);
-    Load(gl.getUniformLocation, "glGetUniformLocation", missing);
-    Load(gl.uniform1i, "glUniform1i", missing);
-    Load(gl.uniform1f, "glUniform1f", missing);
-    Load(gl.uniform3fv, "glUniform3fv", missing);
-    Load(gl.uniformMatrix4fv, "glUniformMatrix4fv", missing);
-    Load(gl.activeTexture, "glActiveTexture", missing);
-    Load(gl.genFramebuffers, "glGenFramebuffers", missing);
-    Load(gl.deleteFramebuffers, "glDeleteFramebuffers", missing);
-    Load(gl.bindFramebuffer, "glBindFramebuffer", missing);
-    Load(gl.framebufferTexture2D, "glFramebufferTexture2D", missing);
-    Load(gl.framebufferRenderbuffer, "glFramebufferRenderbuffer", missing);
-    Load(gl.checkFramebufferStatus, "glCheckFramebufferStatus", missing);
-    Load(gl.genRenderbuffers, "glGenRenderbuffers", missing);
-    Load(gl.deleteRenderbuffers, "glDeleteRenderbuffers", missing);
-    Load(gl.bindRenderbuffer, "glBindRenderbuffer", missing);
-    Load(gl.renderbufferStorage, "glRenderbufferStorage", missing);
-    return missing;
-}
-
-// A version string's major and minor number as major * 100 + minor; 0 when there is none.
-int VersionNumber(GLenum name) {
-    const GLubyte* text = glGetString(name);
-    int major = 0, minor = 0;
-    if (text == nullptr ||
-        std::sscanf(reinterpret_cast<const char*>(text), "%d.%d", &major, &minor) != 2)
-        return 0;
-    return major * 100 + minor;
-}
 
 void Fail(const std::string& reason) {
     std::fprintf(stderr, "cube map shadows: %s\n", reason.c_str());
@@ -288,18 +225,24 @@ constexpr CubeFace CubeFaces[6] = {
 
 bool CubeMapPeer::Create(int mapSize) {
     Destroy();
-    if (VersionNumber(GL_VERSION) < 200) {
-        const GLubyte* version = glGetString(GL_VERSION);
-        Fail(std::string("OpenGL 2.0 or later is needed, the context offers ") +
-             (version ? reinterpret_cast<const char*>(version) : "none"));
+    gl = GlCapabilities::Current();
+    if (!gl.AtLeast(2, 0)) {
+        Fail("OpenGL 2.0 or later is needed, the context offers " + gl.versionText);
         return false;
     }
-    if (const char* missing = LoadFunctions()) {
-        Fail(std::string("the context has no ") + missing);
+    if (!gl.hasFramebuffers) {
+        Fail("the context has no framebuffer objects");
         return false;
+    }
+    for (const std::string* missing :
+         {&gl.missingGlsl, &gl.missingActiveTexture, &gl.missingFramebuffers}) {
+        if (!missing->empty()) {
+            Fail("the context has no " + *missing);
+            return false;
+        }
     }
     glLoaded = true;
-    if (VersionNumber(GL_SHADING_LANGUAGE_VERSION) < 120) {
+    if (!gl.hasGlsl120) {
         Fail("GLSL 1.20 or later is needed");
         return false;
     }
@@ -322,10 +265,10 @@ bool CubeMapPeer::Create(int mapSize) {
     }
 
     std::string error;
-    depthProgram_ = LinkGlslProgram(DepthVertexShader, DepthFragmentShader, error);
+    depthProgram_ = LinkGlslProgram(gl, DepthVertexShader, DepthFragmentShader, error);
     for (int n = 0; n <= MaxLights && error.empty(); ++n) {
         LitProgram& lit = litPrograms_[n];
-        lit.program = LinkGlslProgram(LitVertexShader, LitFragmentShader(n), error);
+        lit.program = LinkGlslProgram(gl, LitVertexShader, LitFragmentShader(n), error);
         if (lit.program == 0) break;
         const GLuint p = lit.program;
         lit.eyeToWorld = gl.getUniformLocation(p, "eyeToWorld");

@@ -7,7 +7,8 @@
 // shadow by 0.2^(1/n).
 //
 // Needs shaders (GLSL 1.20), framebuffer objects and float colour textures, which the
-// program itself never uses: it stays OpenGL 1.1. The entry points are looked up at run time.
+// program itself never uses: it stays OpenGL 1.1. The entry points come from the context's
+// table (GlCapabilities.h), read when the peer is made.
 // Only the casters go into the maps: with the lights in front of the open side, no room
 // surface stands between a light and another surface. The casters receive shadows too (each
 // other's and their own), except on the side a light does not face, which that light leaves

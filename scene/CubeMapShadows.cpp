@@ -1,7 +1,7 @@
 #include "scene/CubeMapShadows.h"
 
+#include "scene/GlCapabilities.h"
 #include "scene/GlslProgram.h"
-#include "scene/ShadowFramebuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
@@ -42,10 +41,6 @@ void CubeMapShadows::DrawRoom(Scene& scene, Filter) { scene.DrawRoom(); }
 
 #else
 
-#ifndef APIENTRY
-#define APIENTRY
-#endif
-
 namespace {
 
 // The names and values beyond OpenGL 1.1 that the technique uses (OpenGL 2.0 and 3.0, which
@@ -62,7 +57,6 @@ constexpr GLenum DepthComponent24 = 0x81A6;
 constexpr GLenum R32F = 0x822E;
 constexpr GLenum Texture0 = 0x84C0;
 constexpr GLenum MaxTextureImageUnits = 0x8872;
-constexpr GLenum ShadingLanguageVersion = 0x8B8C;
 constexpr GLenum ArrayBuffer = 0x8892;
 constexpr GLenum StaticDraw = 0x88E4;
 constexpr GLenum Framebuffer = 0x8D40;
@@ -71,87 +65,9 @@ constexpr GLenum ColorAttachment0 = 0x8CE0;
 constexpr GLenum DepthAttachment = 0x8D00;
 constexpr GLenum FramebufferComplete = 0x8CD5;
 
-// The entry points beyond OpenGL 1.1, looked up by Create. All contexts of a process that
-// create the technique are of the same driver.
-struct GlFunctions {
-    void(APIENTRY* deleteProgram)(GLuint);
-    void(APIENTRY* useProgram)(GLuint);
-    GLint(APIENTRY* getUniformLocation)(GLuint, const char*);
-    void(APIENTRY* uniform1i)(GLint, GLint);
-    void(APIENTRY* uniform1f)(GLint, GLfloat);
-    void(APIENTRY* uniform1fv)(GLint, GLsizei, const GLfloat*);
-    void(APIENTRY* uniform2fv)(GLint, GLsizei, const GLfloat*);
-    void(APIENTRY* uniform3fv)(GLint, GLsizei, const GLfloat*);
-    void(APIENTRY* activeTexture)(GLenum);
-    void(APIENTRY* genBuffers)(GLsizei, GLuint*);
-    void(APIENTRY* deleteBuffers)(GLsizei, const GLuint*);
-    void(APIENTRY* bindBuffer)(GLenum, GLuint);
-    void(APIENTRY* bufferData)(GLenum, std::ptrdiff_t, const void*, GLenum);
-    void(APIENTRY* genFramebuffers)(GLsizei, GLuint*);
-    void(APIENTRY* deleteFramebuffers)(GLsizei, const GLuint*);
-    void(APIENTRY* bindFramebuffer)(GLenum, GLuint);
-    void(APIENTRY* framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
-    GLenum(APIENTRY* checkFramebufferStatus)(GLenum);
-    void(APIENTRY* genRenderbuffers)(GLsizei, GLuint*);
-    void(APIENTRY* deleteRenderbuffers)(GLsizei, const GLuint*);
-    void(APIENTRY* bindRenderbuffer)(GLenum, GLuint);
-    void(APIENTRY* renderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
-    void(APIENTRY* framebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
-};
-
-GlFunctions gl{};
-
-template <typename Pointer>
-void Load(Pointer& pointer, const std::string& name, std::string& missing) {
-    pointer = reinterpret_cast<Pointer>(platform::GlFunction(name.c_str()));
-    if (pointer == nullptr && missing.empty()) missing = name;
-}
-
-// Empty when all are there, else the name of the first one missing. The framebuffer
-// functions carry the suffix of the extension that offers them ("" or "EXT").
-std::string LoadFunctions(const std::string& fbo) {
-    std::string missing = LoadGlslFunctions();
-    Load(gl.deleteProgram, "glDeleteProgram", missing);
-    Load(gl.useProgram, "glUseProgram", missing);
-    Load(gl.getUniformLocation, "glGetUniformLocation", missing);
-    Load(gl.uniform1i, "glUniform1i", missing);
-    Load(gl.uniform1f, "glUniform1f", missing);
-    Load(gl.uniform1fv, "glUniform1fv", missing);
-    Load(gl.uniform2fv, "glUniform2fv", missing);
-    Load(gl.uniform3fv, "glUniform3fv", missing);
-    Load(gl.activeTexture, "glActiveTexture", missing);
-    Load(gl.genBuffers, "glGenBuffers", missing);
-    Load(gl.deleteBuffers, "glDeleteBuffers", missing);
-    Load(gl.bindBuffer, "glBindBuffer", missing);
-    Load(gl.bufferData, "glBufferData", missing);
-    Load(gl.genFramebuffers, "glGenFramebuffers" + fbo, missing);
-    Load(gl.deleteFramebuffers, "glDeleteFramebuffers" + fbo, missing);
-    Load(gl.bindFramebuffer, "glBindFramebuffer" + fbo, missing);
-    Load(gl.framebufferTexture2D, "glFramebufferTexture2D" + fbo, missing);
-    Load(gl.checkFramebufferStatus, "glCheckFramebufferStatus" + fbo, missing);
-    Load(gl.genRenderbuffers, "glGenRenderbuffers" + fbo, missing);
-    Load(gl.deleteRenderbuffers, "glDeleteRenderbuffers" + fbo, missing);
-    Load(gl.bindRenderbuffer, "glBindRenderbuffer" + fbo, missing);
-    Load(gl.renderbufferStorage, "glRenderbufferStorage" + fbo, missing);
-    Load(gl.framebufferRenderbuffer, "glFramebufferRenderbuffer" + fbo, missing);
-    return missing;
-}
-
-// A version string's major and minor number as major * 100 + minor; 0 when there is none.
-int VersionNumber(const GLubyte* text) {
-    int major = 0, minor = 0;
-    if (text == nullptr ||
-        std::sscanf(reinterpret_cast<const char*>(text), "%d.%d", &major, &minor) != 2)
-        return 0;
-    return major * 100 + minor;
-}
-
-// A version string as the driver gives it, up to its first space.
-std::string VersionText(const GLubyte* text) {
-    if (text == nullptr) return "none";
-    const std::string full(reinterpret_cast<const char*>(text));
-    return full.substr(0, full.find(' '));
-}
+// The context's entry points beyond OpenGL 1.1, taken from the scene's table by Create. All
+// contexts of a process that create the technique are of the same driver.
+GlCapabilities gl{};
 
 void DrainErrors() {
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
@@ -334,30 +250,21 @@ float LargestDistance(const ArrayMesh& mesh, float largest) {
 
 bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat format) {
     Destroy();
-    const int version = VersionNumber(glGetString(GL_VERSION));
-    if (version < 200) {
-        whyNot = "shaders need OpenGL 2.0, the context offers " +
-                 VersionText(glGetString(GL_VERSION));
+    const GlCapabilities& context = scene.gl;
+    if (!context.AtLeast(2, 0)) {
+        whyNot = "shaders need OpenGL 2.0, the context offers " + context.versionText;
         return false;
     }
-    const int glsl = VersionNumber(glGetString(ShadingLanguageVersion));
-    if (glsl < 120) {
-        whyNot = "GLSL 1.20 is needed, the context offers " +
-                 VersionText(glGetString(ShadingLanguageVersion));
+    if (!context.hasGlsl120) {
+        whyNot = "GLSL 1.20 is needed, the context offers " + context.glslVersionText;
         return false;
     }
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    std::string fboSuffix;
-    if (version < 300 && !HasGlExtension(extensions, "GL_ARB_framebuffer_object")) {
-        if (!HasGlExtension(extensions, "GL_EXT_framebuffer_object")) {
-            whyNot = "the context has no framebuffer objects";
-            return false;
-        }
-        fboSuffix = "EXT";
+    if (!context.hasFramebuffers) {
+        whyNot = "the context has no framebuffer objects";
+        return false;
     }
-    const bool depthOffered = version >= 300 && glsl >= 130;
-    const bool floatOffered = version >= 300 || (HasGlExtension(extensions, "GL_ARB_texture_float") &&
-                                                 HasGlExtension(extensions, "GL_ARB_texture_rg"));
+    const bool depthOffered = context.hasDepthCubeMaps;
+    const bool floatOffered = context.hasFloatTextures;
     if (format == MapFormat::Best)
         format = depthOffered ? MapFormat::DepthCompare : MapFormat::FloatDistance;
     if (format == MapFormat::DepthCompare && !depthOffered) {
@@ -370,11 +277,15 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
                                 "GLSL 1.30) nor float textures (GL_R32F)";
         return false;
     }
-    const std::string missing = LoadFunctions(fboSuffix);
-    if (!missing.empty()) {
-        whyNot = "the context has no " + missing;
-        return false;
+    for (const std::string* missing :
+         {&context.missingGlsl, &context.missingActiveTexture, &context.missingBuffers,
+          &context.missingFramebuffers}) {
+        if (!missing->empty()) {
+            whyNot = "the context has no " + *missing;
+            return false;
+        }
     }
+    gl = context;
     GLint units = 0;
     glGetIntegerv(MaxTextureImageUnits, &units);
     if (units < MaxLights + 1) {
@@ -389,14 +300,14 @@ bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat f
     // The shaders the technique starts with; the room pass's others follow when first used.
     std::string error;
     if (format_ == MapFormat::FloatDistance) {
-        distanceProgram_ = LinkGlslProgram(DistanceVertexShader, DistanceFragmentShader, error);
+        distanceProgram_ = LinkGlslProgram(gl, DistanceVertexShader, DistanceFragmentShader, error);
         if (distanceProgram_ != 0)
             distanceRange_ = gl.getUniformLocation(distanceProgram_, "range");
     }
     if (error.empty()) {
         const bool depthCompare = format_ == MapFormat::DepthCompare;
         const GLuint program =
-            LinkGlslProgram("", RoomFragmentShader(1, depthCompare, false), error);
+            LinkGlslProgram(gl, "", RoomFragmentShader(1, depthCompare, false), error);
         if (program != 0) gl.deleteProgram(program);
     }
     if (!error.empty()) {
@@ -687,7 +598,7 @@ CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) 
     if (programFailed_[f][lights]) return nullptr;
     const bool depthCompare = format_ == MapFormat::DepthCompare;
     std::string error;
-    room.program = LinkGlslProgram("", RoomFragmentShader(lights, depthCompare, f == 1), error);
+    room.program = LinkGlslProgram(gl, "", RoomFragmentShader(lights, depthCompare, f == 1), error);
     if (room.program == 0) {
         std::fprintf(stderr, "cube map shadows: %s\n", error.c_str());
         programFailed_[f][lights] = true;

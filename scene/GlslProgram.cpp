@@ -1,10 +1,6 @@
 #include "scene/GlslProgram.h"
 
-#include "platform/Platform.h"
-
-#ifndef APIENTRY
-#define APIENTRY
-#endif
+#include "scene/GlCapabilities.h"
 
 namespace {
 
@@ -13,36 +9,14 @@ constexpr GLenum VertexShader = 0x8B31;
 constexpr GLenum CompileStatus = 0x8B81;
 constexpr GLenum LinkStatus = 0x8B82;
 
-struct GlslFunctions {
-    GLuint(APIENTRY* createShader)(GLenum);
-    void(APIENTRY* shaderSource)(GLuint, GLsizei, const char* const*, const GLint*);
-    void(APIENTRY* compileShader)(GLuint);
-    void(APIENTRY* getShaderiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* getShaderInfoLog)(GLuint, GLsizei, GLsizei*, char*);
-    void(APIENTRY* deleteShader)(GLuint);
-    GLuint(APIENTRY* createProgram)();
-    void(APIENTRY* attachShader)(GLuint, GLuint);
-    void(APIENTRY* linkProgram)(GLuint);
-    void(APIENTRY* getProgramiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* getProgramInfoLog)(GLuint, GLsizei, GLsizei*, char*);
-    void(APIENTRY* deleteProgram)(GLuint);
-};
-
-GlslFunctions gl{};
-
-template <typename Pointer>
-void Load(Pointer& pointer, const char* name, std::string& missing) {
-    pointer = reinterpret_cast<Pointer>(platform::GlFunction(name));
-    if (pointer == nullptr && missing.empty()) missing = name;
-}
-
 std::string FirstLine(const char* log) {
     const std::string text(log);
     const std::size_t end = text.find('\n');
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
-GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
+GLuint CompileShader(const GlCapabilities& gl, GLenum type, const std::string& source,
+                     std::string& error) {
     const GLuint shader = gl.createShader(type);
     const char* text = source.c_str();
     gl.shaderSource(shader, 1, &text, nullptr);
@@ -60,31 +34,14 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& error)
 
 }  // namespace
 
-std::string LoadGlslFunctions() {
-    std::string missing;
-    Load(gl.createShader, "glCreateShader", missing);
-    Load(gl.shaderSource, "glShaderSource", missing);
-    Load(gl.compileShader, "glCompileShader", missing);
-    Load(gl.getShaderiv, "glGetShaderiv", missing);
-    Load(gl.getShaderInfoLog, "glGetShaderInfoLog", missing);
-    Load(gl.deleteShader, "glDeleteShader", missing);
-    Load(gl.createProgram, "glCreateProgram", missing);
-    Load(gl.attachShader, "glAttachShader", missing);
-    Load(gl.linkProgram, "glLinkProgram", missing);
-    Load(gl.getProgramiv, "glGetProgramiv", missing);
-    Load(gl.getProgramInfoLog, "glGetProgramInfoLog", missing);
-    Load(gl.deleteProgram, "glDeleteProgram", missing);
-    return missing;
-}
-
-GLuint LinkGlslProgram(const std::string& vertex, const std::string& fragment,
-                       std::string& error) {
+GLuint LinkGlslProgram(const GlCapabilities& gl, const std::string& vertex,
+                       const std::string& fragment, std::string& error) {
     GLuint vs = 0;
     if (!vertex.empty()) {
-        vs = CompileShader(VertexShader, vertex, error);
+        vs = CompileShader(gl, VertexShader, vertex, error);
         if (vs == 0) return 0;
     }
-    const GLuint fs = CompileShader(FragmentShader, fragment, error);
+    const GLuint fs = CompileShader(gl, FragmentShader, fragment, error);
     if (fs == 0) {
         if (vs != 0) gl.deleteShader(vs);
         return 0;

@@ -41,6 +41,7 @@ void DeleteTexture(GLuint& name) {
 void Scene::Create() {
     // Everything the scene loads below shares one memory budget.
     const LoadScope loading;
+    gl = GlCapabilities::Current();
     fpsTimer = FrameTimer();
 
     fpsTimeSum = 0;

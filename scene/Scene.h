@@ -14,6 +14,7 @@
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
 #include "scene/FrameInput.h"
+#include "scene/GlCapabilities.h"
 #include "scene/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
@@ -67,6 +68,8 @@ struct Scene {
     unsigned char texturePreviewOn = 0;
     int viewWidth = 0;   // the drawable, as the last Resize gave it
     int viewHeight = 0;
+    // What the context offers beyond OpenGL 1.1 (GlCapabilities.h), read by Create.
+    GlCapabilities gl;
     // How the casters are drawn by the scene's own frames (DrawFrame(), DrawShadowCasters):
     // their vertex arrays, captured by Create once the models have loaded (CasterArrays.h).
     // Owned; null before Create, after Destroy, and in a scene whose files did not load.

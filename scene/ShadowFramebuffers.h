@@ -10,11 +10,8 @@
 
 #include <GL/gl.h>
 
+#include "scene/GlCapabilities.h"
 #include "scene/SceneState.h"
-
-// Whether name is one of the space-separated words of an extension list (glGetString's
-// GL_EXTENSIONS), which may be null.
-bool HasGlExtension(const char* extensions, const char* name);
 
 class ShadowFramebuffers {
 public:
@@ -23,13 +20,13 @@ public:
     ShadowFramebuffers(const ShadowFramebuffers&) = delete;
     ShadowFramebuffers& operator=(const ShadowFramebuffers&) = delete;
 
-    // Probes the current context (glGetString's GL_VERSION and GL_EXTENSIONS), loads the
-    // functions, makes the framebuffers and tries the first one once (one texel, the texture
-    // binding kept): with the packed depth and stencil buffer where the context has one,
-    // else, or when the driver will not draw into that, with the depth buffer alone. False,
-    // and nothing made, when the context has no framebuffer objects or the driver draws into
-    // neither.
-    bool Create(const GLuint (&textures)[RoomSurfaceCount]);
+    // From the current context's table (its hasFramebuffers, the entry points and
+    // hasPackedDepthStencil), makes the framebuffers and tries the first one once (one texel,
+    // the texture binding kept): with the packed depth and stencil buffer where the context
+    // has one, else, or when the driver will not draw into that, with the depth buffer alone.
+    // False, and nothing made, when the context has no framebuffer objects or the driver
+    // draws into neither.
+    bool Create(const GlCapabilities& gl, const GLuint (&textures)[RoomSurfaceCount]);
     // Deletes the framebuffers and the depth buffer (not the textures); needs the context.
     void Destroy();
     bool Usable() const { return framebuffers_[0] != 0; }
@@ -37,7 +34,7 @@ public:
     // context a blend colour, for darkening with the casters' own drawing (DrawShadowSquare).
     bool HasStencil() const { return stencil_; }
     // glBlendColor, which OpenGL 1.1 lacks; only when HasStencil().
-    void BlendColor(float r, float g, float b, float a) const { blendColor_(r, g, b, a); }
+    void BlendColor(float r, float g, float b, float a) const { gl_.blendColor(r, g, b, a); }
 
     // Gives texture i an empty side x side image when it has another size, and draws into it
     // from now on, the depth buffer resized to match. False when the driver will not draw
@@ -47,35 +44,12 @@ public:
     // Back to drawing into the window.
     void Unbind();
 
-    // Whether a context of this version and these extensions has framebuffer objects, and the
-    // suffix of their function names ("" or "EXT"); either string may be null.
-    static bool Offered(const GLubyte* version, const GLubyte* extensions, const char*& suffix);
-
 private:
     // Bind's work: framebuffer i bound, its texture and the depth buffer side x side; whether
     // the framebuffer is complete.
     bool Attach(int i, int side);
 
-    using GenFunction = void (*)(GLsizei, GLuint*);
-    using DeleteFunction = void (*)(GLsizei, const GLuint*);
-    using BindFunction = void (*)(GLenum, GLuint);
-    using TextureFunction = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
-    using StorageFunction = void (*)(GLenum, GLenum, GLsizei, GLsizei);
-    using AttachFunction = void (*)(GLenum, GLenum, GLenum, GLuint);
-    using StatusFunction = GLenum (*)(GLenum);
-    using BlendColorFunction = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
-
-    GenFunction genFramebuffers_ = nullptr;
-    DeleteFunction deleteFramebuffers_ = nullptr;
-    BindFunction bindFramebuffer_ = nullptr;
-    TextureFunction framebufferTexture2D_ = nullptr;
-    GenFunction genRenderbuffers_ = nullptr;
-    DeleteFunction deleteRenderbuffers_ = nullptr;
-    BindFunction bindRenderbuffer_ = nullptr;
-    StorageFunction renderbufferStorage_ = nullptr;
-    AttachFunction framebufferRenderbuffer_ = nullptr;
-    StatusFunction checkFramebufferStatus_ = nullptr;
-    BlendColorFunction blendColor_ = nullptr;
+    GlCapabilities gl_;  // the context's, as Create was given it
     bool stencil_ = false;
 
     GLuint textures_[RoomSurfaceCount] = {};

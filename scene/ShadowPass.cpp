@@ -22,19 +22,8 @@
 #define GL_CONSTANT_COLOR 0x8001  // OpenGL 1.4 (the imaging subset before it)
 #endif
 
-GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions) {
-    int major = 0, minor = 0;
-    if (version != nullptr &&
-        std::sscanf(reinterpret_cast<const char*>(version), "%d.%d", &major, &minor) == 2 &&
-        (major > 1 || (major == 1 && minor >= 2)))
-        return GL_CLAMP_TO_EDGE;
-    if (extensions != nullptr) {
-        const char* list = reinterpret_cast<const char*>(extensions);
-        if (HasGlExtension(list, "GL_SGIS_texture_edge_clamp") ||
-            HasGlExtension(list, "GL_EXT_texture_edge_clamp"))
-            return GL_CLAMP_TO_EDGE;
-    }
-    return GL_CLAMP;
+GLint ShadowWrapFor(const GlCapabilities& gl) {
+    return gl.hasEdgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
 }
 
 bool ShadowTraceRequested() {
@@ -61,9 +50,9 @@ void ReportTarget(const RoomTextures& room, const char* why = "") {
 
 }  // namespace
 
-void ChooseShadowTextureTarget(RoomTextures& room) {
+void ChooseShadowTextureTarget(RoomTextures& room, const GlCapabilities& gl) {
     room.framebuffers = new (std::nothrow) ShadowFramebuffers();
-    if (room.framebuffers != nullptr && !room.framebuffers->Create(room.textures)) {
+    if (room.framebuffers != nullptr && !room.framebuffers->Create(gl, room.textures)) {
         delete room.framebuffers;
         room.framebuffers = nullptr;
     }
@@ -76,7 +65,7 @@ void ChooseShadowTextureTarget(RoomTextures& room) {
     ReportTarget(room);
 }
 
-std::unique_ptr<ShadowTechnique> RoomTextures::Make(Scene&, std::string& whyNot) {
+std::unique_ptr<ShadowTechnique> RoomTextures::Make(Scene& scene, std::string& whyNot) {
     std::unique_ptr<RoomTextures> room(new (std::nothrow) RoomTextures());
     if (room == nullptr) {
         whyNot = "no memory for them";
@@ -84,9 +73,9 @@ std::unique_ptr<ShadowTechnique> RoomTextures::Make(Scene&, std::string& whyNot)
     }
     // Named now, given their images by the first frame's shadow passes.
     for (GLuint& name : room->textures) glGenTextures(1, &name);
-    room->wrap = ShadowWrapFor(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS));
+    room->wrap = ShadowWrapFor(scene.gl);
     room->trace = ShadowTraceRequested();
-    ChooseShadowTextureTarget(*room);
+    ChooseShadowTextureTarget(*room, scene.gl);
     return room;
 }
 

@@ -26,14 +26,14 @@
 #define GL_CLAMP_TO_EDGE 0x812F  // OpenGL 1.2; an OpenGL 1.1 gl.h does not name it
 #endif
 
+struct GlCapabilities;
 class RoomTextures;
 
-// GL_CLAMP_TO_EDGE when the context has it (OpenGL 1.2 or later, or the
+// GL_CLAMP_TO_EDGE when the context has it (hasEdgeClamp: OpenGL 1.2 or later, or the
 // GL_SGIS_texture_edge_clamp or GL_EXT_texture_edge_clamp extension), else GL_CLAMP. Under
 // GL_CLAMP the linear filter blends the black border colour into the outer half texel, a
-// dark seam along every room edge. Takes glGetString's GL_VERSION and GL_EXTENSIONS; either
-// may be null.
-GLint ShadowWrapFor(const GLubyte* version, const GLubyte* extensions);
+// dark seam along every room edge.
+GLint ShadowWrapFor(const GlCapabilities& gl);
 
 // True when the environment variable VARONEL_TRACE is exactly "1".
 bool ShadowTraceRequested();
@@ -42,7 +42,7 @@ bool ShadowTraceRequested();
 // into them, and sets the target: a framebuffer target when it can (with the stencil when the
 // framebuffers have one), else the back buffer side by side. Writes the choice as one line on
 // standard error when the technique traces. Needs the textures named and the context current.
-void ChooseShadowTextureTarget(RoomTextures& room);
+void ChooseShadowTextureTarget(RoomTextures& room, const GlCapabilities& gl);
 
 // A surface's square in the back buffer or a framebuffer: its lower left corner and its side.
 struct ShadowSquare {

@@ -13,6 +13,7 @@
 #include "scene/RoomTextures.h"
 #include "scene/TechniqueTable.h"
 #include "scene/CubeMapShadows.h"
+#include "scene/GlCapabilities.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "tests/support/TestSupport.h"
@@ -342,11 +343,9 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
 // ctest entry gl.cube_maps_without_glsl), Create says why, RenderMaps draws nothing and
 // DrawRoom draws the room unshadowed.
 TEST_F(CubeMapShadowsTest, RefusesAContextWithoutGlsl120) {
-    const GLubyte* glsl = glGetString(0x8B8C);  // GL_SHADING_LANGUAGE_VERSION
-    int major = 0, minor = 0;
-    if (glsl != nullptr && std::sscanf(reinterpret_cast<const char*>(glsl), "%d.%d", &major,
-                                       &minor) == 2 && major * 100 + minor >= 120)
-        GTEST_SKIP() << "the context offers GLSL " << glsl;
+    const GlCapabilities context = GlCapabilities::Current();
+    if (context.GlslAtLeast(1, 20))
+        GTEST_SKIP() << "the context offers GLSL " << context.glslVersionText;
     std::string whyNot;
     EXPECT_FALSE(cube.Create(scene, whyNot));
     EXPECT_FALSE(cube.Usable());

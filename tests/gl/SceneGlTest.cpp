@@ -18,6 +18,7 @@
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/GlCapabilities.h"
 #include "scene/ShadowFramebuffers.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
@@ -393,9 +394,7 @@ TEST_F(SceneLifecycleTest, CasterArraysSendWhatTheImmediatePathSends) {
 // The passes draw in place exactly when the context offers framebuffer objects.
 TEST_F(SceneLifecycleTest, DrawsTheShadowTexturesInPlaceWhenTheContextCan) {
     CreateScene();
-    const char* suffix = "";
-    const bool offered =
-        ShadowFramebuffers::Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix);
+    const bool offered = GlCapabilities::Current().hasFramebuffers;
     EXPECT_EQ(scene.roomTextures->framebuffers != nullptr, offered) << glGetString(GL_VERSION);
     // Mesa's framebuffers take a packed depth and stencil buffer: the stencil darkening.
     if (scene.roomTextures->framebuffers != nullptr) {

@@ -17,6 +17,7 @@
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/GlCapabilities.h"
 #include "scene/ShadowFramebuffers.h"
 #include "scene/ShadowFrame.h"
 #include "scene/ShadowPass.h"
@@ -825,9 +826,7 @@ protected:
 };
 
 TEST_F(ShadowPassChoiceTest, TheTargetIsSettledWhenTheSceneIsBuilt) {
-    const char* suffix = "";
-    const bool offered =
-        ShadowFramebuffers::Offered(glGetString(GL_VERSION), glGetString(GL_EXTENSIONS), suffix);
+    const bool offered = GlCapabilities::Current().hasFramebuffers;
     const ShadowTextureTarget expected = offered ? ShadowTextureTarget::FramebufferWithStencil
                                                  : ShadowTextureTarget::BackBufferSideBySide;
     const std::string line = offered ? "shadow textures: framebuffer with stencil\n"

@@ -8,13 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "scene/ShadowFramebuffers.h"
+#include "scene/GlCapabilities.h"
 #include "scene/ShadowPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-const GLubyte* Text(const char* text) { return reinterpret_cast<const GLubyte*>(text); }
 
 struct WrapCase {
     const char* name;
@@ -27,7 +25,8 @@ class ShadowWrapTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(ShadowWrapTest, EdgeClampWhereverTheContextHasIt) {
     const WrapCase& c = GetParam();
-    EXPECT_EQ(ShadowWrapFor(Text(c.version), Text(c.extensions)), c.wrap);
+    EXPECT_EQ(ShadowWrapFor(GlCapabilities::Parse({c.version, nullptr, c.extensions}, nullptr)),
+              c.wrap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,36 +94,6 @@ TEST(LayOutShadowSquares, PlacesTheSquaresInRowsOrSaysTheyDoNotFit) {
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(std::make_pair(squares[i].x, squares[i].y), c.corners[i]) << c.side << ": " << i;
             EXPECT_EQ(squares[i].side, c.side);
-        }
-    }
-}
-
-// Framebuffer objects come with OpenGL 3.0 or either extension; the EXT one has its own names.
-TEST(ShadowFramebuffers, AreOfferedByVersionThreeOrEitherExtension) {
-    struct Case {
-        const char* version;
-        const char* extensions;
-        bool offered;
-        const char* suffix;
-    };
-    const Case cases[] = {
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", true, ""},
-        {"3.0 Mesa", nullptr, true, ""},
-        {"2.1 Mesa", "GL_ARB_multitexture GL_ARB_framebuffer_object", true, ""},
-        {"2.1", "GL_EXT_framebuffer_object", true, "EXT"},
-        {"1.1.0", "GL_EXT_framebuffer_objects GL_ARB_framebuffer_object_x", false, ""},
-        {"1.1.0", nullptr, false, ""},
-        {nullptr, nullptr, false, ""},
-        {"not a version", "GL_EXT_framebuffer_blit", false, ""},
-    };
-    for (const Case& c : cases) {
-        const char* suffix = "unset";
-        const bool offered = ShadowFramebuffers::Offered(
-            reinterpret_cast<const GLubyte*>(c.version), reinterpret_cast<const GLubyte*>(c.extensions),
-            suffix);
-        EXPECT_EQ(offered, c.offered) << (c.version ? c.version : "null");
-        if (c.offered) {
-            EXPECT_STREQ(suffix, c.suffix) << c.version;
         }
     }
 }
