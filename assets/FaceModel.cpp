@@ -119,7 +119,7 @@ void FaceModel::Load(const char* path) {
     file = opened.file;
     if (!file) {
         // No box: the scene's own follows. The line tells a user at a terminal which file.
-        std::fprintf(stderr, "%s: cannot open the model file (%s)\n", filePath.c_str(),
+        platform::NoticeF("%s: cannot open the model file (%s)", filePath.c_str(),
                      opened.notRegular ? "not a regular file" : std::strerror(opened.error));
         std::fflush(stderr);
         loadError = 1;
@@ -291,10 +291,10 @@ void FaceModel::ReportEarlyEnd() {
     if (refusal != Refusal::None) {
         // Refused, not ended: no box, the scene's own follows.
         if (refusal == Refusal::LongLine)
-            std::fprintf(stderr, "%s: line %llu is longer than %zu bytes\n", filePath.c_str(),
+            platform::NoticeF("%s: line %llu is longer than %zu bytes", filePath.c_str(),
                          static_cast<unsigned long long>(lineNumber), MaxLineLength);
         else
-            std::fprintf(stderr, "%s: line %llu: the model needs more memory than loading may take\n",
+            platform::NoticeF("%s: line %llu: the model needs more memory than loading may take",
                          filePath.c_str(), static_cast<unsigned long long>(lineNumber));
         std::fflush(stderr);
         loadError = 1;
@@ -302,7 +302,7 @@ void FaceModel::ReportEarlyEnd() {
         return;
     }
     if (readError != 0) {
-        std::fprintf(stderr, "%s: cannot read the model file (%s)\n", filePath.c_str(),
+        platform::NoticeF("%s: cannot read the model file (%s)", filePath.c_str(),
                      std::strerror(readError));
         std::fflush(stderr);
     }

@@ -4,6 +4,7 @@
 // the backend's (Backend.h).
 #include "platform/Platform.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <deque>
 #include <utility>
@@ -137,6 +138,29 @@ MessageAnswer ShowMessage(const char* text, const char* caption, MessageButtons 
 }
 
 void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
+
+// --- Notices -------------------------------------------------------------------------------
+
+namespace {
+NoticeListener noticeListener;
+}  // namespace
+
+void Notice(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (noticeListener) noticeListener(line);
+}
+
+void NoticeF(const char* format, ...) {
+    char line[1001];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    Notice(line);
+}
+
+void SetNoticeListener(NoticeListener listener) { noticeListener = std::move(listener); }
 
 // --- Clocks --------------------------------------------------------------------------------
 

@@ -146,6 +146,24 @@ void SetMessageHandler(MessageHandler handler);  // an empty handler restores th
 
 std::string Cp1250ToUtf8(const std::string& text);
 
+// --- Notices -------------------------------------------------------------------------------
+
+// One line the program tells the user as it runs, needing no answer ("cube maps are not
+// available: ..."), without a line end: written as a line to standard error (the browser's
+// console), and handed to every listener. The one sink for what the program reports outside
+// message boxes, so that whatever shows such lines (a test, a line on the screen) reads them
+// all.
+void Notice(const std::string& line);
+// A printf-style Notice, cut at 1,000 bytes.
+void NoticeF(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// Told of every notice after it is written; an empty listener removes it.
+using NoticeListener = std::function<void(const std::string& line)>;
+void SetNoticeListener(NoticeListener listener);
+
 // --- Clocks --------------------------------------------------------------------------------
 
 bool QueryPerformanceFrequency(std::int64_t& frequency);

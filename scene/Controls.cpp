@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Platform.h"
 #include "platform/WinTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
@@ -88,7 +89,7 @@ void Scene::CycleShadowTechnique() {
     const TechniqueId next = NextTechnique(shadowTechnique);
     std::string whyNot;
     if (!UseTechnique(next, whyNot)) {
-        std::fprintf(stderr, "%s are not available: %s\n",
+        platform::NoticeF("%s are not available: %s",
                      TechniqueLabel(next, TextLanguage::English), whyNot.c_str());
         return;
     }

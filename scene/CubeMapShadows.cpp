@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/Casters.h"
 #include "scene/Scene.h"
@@ -483,7 +484,7 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
     }
     const int size = std::clamp(mapSize, 1, std::max(largestMap_, 1));
     if (size != mapSize_ && !AllocateMaps(size)) {
-        std::fprintf(stderr, "cube map shadows: the context refuses maps of %d texels\n", size);
+        platform::NoticeF("cube map shadows: the context refuses maps of %d texels", size);
         FreeMaps();
         lights_ = 0;
         return;
@@ -600,7 +601,7 @@ CubeMapShadows::RoomProgram* CubeMapShadows::Program(int lights, Filter filter) 
     std::string error;
     room.program = LinkGlslProgram(gl, "", RoomFragmentShader(lights, depthCompare, f == 1), error);
     if (room.program == 0) {
-        std::fprintf(stderr, "cube map shadows: %s\n", error.c_str());
+        platform::NoticeF("cube map shadows: %s", error.c_str());
         programFailed_[f][lights] = true;
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
 #include "scene/FrameInput.h"
 #include "scene/RoomTextures.h"
@@ -79,7 +80,7 @@ void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
 float Scene::RenderShadows(TechniqueId technique, const CasterDrawing& drawing) {
     std::string whyNot;
     if (!UseTechnique(technique, whyNot)) {
-        std::fprintf(stderr, "%s: %s; back to the shadow textures\n",
+        platform::NoticeF("%s: %s; back to the shadow textures",
                      TechniqueLabel(technique, TextLanguage::English), whyNot.c_str());
         if (technique == shadowTechnique) shadowTechnique = RoomTexturesTechnique;
         technique = RoomTexturesTechnique;

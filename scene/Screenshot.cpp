@@ -117,7 +117,7 @@ bool CreateScreenshotFiles(int first, ScreenshotFiles& files, std::string& faile
 namespace {
 
 void ReportNotSaved(const char* what, const std::string& name, int error) {
-    std::fprintf(stderr, "Screenshot not saved: %s %s: %s\n", what, name.c_str(),
+    platform::NoticeF("Screenshot not saved: %s %s: %s", what, name.c_str(),
                  std::strerror(error));
 }
 
@@ -162,7 +162,7 @@ void Scene::SaveScreenshot() {
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size]);
     std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]);
     if (!pixels || !image) {
-        std::fprintf(stderr, "Screenshot not saved: no memory for %d x %d pixels\n",
+        platform::NoticeF("Screenshot not saved: no memory for %d x %d pixels",
                      width, height);
         return;
     }
@@ -184,7 +184,7 @@ void Scene::SaveScreenshot() {
     std::string failed;
     if (number < 0 || !CreateScreenshotFiles(number, files, failed)) {
         if (number < 0 || failed.empty())
-            std::fprintf(stderr, "Screenshot not saved: %s to %s are all taken\n",
+            platform::NoticeF("Screenshot not saved: %s to %s are all taken",
                          ScreenshotFileName(0).c_str(),
                          ScreenshotFileName(ScreenshotNameCount - 1).c_str());
         else
@@ -211,7 +211,7 @@ void Scene::SaveScreenshot() {
     if (!rawWritten)
         ReportNotSaved("cannot write", files.rawName, rawError);
     else if (!encoded)
-        std::fprintf(stderr, "Screenshot not saved: no memory to encode %s\n",
+        platform::NoticeF("Screenshot not saved: no memory to encode %s",
                      files.pngName.c_str());
     else
         ReportNotSaved("cannot write", files.pngName, pngError);

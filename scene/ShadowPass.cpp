@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
 #include "scene/RoomTextures.h"
 #include "scene/Scene.h"
@@ -45,7 +46,7 @@ namespace {
 
 void ReportTarget(const RoomTextures& room, const char* why = "") {
     if (room.trace)
-        std::fprintf(stderr, "shadow textures: %s%s\n", ShadowTextureTargetName(room.target), why);
+        platform::NoticeF("shadow textures: %s%s", ShadowTextureTargetName(room.target), why);
 }
 
 }  // namespace
