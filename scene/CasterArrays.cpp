@@ -5,7 +5,7 @@
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
 #include "scene/Casters.h"
-#include "scene/Scene.h"
+#include "scene/SceneData.h"
 #include "scene/ShadowFrame.h"
 
 namespace {
@@ -118,7 +118,7 @@ void ArrayModel::Draw(bool textured) const {
     if (textured) glEnable(GL_TEXTURE_2D);
 }
 
-CasterArrays::CasterArrays(const Scene& scene)
+CasterArrays::CasterArrays(const SceneData& scene)
     : sphere_(CaptureSphere()), torus_(CaptureTorus()) {
     cross_ = CaptureModel(scene.crossModel);
     for (int i = 0; i < PolyhedronCount; ++i)
@@ -143,7 +143,7 @@ const ArrayModel& CasterArrays::Model(const Caster& caster) const {
     return caster.shape == CasterShape::Cross ? cross_ : polyhedra_[caster.polyhedron];
 }
 
-void CasterArrays::Draw(const Scene& scene, const ViewVolume* view) const {
+void CasterArrays::Draw(const SceneData& scene, const ViewVolume* view) const {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -19,7 +19,7 @@
 
 #include "scene/CasterDrawing.h"
 #include "scene/Casters.h"
-#include "scene/Scene.h"
+#include "scene/SceneData.h"
 #include "scene/ShadowFrame.h"
 
 struct ModelLayer;
@@ -70,12 +70,12 @@ ArrayModel CaptureModel(const FaceModel* model);  // no layers for a missing mod
 class CasterArrays final : public CasterDrawing {
 public:
     // Captures the sphere and torus with the layout's parameters and the scene's five models.
-    explicit CasterArrays(const Scene& scene);
+    explicit CasterArrays(const SceneData& scene);
 
     // The seven objects, placed, bound and shown as the immediate path does it. With a view,
     // a caster whose bounding sphere lies wholly outside it is skipped (its matrices and
     // binding are still issued).
-    void Draw(const Scene& scene, const ViewVolume* view = nullptr) const override;
+    void Draw(const SceneData& scene, const ViewVolume* view = nullptr) const override;
     // The bounding sphere (centre, radius) of every visible caster that Draw sends with this
     // view, in the layout's order; always true.
     bool Bounds(const ViewVolume& view, DrawnCasters& drawn) const override;

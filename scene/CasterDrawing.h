@@ -13,7 +13,7 @@
 #include "scene/Casters.h"
 #include "scene/ShadowFrame.h"
 
-struct Scene;
+struct SceneData;
 
 struct BoundingSphere {
     Vec3 centre;
@@ -34,7 +34,7 @@ public:
     // bound, and the geometry of each visible one. With a view (a shadow pass's light looking
     // at its surface), a drawing may leave out the geometry of a caster whose bounding sphere
     // lies wholly outside it, which would leave no fragment there.
-    virtual void Draw(const Scene& scene, const ViewVolume* view = nullptr) const = 0;
+    virtual void Draw(const SceneData& scene, const ViewVolume* view = nullptr) const = 0;
 
     // The bounding spheres of every caster whose geometry Draw(scene, &view) sends, the only
     // pixels the pass needs to darken; false, with drawn left empty, when the drawing knows
@@ -45,7 +45,7 @@ public:
 // The immediate-mode casters, as first built: no captures, no bounds.
 class ImmediateCasters final : public CasterDrawing {
 public:
-    void Draw(const Scene& scene, const ViewVolume* view = nullptr) const override;
+    void Draw(const SceneData& scene, const ViewVolume* view = nullptr) const override;
     bool Bounds(const ViewVolume&, DrawnCasters&) const override { return false; }
 };
 
@@ -55,7 +55,7 @@ public:
 class UnculledCasters final : public CasterDrawing {
 public:
     explicit UnculledCasters(const CasterDrawing& casters) : casters_(casters) {}
-    void Draw(const Scene& scene, const ViewVolume* = nullptr) const override {
+    void Draw(const SceneData& scene, const ViewVolume* = nullptr) const override {
         casters_.Draw(scene);
     }
     bool Bounds(const ViewVolume&, DrawnCasters&) const override { return false; }

@@ -9,7 +9,7 @@
 #include <GL/gl.h>
 
 #include "assets/FaceModel.h"
-#include "scene/Scene.h"
+#include "scene/SceneData.h"
 #include "scene/SceneState.h"
 
 enum class CasterShape { Sphere, Cross, Polyhedron, Torus };
@@ -34,25 +34,25 @@ constexpr int CasterCount = ObjectCount;
 struct Caster {
     int object;  // index into objectPlacements
     CasterShape shape;
-    int polyhedron;          // index into Scene::polyhedronModels, for a polyhedron
+    int polyhedron;          // index into SceneData::polyhedronModels, for a polyhedron
     bool spinsAboutX;        // turned by spinAngleX before spinAngleY; the sphere is not
     float scale;             // 1 issues no glScalef at all
-    GLuint Scene::*texture;  // bound before the geometry, or none: the models bind their own
+    GLuint SceneData::*texture;  // bound before the geometry, or none: the models bind their own
 };
 
 // Objects 0, 2, 3, 4, 5, 1, 6: the sphere, the four polyhedra, the cross, the torus.
 constexpr Caster CasterLayout[CasterCount] = {
-    {0, CasterShape::Sphere, 0, false, 1, &Scene::earthTexture},
+    {0, CasterShape::Sphere, 0, false, 1, &SceneData::earthTexture},
     {2, CasterShape::Polyhedron, 0, true, 0.3f, nullptr},
     {3, CasterShape::Polyhedron, 1, true, 0.3f, nullptr},
     {4, CasterShape::Polyhedron, 2, true, 0.3f, nullptr},
     {5, CasterShape::Polyhedron, 3, true, 0.3f, nullptr},
     {1, CasterShape::Cross, 0, true, 1, nullptr},
-    {6, CasterShape::Torus, 0, true, 0.15f, &Scene::ceilingTexture},
+    {6, CasterShape::Torus, 0, true, 0.15f, &SceneData::ceilingTexture},
 };
 
 // The scene's model for a cross or polyhedron caster; null for the sphere and the torus.
-inline const FaceModel* CasterModel(const Scene& scene, const Caster& caster) {
+inline const FaceModel* CasterModel(const SceneData& scene, const Caster& caster) {
     switch (caster.shape) {
     case CasterShape::Cross: return scene.crossModel;
     case CasterShape::Polyhedron: return scene.polyhedronModels[caster.polyhedron];
@@ -77,7 +77,7 @@ inline void ApplyCasterPlacement(const Caster& caster, const ObjectPlacement& ob
 }
 
 template <typename DrawGeometry>
-void PlaceCasters(const Scene& scene, DrawGeometry&& drawGeometry) {
+void PlaceCasters(const SceneData& scene, DrawGeometry&& drawGeometry) {
     GLboolean textured = GL_FALSE;
     glGetBooleanv(GL_TEXTURE_2D, &textured);
     for (const Caster& caster : CasterLayout) {

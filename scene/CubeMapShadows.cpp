@@ -14,7 +14,7 @@
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/Casters.h"
-#include "scene/Scene.h"
+#include "scene/SceneData.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
 
@@ -32,13 +32,13 @@ int CubeMapShadows::ShadowLevel(int k, int n) {
 
 // The browser build: its WebGL 1, reached through the GL 1.1 emulation, gives this code no
 // shaders, so there is nothing to make.
-bool CubeMapShadows::Create(const Scene&, std::string& whyNot, MapFormat) {
+bool CubeMapShadows::Create(const SceneData&, std::string& whyNot, MapFormat) {
     whyNot = "the browser build reaches WebGL through a GL 1.1 emulation, without shaders";
     return false;
 }
 void CubeMapShadows::Destroy() {}
 void CubeMapShadows::RenderMaps(int, const float (*)[4], int) {}
-void CubeMapShadows::DrawRoom(Scene& scene, Filter) { scene.DrawRoom(); }
+void CubeMapShadows::DrawRoom(SceneData& scene, Filter) { scene.DrawRoom(); }
 
 #else
 
@@ -249,7 +249,7 @@ float LargestDistance(const ArrayMesh& mesh, float largest) {
 
 }  // namespace
 
-bool CubeMapShadows::Create(const Scene& scene, std::string& whyNot, MapFormat format) {
+bool CubeMapShadows::Create(const SceneData& scene, std::string& whyNot, MapFormat format) {
     Destroy();
     const GlCapabilities& context = scene.gl;
     if (!context.AtLeast(2, 0)) {
@@ -426,7 +426,7 @@ void CubeMapShadows::AttachFace(int light, int face) {
     }
 }
 
-void CubeMapShadows::CaptureCasters(const Scene& scene) {
+void CubeMapShadows::CaptureCasters(const SceneData& scene) {
     std::vector<float> positions;
     const ArrayMesh sphere = CaptureSphere();
     const ArrayMesh torus = CaptureTorus();
@@ -643,7 +643,7 @@ void GenerateRoomCoordinates(bool on) {
 
 }  // namespace
 
-void CubeMapShadows::DrawRoom(Scene& scene, Filter filter) {
+void CubeMapShadows::DrawRoom(SceneData& scene, Filter filter) {
     RoomProgram* room = created_ ? Program(lights_, filter) : nullptr;
     if (room == nullptr) {  // the room as it is, unshadowed
         scene.DrawRoom();

@@ -44,7 +44,7 @@
 
 #include "scene/SceneState.h"
 
-struct Scene;
+struct SceneData;
 
 class CubeMapShadows {
 public:
@@ -73,7 +73,7 @@ public:
     // With the scene's context current and its models loaded: loads the functions, compiles
     // the shaders and captures the casters. False, with a one-line reason and nothing made,
     // when the context lacks what the technique needs.
-    bool Create(const Scene& scene, std::string& whyNot, MapFormat format = MapFormat::Best);
+    bool Create(const SceneData& scene, std::string& whyNot, MapFormat format = MapFormat::Best);
     void Destroy();
     bool Usable() const { return created_; }
     MapFormat Format() const { return format_; }
@@ -92,7 +92,7 @@ public:
     // each pixel's colour times its level. Unmade or without its shader, the room unshadowed.
     // Leaves blending on with (GL_ZERO, GL_SRC_COLOR), lighting off, the fixed-function
     // pipeline and texture unit 0 active, as the scene's multiply leaves them.
-    void DrawRoom(Scene& scene, Filter filter);
+    void DrawRoom(SceneData& scene, Filter filter);
 
     const MapStatistics& LastStatistics() const { return statistics_; }
 
@@ -117,7 +117,7 @@ private:
     void FreeMaps();
     void AttachFace(int light, int face);
     RoomProgram* Program(int lights, Filter filter);
-    void CaptureCasters(const Scene& scene);
+    void CaptureCasters(const SceneData& scene);
 
     bool created_ = false;
     MapFormat format_ = MapFormat::Best;

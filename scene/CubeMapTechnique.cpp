@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<ShadowTechnique> Make(Scene& scene, CubeMapShadows::Filter filter,
+std::unique_ptr<ShadowTechnique> Make(SceneData& scene, CubeMapShadows::Filter filter,
                                       std::string& whyNot) {
     std::unique_ptr<CubeMapTechnique> made(new (std::nothrow) CubeMapTechnique(filter));
     if (made == nullptr) {
@@ -19,17 +19,17 @@ std::unique_ptr<ShadowTechnique> Make(Scene& scene, CubeMapShadows::Filter filte
 
 }  // namespace
 
-std::unique_ptr<ShadowTechnique> CubeMapTechnique::MakeHard(Scene& scene, std::string& whyNot) {
+std::unique_ptr<ShadowTechnique> CubeMapTechnique::MakeHard(SceneData& scene, std::string& whyNot) {
     return Make(scene, CubeMapShadows::Filter::Hard, whyNot);
 }
 
-std::unique_ptr<ShadowTechnique> CubeMapTechnique::MakePcf(Scene& scene, std::string& whyNot) {
+std::unique_ptr<ShadowTechnique> CubeMapTechnique::MakePcf(SceneData& scene, std::string& whyNot) {
     return Make(scene, CubeMapShadows::Filter::Pcf3x3, whyNot);
 }
 
-ShadowReport CubeMapTechnique::RenderFromLights(Scene&, const CasterDrawing&) {
+ShadowReport CubeMapTechnique::RenderFromLights(SceneData&, const CasterDrawing&) {
     maps_.RenderMaps(shadowTextureSize, lightPositions, lightCount);
     return {0};
 }
 
-void CubeMapTechnique::DrawShadedRoom(Scene& scene) { maps_.DrawRoom(scene, filter_); }
+void CubeMapTechnique::DrawShadedRoom(SceneData& scene) { maps_.DrawRoom(scene, filter_); }

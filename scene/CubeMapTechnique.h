@@ -15,12 +15,12 @@ public:
 
     // The maps made for the scene (CubeMapShadows::Create): null, with the reason, where the
     // context lacks what they need.
-    static std::unique_ptr<ShadowTechnique> MakeHard(Scene& scene, std::string& whyNot);
-    static std::unique_ptr<ShadowTechnique> MakePcf(Scene& scene, std::string& whyNot);
+    static std::unique_ptr<ShadowTechnique> MakeHard(SceneData& scene, std::string& whyNot);
+    static std::unique_ptr<ShadowTechnique> MakePcf(SceneData& scene, std::string& whyNot);
 
     // Every light's map at shadowTextureSize, every frame; nothing is copied.
-    ShadowReport RenderFromLights(Scene& scene, const CasterDrawing& casters) override;
-    void DrawShadedRoom(Scene& scene) override;
+    ShadowReport RenderFromLights(SceneData& scene, const CasterDrawing& casters) override;
+    void DrawShadedRoom(SceneData& scene) override;
     void Forget() override {}
 
     CubeMapShadows& Maps() { return maps_; }

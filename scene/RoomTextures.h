@@ -35,26 +35,26 @@ public:
     // mode and the trace, and chooses the target: framebuffers where the context has them
     // and the driver draws into them, else the back buffer. With VARONEL_TRACE=1 the target
     // is named on standard error, once.
-    static std::unique_ptr<ShadowTechnique> Make(Scene& scene, std::string& whyNot);
+    static std::unique_ptr<ShadowTechnique> Make(SceneData& scene, std::string& whyNot);
 
     // The five passes, unless the textures already hold what they would render from the same
     // inputs: then the frame keeps them, and SkipShadowRenders stands in.
-    ShadowReport RenderFromLights(Scene& scene, const CasterDrawing& casters) override;
+    ShadowReport RenderFromLights(SceneData& scene, const CasterDrawing& casters) override;
     // The room (Scene::DrawRoom), then its shadows (DrawRoomShadows).
-    void DrawShadedRoom(Scene& scene) override;
+    void DrawShadedRoom(SceneData& scene) override;
     void Forget() override { record = ShadowTextureRecord(); }
 
     // The five passes, always, into the target given (a framebuffer target needs the
     // framebuffers, the stencil one their stencil buffer) or the chosen one.
-    void RenderAll(Scene& scene, const CasterDrawing& casters);
-    void RenderAll(Scene& scene, const CasterDrawing& casters, ShadowTextureTarget into);
+    void RenderAll(SceneData& scene, const CasterDrawing& casters);
+    void RenderAll(SceneData& scene, const CasterDrawing& casters, ShadowTextureTarget into);
     // The texture of one surface: the casters rendered from each of the first count lights
     // into the lower left corner of the back buffer, each light darkening what it shades once,
     // and the square copied into the texture. The depth need not be cleared when the last
     // pass left it so. The first form draws the scene's own casters.
-    void RenderOne(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
+    void RenderOne(SceneData& scene, const Quad& surface, const float (*lights)[4], int count,
                    GLuint texture);
-    void RenderOne(Scene& scene, const Quad& surface, const float (*lights)[4], int count,
+    void RenderOne(SceneData& scene, const Quad& surface, const float (*lights)[4], int count,
                    GLuint texture, const CasterDrawing& casters, bool clearDepth = true);
     // The room's surfaces again, each multiplied by its texture, in the camera view.
     void DrawRoomShadows() const;

@@ -1,6 +1,5 @@
-// The scene: owns the font, the camera, the five models, the caster drawing, the base
-// textures, the shadow techniques it has made, the frame-rate timer and figures, and draws
-// one whole frame.
+// The scene record and its frame: the contents that every part reads (SceneData.h), the
+// techniques, the overlay's state, and the operations of its lifecycle and its frame.
 #pragma once
 
 #include <GL/gl.h>
@@ -10,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/BitmapFont.h"
-#include "assets/FaceModel.h"
-#include "camera/Camera.h"
 #include "scene/FrameInput.h"
-#include "scene/GlCapabilities.h"
 #include "scene/HelpPicture.h"
+#include "scene/SceneData.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowTechnique.h"
 #include "scene/View.h"
@@ -37,43 +33,17 @@ public:
 
 enum class FramePasses { All, CameraViewOnly };
 
-// OpenGL has eight lights; entries of the light table beyond the eighth cast shadows and show
-// markers but light nothing.
-constexpr int OpenGlLights = 8;
-
-// The tetrahedron, the hexahedron, the octahedron and the icosahedron.
-constexpr int PolyhedronCount = 4;
-
-class CasterDrawing;
 class RoomTextures;
 
-struct Scene {
-    BitmapFont* font = nullptr;
-    Camera* camera = nullptr;
-    FaceModel* crossModel = nullptr;
-    FaceModel* polyhedronModels[PolyhedronCount] = {};
+// The scene: its contents (SceneData.h), the shadow techniques it has made, the help
+// panel's kept picture, the frame-rate timer and figures; and the frame it draws.
+struct Scene : SceneData {
     FrameTimer fpsTimer;
-    GLuint floorTexture = 0;
-    GLuint wallTexture = 0;
-    GLuint ceilingTexture = 0;
-    GLuint earthTexture = 0;
-    GLuint lightTexture = 0;
     float fps = 200;
     float fpsTimeSum = 0;
     float fpsFrameCount = 0;
     float fpsAverage = 0;
     char hudText[30] = {};
-    unsigned char lightingOn = 1;
-    unsigned char wireframeOn = 0;
-    unsigned char texturePreviewOn = 0;
-    int viewWidth = 0;   // the drawable, as the last Resize gave it
-    int viewHeight = 0;
-    // What the context offers beyond OpenGL 1.1 (GlCapabilities.h), read by Create.
-    GlCapabilities gl;
-    // How the casters are drawn by the scene's own frames (DrawFrame(), DrawShadowCasters):
-    // their vertex arrays, captured by Create once the models have loaded (CasterArrays.h).
-    // Owned; null before Create, after Destroy, and in a scene whose files did not load.
-    CasterDrawing* casters = nullptr;
     // The shadow techniques by their rows in the technique table (TechniqueTable.h), each
     // made the first time a frame or key V needs it (UseTechnique) and released with the
     // scene; null until then. The room textures are made by Create.
@@ -157,11 +127,6 @@ struct Scene {
     void AddLight();
     void RemoveLight();
 
-    void DrawShadowCasters();  // the scene's casters, with no view
-    void DrawRoom();
-    // Facing the camera given (the first form: the scene's).
-    void DrawLightMarkers();
-    void DrawLightMarkers(const Camera& viewer);
     void DrawTexturePreview();
 
     // The time step: the time since the last call, the frame rate and its average.
@@ -186,10 +151,6 @@ struct Scene {
 };
 
 void SetOrthoProjection(int width, int height);
-// One room surface as a textured quad, its texture covering it once: the room's drawing, its
-// shadows' multiply and the cube maps' room pass send these same vertices, so that exactly the
-// same pixels pass the depth test.
-void DrawSurface(const Quad& surface);
 // OpenGL's lights as a new scene sets them up for count lights: the first m (count limited to
 // 1 to 8) enabled, all eight with the diffuse colour 1/m so that the lights in use add up to
 // white, and GL_LIGHT0 at (10, 0, 0) until the first frame places it. Lights m and above are

@@ -38,7 +38,7 @@ void DrawSurface(const Quad& surface) {
 namespace {
 
 // The vertices and layer looks of one caster, without its matrices and binding.
-void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured) {
+void SendCasterGeometry(const SceneData& scene, const Caster& caster, bool textured) {
     switch (caster.shape) {
     case CasterShape::Sphere:
         DrawSphere(CasterSphere.radius, CasterSphere.hemisphereBands, CasterSphere.longitudeSteps);
@@ -57,7 +57,7 @@ void SendCasterGeometry(const Scene& scene, const Caster& caster, bool textured)
 
 // Textured in the camera view; plain silhouettes in the shadow pass, which disables
 // texturing first.
-void ImmediateCasters::Draw(const Scene& scene, const ViewVolume*) const {
+void ImmediateCasters::Draw(const SceneData& scene, const ViewVolume*) const {
     PlaceCasters(scene, [&scene](const Caster& caster, bool textured) {
         SendCasterGeometry(scene, caster, textured);
     });
@@ -65,9 +65,9 @@ void ImmediateCasters::Draw(const Scene& scene, const ViewVolume*) const {
 
 // The arrays send exactly what the immediate path sends and spare the generators and the
 // per-vertex calls, eleven drawings a frame at two lights.
-void Scene::DrawShadowCasters() { casters->Draw(*this); }
+void SceneData::DrawShadowCasters() { casters->Draw(*this); }
 
-void Scene::DrawRoom() {
+void SceneData::DrawRoom() {
     glBindTexture(GL_TEXTURE_2D, wallTexture);
     DrawSurface(roomSurfaces[BackWall]);
     DrawSurface(roomSurfaces[LeftWall]);
@@ -275,9 +275,9 @@ void RoomTextures::DrawRoomShadows() const {
 
 // A square of 0.15 units centred on each light, parallel to the view plane. At least one
 // marker is drawn: with no lights, the one at entry 0.
-void Scene::DrawLightMarkers() { DrawLightMarkers(*camera); }
+void SceneData::DrawLightMarkers() { DrawLightMarkers(*camera); }
 
-void Scene::DrawLightMarkers(const Camera& viewer) {
+void SceneData::DrawLightMarkers(const Camera& viewer) {
     const Vec3 R = 0.15f * viewer.right;
     const Vec3 U = 0.15f * viewer.up;
     const Vec3 N = -viewer.direction;

@@ -14,7 +14,7 @@
 #include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
 #include "scene/RoomTextures.h"
-#include "scene/Scene.h"
+#include "scene/SceneData.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFramebuffers.h"
 #include "timing/FrameTimer.h"
@@ -66,7 +66,7 @@ void ChooseShadowTextureTarget(RoomTextures& room, const GlCapabilities& gl) {
     ReportTarget(room);
 }
 
-std::unique_ptr<ShadowTechnique> RoomTextures::Make(Scene& scene, std::string& whyNot) {
+std::unique_ptr<ShadowTechnique> RoomTextures::Make(SceneData& scene, std::string& whyNot) {
     std::unique_ptr<RoomTextures> room(new (std::nothrow) RoomTextures());
     if (room == nullptr) {
         whyNot = "no memory for them";
@@ -237,7 +237,7 @@ void ClearShadowSquares(bool depth = true, bool stencil = false) {
 // of the others (Square) only the pixels that they reach are darkened. Returns the pixels of
 // the square (relative to its corner) that any light may have darkened, none when no light
 // darkened any: every other pixel keeps its white.
-PixelRects DrawShadowSquare(const RoomTextures& room, const Scene& scene, const Quad& surface, const float (*lights)[4],
+PixelRects DrawShadowSquare(const RoomTextures& room, const SceneData& scene, const Quad& surface, const float (*lights)[4],
                             int count, const ShadowSquare& square, const CasterDrawing& casters,
                             Darkening darkening) {
     const int n = std::clamp(count, 0, MaxLights);
@@ -306,7 +306,7 @@ PixelRects DrawShadowSquare(const RoomTextures& room, const Scene& scene, const 
     return darkened;
 }
 
-int PassSide(const Scene& scene) {
+int PassSide(const SceneData& scene) {
     return ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
 }
 
@@ -314,7 +314,7 @@ int PassSide(const Scene& scene) {
 
 // Back buffer, one surface at a time: Scene::RenderShadowTexture for each, in the lower left
 // corner; only the first pass clears the depth, each leaving its square's depth cleared.
-void RenderOneAtATime(RoomTextures& room, Scene& scene, const CasterDrawing& casters) {
+void RenderOneAtATime(RoomTextures& room, SceneData& scene, const CasterDrawing& casters) {
     bool first = true;
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
         room.RenderOne(scene, roomSurfaces[shadowed.surface], lightPositions, lightCount,
@@ -326,7 +326,7 @@ void RenderOneAtATime(RoomTextures& room, Scene& scene, const CasterDrawing& cas
 // Back buffer, side by side: the five squares are all drawn first and copied after; each
 // copy waits for the drawing before it, so this way only the first one waits. A frame whose
 // squares do not fit the drawable at this size renders them one at a time instead.
-void RenderSideBySide(RoomTextures& room, Scene& scene, const CasterDrawing& casters) {
+void RenderSideBySide(RoomTextures& room, SceneData& scene, const CasterDrawing& casters) {
     ShadowSquare squares[RoomSurfaceCount];
     if (!LayOutShadowSquares(PassSide(scene), RoomSurfaceCount, scene.viewWidth,
                              scene.viewHeight, squares)) {
@@ -368,7 +368,7 @@ void RenderSideBySide(RoomTextures& room, Scene& scene, const CasterDrawing& cas
 // Should the driver refuse a framebuffer after all (Scene::Create found it drawing into
 // one), the scene gives its framebuffers up and renders into the back buffer from then on,
 // this frame included.
-void RenderInFramebuffers(RoomTextures& room, Scene& scene, const CasterDrawing& casters,
+void RenderInFramebuffers(RoomTextures& room, SceneData& scene, const CasterDrawing& casters,
                           Darkening darkening) {
     ShadowSquare square;
     square.side = PassSide(scene);
@@ -397,24 +397,24 @@ void RenderInFramebuffers(RoomTextures& room, Scene& scene, const CasterDrawing&
 }
 
 // Framebuffers, each light's darkening the casters' own drawing under the stencil test.
-void RenderInFramebuffersWithStencil(RoomTextures& room, Scene& scene,
+void RenderInFramebuffersWithStencil(RoomTextures& room, SceneData& scene,
                                      const CasterDrawing& casters) {
     RenderInFramebuffers(room, scene, casters, Darkening::Stencil);
 }
 
 // Framebuffers, each light's darkening one square over the coverage in the depth buffer.
-void RenderInFramebuffersWithSquare(RoomTextures& room, Scene& scene,
+void RenderInFramebuffersWithSquare(RoomTextures& room, SceneData& scene,
                                     const CasterDrawing& casters) {
     RenderInFramebuffers(room, scene, casters, Darkening::Square);
 }
 
 }  // namespace
 
-void RoomTextures::RenderAll(Scene& scene, const CasterDrawing& casters) {
+void RoomTextures::RenderAll(SceneData& scene, const CasterDrawing& casters) {
     RenderAll(scene, casters, target);
 }
 
-void RoomTextures::RenderAll(Scene& scene, const CasterDrawing& casters,
+void RoomTextures::RenderAll(SceneData& scene, const CasterDrawing& casters,
                              ShadowTextureTarget into) {
     record.current = false;
     switch (into) {
@@ -429,12 +429,12 @@ void RoomTextures::RenderAll(Scene& scene, const CasterDrawing& casters,
     }
 }
 
-void RoomTextures::RenderOne(Scene& scene, const Quad& surface, const float (*lights)[4],
+void RoomTextures::RenderOne(SceneData& scene, const Quad& surface, const float (*lights)[4],
                              int count, GLuint texture) {
     RenderOne(scene, surface, lights, count, texture, *scene.casters);
 }
 
-void RoomTextures::RenderOne(Scene& scene, const Quad& surface, const float (*lights)[4],
+void RoomTextures::RenderOne(SceneData& scene, const Quad& surface, const float (*lights)[4],
                              int count, GLuint texture, const CasterDrawing& casters,
                              bool clearDepth) {
     ShadowSquare square;
@@ -450,7 +450,7 @@ void RoomTextures::RenderOne(Scene& scene, const Quad& surface, const float (*li
 namespace {
 
 // What the frame's five passes would be rendered from now.
-ShadowPassInputs CurrentPassInputs(const RoomTextures& room, const Scene& scene,
+ShadowPassInputs CurrentPassInputs(const RoomTextures& room, const SceneData& scene,
                                    const CasterDrawing& drawing) {
     ShadowPassInputs inputs;
     std::memset(&inputs, 0, sizeof inputs);
@@ -471,7 +471,7 @@ ShadowPassInputs CurrentPassInputs(const RoomTextures& room, const Scene& scene,
 
 }  // namespace
 
-ShadowReport RoomTextures::RenderFromLights(Scene& scene, const CasterDrawing& casters) {
+ShadowReport RoomTextures::RenderFromLights(SceneData& scene, const CasterDrawing& casters) {
     const ShadowPassInputs inputs = CurrentPassInputs(*this, scene, casters);
     // A traced scene writes the elimination's lines every frame, so it renders every frame.
     if (record.current && !trace && record.inputs == inputs) {
@@ -486,7 +486,7 @@ ShadowReport RoomTextures::RenderFromLights(Scene& scene, const CasterDrawing& c
     return {copyTime};
 }
 
-void RoomTextures::DrawShadedRoom(Scene& scene) {
+void RoomTextures::DrawShadedRoom(SceneData& scene) {
     scene.DrawRoom();
     DrawRoomShadows();
 }

@@ -9,7 +9,7 @@
 // markers.
 #pragma once
 
-struct Scene;
+struct SceneData;
 class CasterDrawing;
 
 // Which technique: its row in the technique table.
@@ -28,10 +28,10 @@ public:
     // objects' placements and spin, and the scene's drawable and polygon mode. Leaves the
     // default framebuffer bound, blending and lighting off, GL_TEXTURE_2D on, the depth test
     // GL_LEQUAL and the modelview matrix current (what SkipShadowRenders leaves, too).
-    virtual ShadowReport RenderFromLights(Scene& scene, const CasterDrawing& casters) = 0;
+    virtual ShadowReport RenderFromLights(SceneData& scene, const CasterDrawing& casters) = 0;
     // In a camera view, its matrices and lights set and the casters drawn: the room with this
     // technique's shadows. Leaves blending on, lighting off and the fixed-function pipeline.
-    virtual void DrawShadedRoom(Scene& scene) = 0;
+    virtual void DrawShadedRoom(SceneData& scene) = 0;
     // Nothing is known any more of what the renders left: the next RenderFromLights renders
     // everything again. For whoever writes into what the technique keeps.
     virtual void Forget() = 0;

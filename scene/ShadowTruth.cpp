@@ -12,7 +12,7 @@
 
 #include "scene/CasterArrays.h"
 #include "scene/Casters.h"
-#include "scene/Scene.h"
+#include "scene/SceneData.h"
 #include "scene/SceneState.h"
 
 namespace {
@@ -346,7 +346,7 @@ TruthView ProgramTruthView(int width, int height, int shadowTexels) {
     return view;
 }
 
-TruthScene ProgramTruthScene(const Scene& scene) {
+TruthScene ProgramTruthScene(const SceneData& scene) {
     TruthScene truth;
     if (scene.camera != nullptr) {
         truth.eye = scene.camera->position;
@@ -454,7 +454,7 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
     return truth;
 }
 
-ShadowTruth CastShadowTruth(const Scene& scene, const TruthView& view) {
+ShadowTruth CastShadowTruth(const SceneData& scene, const TruthView& view) {
     return CastShadowTruth(ProgramTruthScene(scene), view);
 }
 

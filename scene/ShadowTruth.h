@@ -59,7 +59,7 @@
 
 #include "math/Vec3.h"
 
-struct Scene;
+struct SceneData;
 
 // The camera view in pixels: the viewport's size, the perspective's aspect ratio (the
 // program's is the drawable's width over its height, which is the viewport's at full size),
@@ -104,7 +104,7 @@ struct TruthScene {
 // camera's pose, the seven casters as objectPlacements, CasterLayout and the spin angles place
 // them (hidden ones left out), the first lightCount lights, and the markers DrawLightMarkers
 // draws. A model the scene has not loaded casts nothing.
-TruthScene ProgramTruthScene(const Scene& scene);
+TruthScene ProgramTruthScene(const SceneData& scene);
 
 // Bit i is set when some caster triangle crosses the segment from `point` to light i.
 std::uint32_t BlockedLights(const TruthScene& scene, Vec3 point);
@@ -137,7 +137,7 @@ TruthSample ClassifySurfacePoint(const TruthScene& scene, int surface, double s,
 
 ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view);
 // The program's scene as it stands (ProgramTruthScene).
-ShadowTruth CastShadowTruth(const Scene& scene, const TruthView& view);
+ShadowTruth CastShadowTruth(const SceneData& scene, const TruthView& view);
 
 // The expected brightness of a point that m of n lights miss, as a share of the unshadowed
 // room: 0.2^(m / n).

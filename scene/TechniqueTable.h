@@ -21,7 +21,7 @@ struct TechniqueEntry {
     // The technique for the scene, whose context is current and whose files have loaded; null
     // with a one-line reason ("GLSL 1.20 is missing (the context has 1.10)") where the context
     // cannot run it.
-    std::unique_ptr<ShadowTechnique> (*make)(Scene& scene, std::string& whyNot);
+    std::unique_ptr<ShadowTechnique> (*make)(SceneData& scene, std::string& whyNot);
 };
 
 // The techniques built in, by their rows. The first is the program's own and the default: it

@@ -22,15 +22,15 @@ namespace {
 // Nothing rendered from the lights; the room drawn as it is, unshadowed.
 class NoShadows final : public ShadowTechnique {
 public:
-    static std::unique_ptr<ShadowTechnique> Make(Scene&, std::string&) {
+    static std::unique_ptr<ShadowTechnique> Make(SceneData&, std::string&) {
         return std::make_unique<NoShadows>();
     }
-    ShadowReport RenderFromLights(Scene&, const CasterDrawing&) override {
+    ShadowReport RenderFromLights(SceneData&, const CasterDrawing&) override {
         SkipShadowRenders();
         ++renders;
         return {};
     }
-    void DrawShadedRoom(Scene& scene) override {
+    void DrawShadedRoom(SceneData& scene) override {
         scene.DrawRoom();
         glDisable(GL_LIGHTING);
         glEnable(GL_BLEND);
