@@ -10,14 +10,14 @@
 #include <cstring>
 #include <thread>
 
-#include "app/WinMain.h"
+#include "app/WindowProc.h"
 #include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
-#include "scene/GlCapabilities.h"
+#include "scene/gl/GlCapabilities.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
-#include "scene/ShadowFramebuffers.h"
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/room_textures/ShadowFramebuffers.h"
+#include "scene/techniques/TechniqueTable.h"
 #include "state/Globals.h"
 #include "timing/Quantile.h"
 

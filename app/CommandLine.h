@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/TechniqueTable.h"
 
 struct CommandLine {
     std::optional<int> width;

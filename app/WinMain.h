@@ -1,7 +1,5 @@
-// Program entry, main loop and window procedure.
+// Program entry and main loop; the window procedure is WindowProc.h.
 #pragma once
-
-#include "platform/WinTypes.h"
 
 // Reads the settings and then the command line over them (app/CommandLine.h), asks about
 // fullscreen when told to, opens the render window and runs the main loop; or prints the
@@ -9,6 +7,3 @@
 // the benchmark. Returns the process exit code: 0 for a normal end, 1 when the program ends
 // because something failed.
 int WinMain(int argc = 0, const char* const* argv = nullptr);
-
-// Records input and window state; draws nothing.
-LRESULT WindowProc(const Message& message);

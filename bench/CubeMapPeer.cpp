@@ -12,8 +12,8 @@
 #include "assets/FaceModel.h"
 #include "assets/MeshGeometry.h"
 #include "scene/Casters.h"
-#include "scene/GlCapabilities.h"
-#include "scene/GlslProgram.h"
+#include "scene/gl/GlCapabilities.h"
+#include "scene/gl/GlslProgram.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "app/RenderWindow.h"
-#include "scene/RoomTextures.h"
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
+#include "scene/techniques/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "bench/BenchWindow.h"
 #include "bench/CubeMapPeer.h"
@@ -41,7 +41,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
-#include "scene/ShadowTruth.h"
+#include "scene/truth/ShadowTruth.h"
 #include "state/Globals.h"
 
 namespace {

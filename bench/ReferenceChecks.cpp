@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/ReferenceFrames.h"
-#include "scene/RoomTextures.h"
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
+#include "scene/techniques/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "scene/RoomTextures.h"
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
+#include "scene/techniques/TechniqueTable.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
-#include "scene/ShadowPass.h"
+#include "scene/techniques/room_textures/ShadowPass.h"
 
 namespace bench {
 

@@ -23,6 +23,12 @@ float HorizontalLength(float x, float z) {
 
 }  // namespace
 
+// The cursor in the middle from the start, so that the first frame reads no motion.
+Camera::Camera() {
+    Reset();
+    CentreCursor();
+}
+
 void Camera::Reset() {
     position = {2, 2, 8};
     direction = {0, 0, -1};
@@ -110,4 +116,9 @@ void Camera::Fly(const CameraInput& input, float fps, int mode) {
         RotateLevel(yaw, -down, 0);
     else
         RotateFree(yaw, -down, 0);
+}
+
+void Camera::Update(float fps, int mode) {
+    Fly(ReadCameraInput(), fps, mode);
+    ApplyView();
 }

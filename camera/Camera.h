@@ -38,7 +38,8 @@ public:
     // applied. fps > 0; mode selects the steering (SteeringOf).
     void Fly(const CameraInput& input, float fps, int mode);
     // One frame of flying from the keys and the mouse as they are now (ReadCameraInput),
-    // then the view applied (CameraInput.cpp).
+    // then the view applied: the camera alone, in one call. The scene's frame reads the input
+    // at its head instead and flies the camera there.
     void Update(float fps, int mode);
 
     Vec3 position;

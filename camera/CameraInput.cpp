@@ -1,18 +1,11 @@
 // The camera's reading of the keys and the mouse: the one place in camera/ that reads them.
 #include "camera/CameraInput.h"
 
-#include "camera/Camera.h"
 #include "platform/Platform.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"
 
 void CentreCursor() { platform::SetCursorPos(screenWidth / 2, screenHeight / 2); }
-
-// The cursor in the middle from the start, so that the first frame reads no motion.
-Camera::Camera() {
-    Reset();
-    CentreCursor();
-}
 
 CameraInput ReadCameraInput() {
     CameraInput input;
@@ -36,9 +29,4 @@ CameraInput ReadCameraInput() {
     input.cursorX = cursorX - screenWidth / 2;
     input.cursorY = cursorY - screenHeight / 2;
     return input;
-}
-
-void Camera::Update(float fps, int mode) {
-    Fly(ReadCameraInput(), fps, mode);
-    ApplyView();
 }

@@ -3,10 +3,14 @@
 #   FOLDER   the library's folder (scene)
 #   ALLOWED  the folders it may use, comma-separated (camera,assets,timing,math,state,platform)
 #   ROOT     the source tree
+#   GLOB     GLOB_RECURSE for a folder whose parts have folders of their own, else GLOB
 #   STAMP    written when every include is allowed
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" allowed "${ALLOWED}")
-file(GLOB files RELATIVE ${ROOT} ${ROOT}/${FOLDER}/*.h ${ROOT}/${FOLDER}/*.cpp)
+if(NOT GLOB)
+  set(GLOB GLOB)
+endif()
+file(${GLOB} files RELATIVE ${ROOT} ${ROOT}/${FOLDER}/*.h ${ROOT}/${FOLDER}/*.cpp)
 set(wrong "")
 foreach(file IN LISTS files)
   file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

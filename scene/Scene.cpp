@@ -17,9 +17,9 @@
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
 #include "scene/CasterDrawing.h"
-#include "scene/RoomTextures.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/SceneState.h"
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/TechniqueTable.h"
 #include "state/Globals.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "scene/FrameInput.h"
-#include "scene/HelpPicture.h"
+#include "scene/frame/FrameInput.h"
+#include "scene/overlay/HelpPicture.h"
 #include "scene/SceneData.h"
 #include "scene/SceneState.h"
-#include "scene/ShadowTechnique.h"
-#include "scene/View.h"
+#include "scene/techniques/ShadowTechnique.h"
+#include "scene/frame/View.h"
 #include "timing/FrameTimer.h"
 
 // Which parts of a frame run: all of them, or the camera view alone, which then shows the

@@ -10,7 +10,7 @@
 #include "assets/BitmapFont.h"
 #include "assets/FaceModel.h"
 #include "camera/Camera.h"
-#include "scene/GlCapabilities.h"
+#include "scene/gl/GlCapabilities.h"
 #include "scene/SceneState.h"
 
 // OpenGL has eight lights; entries of the light table beyond the eighth cast shadows and show

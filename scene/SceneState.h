@@ -3,7 +3,7 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "scene/ShadowTechnique.h"
+#include "scene/techniques/ShadowTechnique.h"
 
 constexpr int MaxLights = 10;
 constexpr int ObjectCount = 7;  // every object is one of the shadow casters (scene/Casters.h)

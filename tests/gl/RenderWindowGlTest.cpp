@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/RenderWindow.h"
-#include "app/WinMain.h"
+#include "app/WindowProc.h"
 #include "platform/GlWindow.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"

@@ -3,13 +3,15 @@
 # head read (scene/FrameInput.h) and on nothing else.
 #   ROOT  the source tree
 cmake_minimum_required(VERSION 3.25)
-# The readers: the key table's own header and definition, the frame's head, the camera's
-# input, the window procedure and loops of app/, and the platform layer that moves the cursor.
+# The readers: the key table's own header and definition; the input readers and the frame's
+# head that calls them; the camera's own Update and the constructor that centres the cursor
+# once; the window procedure and the loops of app/.
 set(readers
   state/KeyInput.h state/Globals.h state/Globals.cpp
-  scene/FrameInput.cpp camera/CameraInput.h camera/CameraInput.cpp
-  app/WinMain.cpp app/BenchmarkMode.cpp)
-set(pattern "KeyTable|KeyPresses|KeyDown\\(|TakeKey\\(|ClearKeys\\(|GetCursorPos|SetCursorPos|CentreCursor\\(|state/KeyInput\\.h")
+  scene/frame/FrameInput.h scene/frame/FrameInput.cpp scene/frame/FrameHead.cpp
+  camera/CameraInput.h camera/CameraInput.cpp camera/Camera.cpp
+  app/WindowProc.cpp app/WinMain.cpp app/BenchmarkMode.cpp)
+set(pattern "KeyTable|KeyPresses|KeyDown\\(|TakeKey\\(|ClearKeys\\(|GetCursorPos|SetCursorPos|CentreCursor\\(|ReadFrameInput\\(|ReadCameraInput\\(|state/KeyInput\\.h")
 file(GLOB_RECURSE files RELATIVE ${ROOT}
      ${ROOT}/app/*.cpp ${ROOT}/app/*.h ${ROOT}/scene/*.cpp ${ROOT}/scene/*.h
      ${ROOT}/camera/*.cpp ${ROOT}/camera/*.h ${ROOT}/assets/*.cpp ${ROOT}/assets/*.h

@@ -1,7 +1,7 @@
 #include "tests/support/TestSupport.h"
 
-#include "scene/RoomTextures.h"
-#include "scene/TechniqueTable.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
+#include "scene/techniques/TechniqueTable.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/RenderWindow.h"
-#include "app/WinMain.h"
+#include "app/WindowProc.h"
 #include "platform/Platform.h"
 #include "state/Globals.h"
 #include "state/KeyInput.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/RenderWindow.h"
-#include "app/WinMain.h"
+#include "app/WindowProc.h"
 #include "platform/Platform.h"
 #include "platform/SdlEvents.h"
 #include "state/Globals.h"

@@ -1,0 +1,136 @@
+// The frame sequence, the backbone that orders every drawing step. At the head, the time
+// step and the input (FrameInput.h), then: the controls and the camera's flight, which change
+// the scene's state; the renders from the lights of every technique the views show (for the
+// room textures, the five shadow passes); each view, its camera's picture with the shaded
+// room and its overlay (the preview, the statistics, the help); and the screenshot. The
+// program, the GL tests and the frame benchmark all run it; they differ in the input, the
+// views, the caster drawing they hand in and whether the renders run.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/Platform.h"
+#include "scene/CasterDrawing.h"
+#include "scene/frame/FrameInput.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
+#include "scene/Scene.h"
+#include "scene/SceneState.h"
+#include "scene/techniques/TechniqueTable.h"
+#include "state/Globals.h"
+
+View Scene::WholeView() const { return {0, 0, viewWidth, viewHeight, camera, shadowTechnique}; }
+
+void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
+                      const CasterDrawing& drawing, FramePasses passes, FrameMarks* marks) {
+    if (marks) marks->Begin(FramePart::Shadows);
+    // Each technique that a view shows renders once; the first view's gives the copy time.
+    TechniqueId rendered[8];
+    int renderedCount = 0;
+    for (const View& view : views) {
+        if (passes != FramePasses::All) break;
+        if (std::find(rendered, rendered + renderedCount, view.technique) !=
+            rendered + renderedCount)
+            continue;
+        const float copied = RenderShadows(view.technique, drawing);
+        if (renderedCount == 0) copyTime = copied;
+        if (renderedCount < 8) rendered[renderedCount++] = view.technique;
+    }
+    if (passes != FramePasses::All) SkipShadowRenders();
+    if (marks) marks->End(FramePart::Shadows);
+    if (!views.empty()) KeepHelpPicture(views.front());
+    if (marks) marks->Begin(FramePart::CameraView);
+    for (View view : views) {
+        // A technique that could not be made has left its view to the room textures.
+        if (passes == FramePasses::All && Technique(view.technique) == nullptr)
+            view.technique = RoomTexturesTechnique;
+        DrawCameraView(view, drawing);
+        DrawOverlay(view, input);
+    }
+    if (marks) marks->End(FramePart::CameraView);
+
+    // The back buffer now holds the finished frame, text included, not yet swapped.
+    if (input.screenshot) SaveScreenshot();
+}
+
+// A technique's renders (ShadowTechnique.h); the seconds of its last copy. A new scene (F1)
+// makes the chosen technique again on its first frame; should that fail, the room textures
+// take over, with the reason on standard error.
+float Scene::RenderShadows(TechniqueId technique, const CasterDrawing& drawing) {
+    std::string whyNot;
+    if (!UseTechnique(technique, whyNot)) {
+        platform::NoticeF("%s: %s; back to the shadow textures",
+                     TechniqueLabel(technique, TextLanguage::English), whyNot.c_str());
+        if (technique == shadowTechnique) shadowTechnique = RoomTexturesTechnique;
+        technique = RoomTexturesTechnique;
+    }
+    return Technique(technique)->RenderFromLights(*this, drawing).copySeconds;
+}
+
+// What the renders leave behind and the camera view builds on, for a frame without them.
+void SkipShadowRenders() {
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The cleared view under its camera, lights placed. The renders and the end of the previous
+// frame both leave the modelview matrix current. A view that does not fill the drawable
+// clears its own rectangle alone.
+void Scene::BeginCameraView(const View& view) {
+    glViewport(view.x, view.y, view.width, view.height);
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+    const bool part = !view.Fills(viewWidth, viewHeight);
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view.x, view.y, view.width, view.height);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (part) glDisable(GL_SCISSOR_TEST);
+    glLoadIdentity();
+
+    BeginPerspective(view);
+    (view.camera ? view.camera : camera)->ApplyView();
+
+    // Under the camera view, so that OpenGL keeps the positions fixed in the room.
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPositions[0]);
+    for (int i = 1; i < OpenGlLights; ++i)
+        if (lightCount > i) glLightfv(GL_LIGHT0 + i, GL_POSITION, lightPositions[i]);
+}
+
+// The casters stay in wireframe when it is on, the room and the markers are filled. The room
+// is lit when lighting is on; the shadow multiplication and the markers are not.
+void Scene::DrawCameraView(const View& view, const CasterDrawing& drawing) {
+    BeginCameraView(view);
+    if (lightingOn == 1) glEnable(GL_LIGHTING);
+    // The overlay of a view before this one left the polygons filled.
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+
+    drawing.Draw(*this);
+    if (wireframeOn == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    DrawShadedRoom(view.technique);
+    DrawLightMarkers(view.camera ? *view.camera : *camera);
+}
+
+void Scene::DrawShadedRoom(TechniqueId technique) {
+    // A frame without the renders (FramePasses::CameraViewOnly) on a scene that has not made
+    // the technique yet has only the textures to show.
+    ShadowTechnique* shading = Technique(technique);
+    if (shading == nullptr) shading = roomTextures;
+    shading->DrawShadedRoom(*this);
+}
+
+void Scene::DrawOverlay(const View& view, const FrameInput& input) {
+    BeginOverlay(view);
+    if (texturePreviewOn == 1) DrawTexturePreview();
+
+    // The text space keeps the scale the configured size gives it, from the top left corner.
+    font->Begin(TextSpaceRight(view), TextSpaceBottom(view));
+    DrawStatistics(view);
+    if (input.help) DrawHelp(view);
+    font->End();
+}

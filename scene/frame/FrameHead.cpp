@@ -1,0 +1,25 @@
+// The frame's head: the one place where a frame reads the clock and the input. Everything
+// the frame draws afterwards (Frame.cpp) acts on what the head read.
+#include "scene/frame/FrameInput.h"
+#include "scene/Scene.h"
+#include "scene/frame/View.h"
+
+void Scene::DrawFrame() { DrawFrame(*casters, FramePasses::All); }
+
+void Scene::DrawFrame(const CasterDrawing& drawing, FramePasses passes, FrameMarks* marks) {
+    const FrameInput input = BeginFrame();
+    const View views[] = {WholeView()};
+    DrawViews(input, views, drawing, passes, marks);
+}
+
+FrameInput Scene::BeginFrame() {
+    UpdateFrameRate();  // the time since the last frame's head
+    const FrameInput input = ReadFrameInput();
+    ApplyInput(input);
+    return input;
+}
+
+void Scene::ApplyInput(const FrameInput& input) {
+    HandleControls(input);
+    camera->Fly(input.camera, fps, 0);
+}

@@ -1,0 +1,218 @@
+// Scene::SaveScreenshot: the finished back buffer as a headerless RGB file, top row first, of
+// the picture's size (the drawable's, viewWidth x viewHeight: screenWidth x screenHeight until
+// the window is resized), and the same pixels as a PNG. Both pixel buffers live only for the
+// call. An existing
+// file is never overwritten; a shot that cannot be saved says why in one line on standard
+// error, leaves no file behind and changes nothing else.
+
+#include "scene/frame/Screenshot.h"
+
+#include <GL/gl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "platform/Platform.h"
+#include "scene/Scene.h"
+#include "state/Globals.h"
+
+std::string ScreenshotFileName(int number, ScreenshotFormat format) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screen%02d.%s", number,
+                  format == ScreenshotFormat::Png ? "png" : "raw");
+    return name;
+}
+
+namespace {
+
+// A name is taken when anything exists under it, also a file that cannot be read, and when
+// its state cannot be found out.
+bool NameIsFree(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::symlink_status(name, error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+int FindFreeScreenshotNumber() {
+    for (int number = 0; number < ScreenshotNameCount; ++number)
+        if (NameIsFree(ScreenshotFileName(number, ScreenshotFormat::Raw)) &&
+            NameIsFree(ScreenshotFileName(number, ScreenshotFormat::Png)))
+            return number;
+    return -1;
+}
+
+namespace {
+
+// Creates the file for writing only when nothing exists under the name (errno EEXIST then).
+// msvcrt, the C runtime the Windows program links, predates fopen's "x" mode; its _open
+// takes the same exclusive flag.
+std::FILE* OpenNewFile(const std::string& name) {
+#ifdef _WIN32
+    const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) _close(fd);
+    return file;
+#else
+    return std::fopen(name.c_str(), "wbx");
+#endif
+}
+
+}  // namespace
+
+bool CreateScreenshotFiles(int first, ScreenshotFiles& files, std::string& failed) {
+    for (int number = first < 0 ? 0 : first; number < ScreenshotNameCount; ++number) {
+        files.rawName = ScreenshotFileName(number, ScreenshotFormat::Raw);
+        files.pngName = ScreenshotFileName(number, ScreenshotFormat::Png);
+        errno = 0;
+        files.raw = OpenNewFile(files.rawName);
+        if (files.raw == nullptr) {
+            if (errno == EEXIST) continue;
+            failed = files.rawName;
+            return false;
+        }
+        errno = 0;
+        files.png = OpenNewFile(files.pngName);
+        if (files.png != nullptr) return true;
+        const int error = errno;
+        std::fclose(files.raw);
+        files.raw = nullptr;
+        std::remove(files.rawName.c_str());
+        errno = error;
+        if (error == EEXIST) continue;
+        failed = files.pngName;
+        return false;
+    }
+    failed.clear();
+    return false;
+}
+
+namespace {
+
+void ReportNotSaved(const char* what, const std::string& name, int error) {
+    platform::NoticeF("Screenshot not saved: %s %s: %s", what, name.c_str(),
+                 std::strerror(error));
+}
+
+// Writes all bytes, or remembers the first errno of a failed write.
+struct FileWriter {
+    std::FILE* file;
+    bool failed = false;
+    int error = 0;
+
+    void Write(const void* data, std::size_t size) {
+        if (failed) return;
+        errno = 0;
+        if (std::fwrite(data, 1, size, file) != size) {
+            failed = true;
+            error = errno;
+        }
+    }
+};
+
+void WritePngBytes(void* context, void* data, int size) {
+    static_cast<FileWriter*>(context)->Write(data, static_cast<std::size_t>(size));
+}
+
+// Closes the file; false, with the error, when the write or the close failed (a full disk or
+// a file size limit may show only when the buffer is flushed at the close).
+bool Finish(FileWriter& writer, int& error) {
+    errno = 0;
+    const bool closed = std::fclose(writer.file) == 0;
+    error = writer.failed ? writer.error : errno;
+    return !writer.failed && closed;
+}
+
+}  // namespace
+
+void Scene::SaveScreenshot() {
+    // The picture fills the drawable, so the shot is of the drawable.
+    const int width = viewWidth, height = viewHeight;
+    if (width <= 0 || height <= 0) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t size = rowBytes * static_cast<std::size_t>(height);
+
+    std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size]);
+    std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]);
+    if (!pixels || !image) {
+        platform::NoticeF("Screenshot not saved: no memory for %d x %d pixels",
+                     width, height);
+        return;
+    }
+
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+
+    // OpenGL delivers the bottom row first; the file starts with the top row.
+    for (int row = 0; row < height; ++row)
+        std::memcpy(image.get() + (height - 1 - row) * rowBytes,
+                    pixels.get() + row * rowBytes, rowBytes);
+    pixels.reset();
+
+    const int number = FindFreeScreenshotNumber();
+    ScreenshotFiles files;
+    std::string failed;
+    if (number < 0 || !CreateScreenshotFiles(number, files, failed)) {
+        if (number < 0 || failed.empty())
+            platform::NoticeF("Screenshot not saved: %s to %s are all taken",
+                         ScreenshotFileName(0).c_str(),
+                         ScreenshotFileName(ScreenshotNameCount - 1).c_str());
+        else
+            ReportNotSaved("cannot create", failed, errno);
+        return;
+    }
+
+    // A short write of either file, at once or at the close, removes both.
+    FileWriter raw{files.raw};
+    raw.Write(image.get(), size);
+    FileWriter png{files.png};
+    const bool encoded =
+        stbi_write_png_to_func(WritePngBytes, &png, width, height, 3, image.get(),
+                               static_cast<int>(rowBytes)) != 0;
+    int rawError = 0, pngError = 0;
+    const bool rawWritten = Finish(raw, rawError);
+    const bool pngWritten = Finish(png, pngError) && encoded;
+    if (rawWritten && pngWritten) {
+        platform::OfferFile(files.pngName.c_str());
+        return;
+    }
+    std::remove(files.rawName.c_str());
+    std::remove(files.pngName.c_str());
+    if (!rawWritten)
+        ReportNotSaved("cannot write", files.rawName, rawError);
+    else if (!encoded)
+        platform::NoticeF("Screenshot not saved: no memory to encode %s",
+                     files.pngName.c_str());
+    else
+        ReportNotSaved("cannot write", files.pngName, pngError);
+}
