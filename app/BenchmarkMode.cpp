@@ -142,7 +142,6 @@ bool UseTechnique(Scene& scene, TechniqueId technique, std::string& why) {
         why = std::string(TechniqueAt(technique).name) + " is not available: " + why;
         return false;
     }
-    shadowTechnique = technique;
     return true;
 }
 
@@ -239,7 +238,11 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
             const auto start = std::chrono::steady_clock::now();
             FrameMarks* marks = split ? static_cast<FrameMarks*>(&finished)
                                       : (timed && measured ? &timers : nullptr);
-            scene.DrawFrame(*scene.casters, FramePasses::All, marks);
+            // The program's frame, its one view under the cell's technique.
+            const FrameInput input = scene.BeginFrame();
+            View view = scene.WholeView();
+            view.technique = cell.technique;
+            scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
             platform::SwapWindow(windowHandle);
             glFinish();
             if (!measured || split) continue;
@@ -268,7 +271,6 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         std::fflush(out);
     }
     platform::SetCursorSource({});
-    shadowTechnique = RoomTexturesTechnique;
 
     const bool written = !std::ferror(out);
     if (out != stdout && std::fclose(out) != 0) exitCode = 1;
