@@ -82,6 +82,8 @@ using GLContextHandle = void*;
 // here; false when the display did not take it.
 bool ShowWindow(WindowHandle window);
 void SwapWindow(WindowHandle window);
+// The window's title, UTF-8 (in the browser, the page is told: Module.onTitle).
+void SetWindowTitle(WindowHandle window, const char* title);
 // An OpenGL function beyond OpenGL 1.1, by name, for the current context; null when the
 // driver has none by that name. Whether the context offers it must be asked of the context.
 void* GlFunction(const char* name);

@@ -309,6 +309,10 @@ void SwapWindow(WindowHandle window) {
     if (window) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
+void SetWindowTitle(WindowHandle window, const char* title) {
+    if (window && title) SDL_SetWindowTitle(static_cast<SDL_Window*>(window), title);
+}
+
 void* GlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void GetClientSize(WindowHandle window, int& width, int& height) {

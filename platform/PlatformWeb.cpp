@@ -193,6 +193,11 @@ bool backend::DeleteContext(GLContextHandle context) {
 
 bool ShowWindow(WindowHandle window) { return window != nullptr && window == screen; }
 
+void SetWindowTitle(WindowHandle window, const char* title) {
+    if (!window || !title) return;
+    EM_ASM({ if (Module['onTitle']) Module['onTitle'](UTF8ToString($0)); }, title);
+}
+
 void SwapWindow(WindowHandle window) {
     // The browser shows the canvas when control goes back to it (in PeekMessage).
     if (!window) return;

@@ -339,6 +339,15 @@ void SwapWindow(WindowHandle window) {
     if (HDC deviceContext = DeviceContextOf(static_cast<HWND>(window))) ::SwapBuffers(deviceContext);
 }
 
+void SetWindowTitle(WindowHandle window, const char* title) {
+    if (!window || !title) return;
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, title, -1, nullptr, 0);
+    if (length <= 0) return;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, title, -1, wide.data(), length);
+    ::SetWindowTextW(static_cast<HWND>(window), wide.c_str());
+}
+
 void* GlFunction(const char* name) {
     // Some drivers hand out small numbers instead of null for a name they do not know.
     const PROC function = ::wglGetProcAddress(name);
