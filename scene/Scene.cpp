@@ -61,6 +61,8 @@ void Scene::Create() {
     wireframeOn = 0;
     texturePreviewOn = 0;
     fps = 200;
+    clock = 0;
+    status = StatusLine();
 
     const struct {
         const char* name;

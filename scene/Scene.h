@@ -11,6 +11,7 @@
 
 #include "scene/frame/FrameInput.h"
 #include "scene/overlay/HelpPicture.h"
+#include "scene/overlay/StatusLine.h"
 #include "scene/SceneData.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/ShadowTechnique.h"
@@ -44,6 +45,11 @@ struct Scene : SceneData {
     float fpsFrameCount = 0;
     float fpsAverage = 0;
     char hudText[30] = {};
+    // Seconds of frames since the scene was made: the sum of the time steps that the frames'
+    // heads measured (UpdateFrameRate), so that the drawing reads no clock.
+    double clock = 0;
+    // The line under the statistics rows (Say).
+    StatusLine status;
     // The shadow techniques by their rows in the technique table (TechniqueTable.h), each
     // made the first time a frame or key V needs it (UseTechnique) and released with the
     // scene; null until then. The room textures are made by Create.
@@ -119,6 +125,8 @@ struct Scene : SceneData {
     // Key V: the next technique in the table. One the context cannot offer is skipped: one
     // line on standard error says why, and nothing changes.
     void CycleShadowTechnique();
+    // The preview shows the room textures alone: under another technique, the line says so.
+    void SayWhetherThePreviewShows(TechniqueId technique);
     // The technique, made now if it is not yet; false, with the reason, when the context
     // lacks what it needs (TechniqueEntry::make).
     bool UseTechnique(TechniqueId technique, std::string& whyNot);
@@ -127,10 +135,14 @@ struct Scene : SceneData {
     void AddLight();
     void RemoveLight();
 
+    // The room textures' preview (T), fitted to the view (the first form: the drawable).
     void DrawTexturePreview();
+    void DrawTexturePreview(const View& view);
 
     // The time step: the time since the last call, the frame rate and its average.
     void UpdateFrameRate();
+    // A line under the statistics rows for about two seconds, in the language of now; ASCII.
+    void Say(const std::string& english, const std::string& slovak);
     // The three rows; the third names the view's technique (the first form: the chosen one).
     void DrawStatistics();
     void DrawStatistics(const View& view);

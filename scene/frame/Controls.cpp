@@ -38,7 +38,10 @@ void SetDiffuseForLightCount(int count) {
 void Scene::HandleControls(const FrameInput& input) {
     const float f = input.slow ? 2 * fps : fps;
 
-    if (input.switchLanguage) englishText = OtherLanguage(englishText);
+    if (input.switchLanguage) {
+        englishText = OtherLanguage(englishText);
+        Say("language: English", "jazyk: slovencina");
+    }
 
     if (input.toggleSpin) Toggle(spinEnabled);
 
@@ -82,7 +85,10 @@ void Scene::HandleControls(const FrameInput& input) {
 
     if (input.nextTechnique) CycleShadowTechnique();
     if (input.toggleLighting) Toggle(lightingOn);
-    if (input.togglePreview) Toggle(texturePreviewOn);
+    if (input.togglePreview) {
+        Toggle(texturePreviewOn);
+        if (texturePreviewOn == 1) SayWhetherThePreviewShows(shadowTechnique);
+    }
 }
 
 void Scene::CycleShadowTechnique() {
@@ -91,9 +97,22 @@ void Scene::CycleShadowTechnique() {
     if (!UseTechnique(next, whyNot)) {
         platform::NoticeF("%s are not available: %s",
                      TechniqueLabel(next, TextLanguage::English), whyNot.c_str());
+        Say(std::string(TechniqueLabel(next, TextLanguage::English)) +
+                " are not available here: " + whyNot,
+            std::string(TechniqueLabel(next, TextLanguage::Slovak)) +
+                " tu nie su k dispozicii: " + whyNot);
         return;
     }
     shadowTechnique = next;
+    if (texturePreviewOn == 1) SayWhetherThePreviewShows(next);
+}
+
+void Scene::SayWhetherThePreviewShows(TechniqueId technique) {
+    if (technique == RoomTexturesTechnique) return;
+    Say(std::string(TechniqueLabel(technique, TextLanguage::English)) +
+            ": no room textures to show",
+        std::string(TechniqueLabel(technique, TextLanguage::Slovak)) +
+            ": ziadne textury miestnosti na zobrazenie");
 }
 
 void SetUpOpenGlLights(int count) {

@@ -126,7 +126,9 @@ void Scene::DrawShadedRoom(TechniqueId technique) {
 
 void Scene::DrawOverlay(const View& view, const FrameInput& input) {
     BeginOverlay(view);
-    if (texturePreviewOn == 1) DrawTexturePreview();
+    // The preview is of the room textures: another technique's view has none to show (the
+    // status line said so when T or V was pressed).
+    if (texturePreviewOn == 1 && view.technique == RoomTexturesTechnique) DrawTexturePreview(view);
 
     // The text space keeps the scale the configured size gives it, from the top left corner.
     font->Begin(TextSpaceRight(view), TextSpaceBottom(view));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -116,9 +117,14 @@ bool CreateScreenshotFiles(int first, ScreenshotFiles& files, std::string& faile
 
 namespace {
 
-void ReportNotSaved(const char* what, const std::string& name, int error) {
-    platform::NoticeF("Screenshot not saved: %s %s: %s", what, name.c_str(),
-                 std::strerror(error));
+// On standard error as it is, and under the statistics in short.
+void NotSaved(Scene& scene, const std::string& why) {
+    platform::Notice("Screenshot not saved: " + why);
+    scene.Say("screenshot not saved: " + why, "snimka obrazovky neulozena: " + why);
+}
+
+void ReportNotSaved(Scene& scene, const char* what, const std::string& name, int error) {
+    NotSaved(scene, std::string(what) + " " + name + ": " + std::strerror(error));
 }
 
 // Writes all bytes, or remembers the first errno of a failed write.
@@ -162,8 +168,8 @@ void Scene::SaveScreenshot() {
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size]);
     std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]);
     if (!pixels || !image) {
-        platform::NoticeF("Screenshot not saved: no memory for %d x %d pixels",
-                     width, height);
+        NotSaved(*this, "no memory for " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels");
         return;
     }
 
@@ -184,11 +190,10 @@ void Scene::SaveScreenshot() {
     std::string failed;
     if (number < 0 || !CreateScreenshotFiles(number, files, failed)) {
         if (number < 0 || failed.empty())
-            platform::NoticeF("Screenshot not saved: %s to %s are all taken",
-                         ScreenshotFileName(0).c_str(),
-                         ScreenshotFileName(ScreenshotNameCount - 1).c_str());
+            NotSaved(*this, ScreenshotFileName(0) + " to " +
+                                ScreenshotFileName(ScreenshotNameCount - 1) + " are all taken");
         else
-            ReportNotSaved("cannot create", failed, errno);
+            ReportNotSaved(*this, "cannot create", failed, errno);
         return;
     }
 
@@ -204,15 +209,15 @@ void Scene::SaveScreenshot() {
     const bool pngWritten = Finish(png, pngError) && encoded;
     if (rawWritten && pngWritten) {
         platform::OfferFile(files.pngName.c_str());
+        Say("saved " + files.pngName, "ulozene " + files.pngName);
         return;
     }
     std::remove(files.rawName.c_str());
     std::remove(files.pngName.c_str());
     if (!rawWritten)
-        ReportNotSaved("cannot write", files.rawName, rawError);
+        ReportNotSaved(*this, "cannot write", files.rawName, rawError);
     else if (!encoded)
-        platform::NoticeF("Screenshot not saved: no memory to encode %s",
-                     files.pngName.c_str());
+        NotSaved(*this, "no memory to encode " + files.pngName);
     else
-        ReportNotSaved("cannot write", files.pngName, pngError);
+        ReportNotSaved(*this, "cannot write", files.pngName, pngError);
 }

@@ -23,6 +23,7 @@
 
 void Scene::UpdateFrameRate() {
     const double elapsed = fpsTimer.Elapsed();
+    if (elapsed > 0) clock += elapsed;
     fps = elapsed > 0 ? static_cast<float>(1 / elapsed) : std::numeric_limits<float>::infinity();
     fpsTimer.Restart();
 
@@ -145,6 +146,12 @@ void Scene::DrawStatistics(const View& view) {
 
     if (currentObject >= 0 && currentObject < ObjectCount)
         font->Print(15, 0, objectNames[currentObject][englishText == TextLanguage::English ? 0 : 1], 0);
+
+    if (status.Shown(clock)) font->Print(0, 3, status.text.c_str(), 0);
+}
+
+void Scene::Say(const std::string& english, const std::string& slovak) {
+    status.Say(englishText == TextLanguage::English ? english : slovak, clock);
 }
 
 // --- Help panel -----------------------------------------------------------------------------

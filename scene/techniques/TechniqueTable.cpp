@@ -61,7 +61,7 @@ const char* TechniqueLabel(TechniqueId technique, TextLanguage language) {
 }
 
 const char* StatisticsLabel(TechniqueId technique, TextLanguage language) {
-    return technique == RoomTexturesTechnique ? "" : TechniqueLabel(technique, language);
+    return TechniqueLabel(technique, language);
 }
 
 std::string TechniqueHelpRow(TextLanguage language) {

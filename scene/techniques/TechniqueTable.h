@@ -25,7 +25,7 @@ struct TechniqueEntry {
 };
 
 // The techniques built in, by their rows. The first is the program's own and the default: it
-// runs on every context, and the statistics row leaves it unnamed.
+// runs on every context.
 constexpr TechniqueId RoomTexturesTechnique = 0;
 constexpr TechniqueId CubeMapsTechnique = 1;
 constexpr TechniqueId CubeMapsPcfTechnique = 2;
@@ -47,7 +47,7 @@ std::string TechniqueNames(const char* separator = "|");
 TechniqueId NextTechnique(TechniqueId technique);
 // The label in the language.
 const char* TechniqueLabel(TechniqueId technique, TextLanguage language);
-// How the statistics row names it: "" for the default, else its label.
+// How the statistics row names it: its label.
 const char* StatisticsLabel(TechniqueId technique, TextLanguage language);
 // The help panel's row of key V: "V - shadows: textures, cube maps, cube maps PCF".
 std::string TechniqueHelpRow(TextLanguage language);

@@ -10,7 +10,7 @@ import harness
 from harness import DemoTestCase, WINDOWED_800, pixel, read_raw
 
 W, H = 800, 600
-TOP = 48  # the statistics rows
+TOP = 64  # the statistics rows and the line under them (a shot says "saved ...")
 
 
 def darker(shot, empty, x, y, share=0.85):
@@ -72,8 +72,8 @@ class ShadowTechnique(DemoTestCase):
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0, demo.stderr())
 
-        # Row 3 reads "128 2" (5 glyphs of 11 pixels), then " cube maps" or " cube maps PCF";
-        # under the textures nothing follows, and the row is as it was.
+        # Row 3 reads "128 2" (5 glyphs of 11 pixels), then " textures", " cube maps" or
+        # " cube maps PCF"; under the textures again the row is as it was.
         self.assertEqual(row_pixels(textures, 2, 0, 220), row_pixels(again, 2, 0, 220))
         self.assertGreater(added_text(cube, textures, 2, 66, 165), 20, "cube maps unnamed")
         self.assertEqual(added_text(cube, textures, 2, 0, 55), 0, "size and lights changed")

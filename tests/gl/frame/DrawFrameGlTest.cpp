@@ -109,6 +109,7 @@ TEST_F(DrawFrameTest, LSwitchesTheLightingButCtrlLOnlyTheLanguage) {
     Frame({VK_CONTROL, 'L'});
     EXPECT_EQ(englishText, TextLanguage::Slovak);
     EXPECT_EQ(scene.lightingOn, 1);
+    EXPECT_EQ(scene.status.text, "jazyk: slovencina") << "the line says it in the new language";
 
     KeyTable[VK_CONTROL] = 0;
     Frame({'L'});
@@ -120,6 +121,8 @@ TEST_F(DrawFrameTest, LSwitchesTheLightingButCtrlLOnlyTheLanguage) {
 
 TEST_F(DrawFrameTest, FSavesTheFinishedFrameOnce) {
     Frame({'F'});
+    EXPECT_EQ(scene.status.text, "saved screen00.png");
+    EXPECT_TRUE(scene.status.Shown(scene.clock));
     EXPECT_EQ(KeyTable['F'], 0);
     ASSERT_TRUE(std::filesystem::exists("screen00.raw"));
     EXPECT_EQ(std::filesystem::file_size("screen00.raw"), 800u * 600u * 3u);
@@ -302,6 +305,47 @@ TEST_F(RoomEdgeTest, SizeOneShadesEachSurfaceEvenlyToItsCorners) {
             }
         EXPECT_GE(corners, 2);
     }
+}
+
+// The preview shows the room textures alone: under the cube maps T says there are none to
+// show, and no square of the preview is drawn over the room.
+TEST_F(DrawFrameTest, TUnderTheCubeMapsSaysThereAreNoRoomTexturesToShow) {
+    std::string whyNot;
+    if (!scene.UseTechnique(CubeMapsTechnique, whyNot)) GTEST_SKIP() << whyNot;
+    const Region backWallPreview{210, 210, 130, 130};
+    shadowTechnique = CubeMapsTechnique;
+    Frame();
+    const double without = MeanBrightness(backWallPreview);
+    Frame({'T'});
+    EXPECT_EQ(scene.texturePreviewOn, 1);
+    EXPECT_EQ(scene.status.text, "cube maps: no room textures to show");
+    EXPECT_NEAR(MeanBrightness(backWallPreview), without, 2);
+
+    KeyTable['V'] = 1;  // to the PCF maps: the line says it again
+    scene.status = StatusLine();
+    Frame();
+    EXPECT_EQ(scene.status.text, "cube maps PCF: no room textures to show");
+    shadowTechnique = RoomTexturesTechnique;
+    Frame();
+    EXPECT_GT(MeanBrightness(backWallPreview), without + 30) << "the textures' preview";
+}
+
+// In a window smaller than the preview, the five squares are scaled down about the top left
+// corner and all of them show: at 320 x 240 by 0.4, the floor's square (150 pixels, 400 from
+// the top at full size) now 60 pixels, 160 from the top.
+TEST_F(DrawFrameTest, ThePreviewFitsASmallWindowWhole) {
+    scene.Resize(320, 240);
+    Frame();
+    const Region floorSquare{80 + 5, 240 - 220 + 5, 50, 50};  // x 80..140, 160..220 from the top
+    const Region backSquare{80 + 5, 240 - 160 + 5, 50, 50};   // 40..100 from the top
+    const Region beside{262, 0, 58, 240};  // right of 80 + 3 x 60: the room alone
+    const double floorWithout = MeanBrightness(floorSquare);
+    const double backWithout = MeanBrightness(backSquare);
+    const double besideWithout = MeanBrightness(beside);
+    Frame({'T'});
+    EXPECT_GT(MeanBrightness(floorSquare), floorWithout + 30) << "the floor's square";
+    EXPECT_GT(MeanBrightness(backSquare), backWithout + 30) << "the back wall's square";
+    EXPECT_NEAR(MeanBrightness(beside), besideWithout, 1) << "the preview reaches too far";
 }
 
 }  // namespace

@@ -104,9 +104,9 @@ TEST_F(OverlayTextTest, StatisticsRowsShowRateCopyTimeSizeAndLights) {
         const char* copy;
         const char* sizeAndLights;
     } cases[] = {
-        {0, 0, 128, 2, "0.", "0. ms", "128 2"},
-        {200, 0.00125f, 512, 10, "200.", "1.25 ms", "512 10"},
-        {59.5f, 0.05f, 1, 0, "59.5", "50. ms", "1 0"},
+        {0, 0, 128, 2, "0.", "0. ms", "128 2 textures"},
+        {200, 0.00125f, 512, 10, "200.", "1.25 ms", "512 10 textures"},
+        {59.5f, 0.05f, 1, 0, "59.5", "50. ms", "1 0 textures"},
     };
     for (const auto& c : cases) {
         scene.fpsAverage = c.fpsAverage;
@@ -121,17 +121,42 @@ TEST_F(OverlayTextTest, StatisticsRowsShowRateCopyTimeSizeAndLights) {
     }
 }
 
-// The third row names the shadow technique while it is not the room textures, in the
-// current language; the longest row still fits the statistics buffer.
-TEST_F(OverlayTextTest, ThirdRowNamesTheTechniqueUnlessItIsTheDefault) {
+// The line under the statistics: what was said, in the language of the moment, for two
+// seconds of frames and then gone.
+TEST_F(OverlayTextTest, TheLineUnderTheStatisticsShowsForTwoSeconds) {
+    const struct {
+        TextLanguage language;
+        const char* shown;
+    } cases[] = {
+        {TextLanguage::English, "saved screen03.png"},
+        {TextLanguage::Slovak, "ulozene screen03.png"},
+    };
+    for (const auto& c : cases) {
+        englishText = c.language;
+        scene.clock = 10;
+        scene.Say("saved screen03.png", "ulozene screen03.png");
+        englishText = OtherLanguage(c.language);  // said in the language it was said in
+        scene.clock = 11.9;
+        DrawStatistics();
+        EXPECT_EQ(TextAt(0, 3, 0), c.shown);
+        scene.clock = 12.01;
+        DrawStatistics();
+        EXPECT_EQ(TextAt(0, 3, 0), "") << "still shown after two seconds";
+    }
+    englishText = TextLanguage::English;
+}
+
+// The third row names the shadow technique, the room textures too, in the current language;
+// the longest row still fits the statistics buffer.
+TEST_F(OverlayTextTest, ThirdRowNamesTheTechniqueInTheLanguage) {
     const struct {
         TechniqueId technique;
         TextLanguage language;
         int size, lights;
         const char* row;
     } cases[] = {
-        {RoomTexturesTechnique, TextLanguage::English, 128, 2, "128 2"},
-        {RoomTexturesTechnique, TextLanguage::Slovak, 128, 2, "128 2"},
+        {RoomTexturesTechnique, TextLanguage::English, 128, 2, "128 2 textures"},
+        {RoomTexturesTechnique, TextLanguage::Slovak, 128, 2, "128 2 textury"},
         {CubeMapsTechnique, TextLanguage::English, 128, 2, "128 2 cube maps"},
         {CubeMapsTechnique, TextLanguage::Slovak, 128, 2, "128 2 kubicke mapy"},
         {CubeMapsPcfTechnique, TextLanguage::English, 128, 2, "128 2 cube maps PCF"},

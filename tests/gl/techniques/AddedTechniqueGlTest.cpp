@@ -78,7 +78,7 @@ TEST_F(AddedTechniqueTest, VTurnsToItAndRoundWithTheStatisticsNamingIt) {
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[seen.size() - 2], added_);
     EXPECT_EQ(rows[rows.size() - 2], "128 2 no shadows");
-    EXPECT_EQ(rows.back(), "128 2");
+    EXPECT_EQ(rows.back(), "128 2 textures");
 
     englishText = TextLanguage::Slovak;
     shadowTechnique = added_;

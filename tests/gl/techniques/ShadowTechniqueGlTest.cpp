@@ -68,7 +68,7 @@ TEST_F(ShadowTechniqueTest, VTurnsThroughTheTechniquesAndRoundAgain) {
     Frame();
     EXPECT_EQ(shadowTechnique, RoomTexturesTechnique);
     EXPECT_EQ(scene.Technique(CubeMapsTechnique), nullptr) << "made before they are needed";
-    EXPECT_EQ(ThirdRow(), "128 2");
+    EXPECT_EQ(ThirdRow(), "128 2 textures");
 
     const struct {
         TechniqueId technique;
@@ -76,7 +76,7 @@ TEST_F(ShadowTechniqueTest, VTurnsThroughTheTechniquesAndRoundAgain) {
     } steps[] = {
         {CubeMapsTechnique, "128 2 cube maps"},
         {CubeMapsPcfTechnique, "128 2 cube maps PCF"},
-        {RoomTexturesTechnique, "128 2"},
+        {RoomTexturesTechnique, "128 2 textures"},
         {CubeMapsTechnique, "128 2 cube maps"},
     };
     ::testing::internal::CaptureStderr();
@@ -155,8 +155,11 @@ TEST_F(ShadowTechniqueTest, VIsRefusedWithoutGlsl120) {
     EXPECT_EQ(shadowTechnique, RoomTexturesTechnique);
     EXPECT_EQ(scene.Technique(CubeMapsTechnique), nullptr);
     EXPECT_EQ(KeyTable['V'], 0);
-    EXPECT_EQ(ThirdRow(), "128 2");
-    const std::size_t compared = static_cast<std::size_t>(screenWidth) * (screenHeight - 48) * 3;
+    EXPECT_EQ(ThirdRow(), "128 2 textures");
+    // The line under the statistics says why; below it the picture is as it was.
+    EXPECT_EQ(scene.status.text, "cube maps are not available here: " + whyNot);
+    EXPECT_TRUE(scene.status.Shown(scene.clock));
+    const std::size_t compared = static_cast<std::size_t>(screenWidth) * (screenHeight - 64) * 3;
     EXPECT_EQ(std::memcmp(before.data(), after.data(), compared), 0);
     // Again: one line each time, nothing else.
     ::testing::internal::CaptureStderr();

@@ -661,7 +661,7 @@ TEST_F(SmallWindowShadowPassTest, SquareShrinksToTheLargestPowerOfTwoThatFits) {
     KeyTable['9'] = 1;  // S = 512
     scene.DrawFrame();
     EXPECT_EQ(shadowTextureSize, 512);
-    EXPECT_STREQ(scene.hudText, "512 0") << "the statistics show the chosen size";
+    EXPECT_STREQ(scene.hudText, "512 0 textures") << "the statistics show the chosen size";
     for (int i = 0; i < 5; ++i) {
         const TextureImage image = ReadTexture(scene.roomTextures->textures[i]);
         EXPECT_EQ(image.width, 256) << "shadow texture " << i;
