@@ -86,7 +86,8 @@ class PageTest(unittest.TestCase):
         sys.stderr.write(f"[first frame after {first} ms] ")
 
     def text(self):
-        return self.page.evaluate("document.body.innerText")
+        # Empty while the document has no body yet (a page still loading).
+        return self.page.evaluate("document.body ? document.body.innerText : ''")
 
     def tearDown(self):
         if harness.outcome_failed(self):
