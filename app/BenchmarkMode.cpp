@@ -175,6 +175,43 @@ std::string BenchmarkRowText(const BenchmarkRow& row) {
            "," + TechniqueAt(row.cell.technique).name + "," + figures + "\n";
 }
 
+namespace {
+
+double FramesASecond(double milliseconds) { return milliseconds > 0 ? 1000 / milliseconds : 0; }
+
+std::string CellText(const BenchmarkCell& cell) {
+    return std::string(TechniqueAt(cell.technique).name) + ", " + std::to_string(cell.lights) +
+           (cell.lights == 1 ? " light" : " lights") + ", S = " + std::to_string(cell.size);
+}
+
+}  // namespace
+
+std::string BenchmarkProgressLine(int number, int count, const BenchmarkRow& row) {
+    char figures[160];
+    std::snprintf(figures, sizeof figures,
+                  ": median %.3f ms, %.1f frames a second, p99 %.3f ms\n", row.p50,
+                  FramesASecond(row.p50), row.p99);
+    return "cell " + std::to_string(number) + " of " + std::to_string(count) + ": " +
+           CellText(row.cell) + figures;
+}
+
+std::string BenchmarkTable(const std::vector<BenchmarkRow>& rows) {
+    std::string table = "technique  lights  size  median ms  frames/s    p99 ms\n";
+    for (const BenchmarkRow& row : rows) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%-9s  %6d  %4d  %9.3f  %8.1f  %8.3f\n",
+                      TechniqueAt(row.cell.technique).name, row.cell.lights, row.cell.size,
+                      row.p50, FramesASecond(row.p50), row.p99);
+        table += line;
+    }
+    return table;
+}
+
+std::string BenchmarkTitle(int number, int count, const BenchmarkCell& cell) {
+    return "Varonel - benchmark, cell " + std::to_string(number) + " of " +
+           std::to_string(count) + ": " + CellText(cell);
+}
+
 int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     std::FILE* out = stdout;
 #ifdef __EMSCRIPTEN__
@@ -213,7 +250,12 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     int exitCode = 0;
     bool running = true;
     TechniqueId refused = RoomTexturesTechnique;
-    for (const BenchmarkCell& cell : BenchmarkCells(line)) {
+    const std::vector<BenchmarkCell> cells = BenchmarkCells(line);
+    const int count = static_cast<int>(cells.size());
+    std::vector<BenchmarkRow> done;  // the cells measured, for the table
+    for (int number = 1; number <= count; ++number) {
+        const BenchmarkCell& cell = cells[number - 1];
+        platform::SetWindowTitle(windowHandle, BenchmarkTitle(number, count, cell).c_str());
         std::string why;
         if (!UseTechnique(scene, cell.technique, why)) {
             // Said once for the technique; its cells are left out.
@@ -269,8 +311,16 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         row.camera = Median(camera);
         std::fputs(BenchmarkRowText(row).c_str(), out);
         std::fflush(out);
+        done.push_back(row);
+        std::fputs(BenchmarkProgressLine(number, count, row).c_str(), stderr);
+        std::fflush(stderr);
     }
     platform::SetCursorSource({});
+    platform::SetWindowTitle(windowHandle, "Varonel");
+    if (!done.empty()) {
+        std::fputs(BenchmarkTable(done).c_str(), stderr);
+        std::fflush(stderr);
+    }
 
     const bool written = !std::ferror(out);
     if (out != stdout && std::fclose(out) != 0) exitCode = 1;

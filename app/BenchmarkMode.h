@@ -43,9 +43,20 @@ struct BenchmarkRow {
 };
 std::string BenchmarkRowText(const BenchmarkRow& row);
 
+// What a person reads while the benchmark runs and after it, each with its line end: the
+// progress line of a measured cell ("cell 3 of 12: cube-pcf, 2 lights, S = 128: median
+// 4.210 ms, 237.5 frames a second, p99 5.100 ms"), and the table of every measured cell
+// (technique, lights, size: median ms, frames a second, p99 ms).
+std::string BenchmarkProgressLine(int number, int count, const BenchmarkRow& row);
+std::string BenchmarkTable(const std::vector<BenchmarkRow>& rows);
+// The window's title while a cell runs: "Varonel - benchmark, cell 3 of 12: cube-pcf, 2
+// lights, S = 128".
+std::string BenchmarkTitle(int number, int count, const BenchmarkCell& cell);
+
 // Runs every cell in the scene of the open render window and writes the rows to the CSV file
 // (standard output without one; in the browser, varonel-bench.csv by default, offered as a
-// download). A technique the context lacks is said once on standard error and its cells are
+// download); a progress line for each cell and, at the end, the table go to standard error,
+// and the window's title names the cell that runs. A technique the context lacks is said once on standard error and its cells are
 // left out. Returns the exit code: 0, also when the window is closed or the program told to
 // end before the last cell (the rows so far are written); 1 when the rows cannot be written.
 int RunBenchmark(Scene& scene, const CommandLine& commandLine);

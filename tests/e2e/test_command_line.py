@@ -103,6 +103,27 @@ class BenchmarkMode(DemoTestCase):
         with open(os.path.join(demo.dir, "rows.csv")) as f:
             self.check_rows(f.read(), cells, 5)
         self.assertNotIn("Start FullScreen?", demo.stderr())
+        # A progress line a cell, in order, then the table with a row a cell.
+        err = demo.stderr()
+        progress = [line for line in err.splitlines() if line.startswith("cell ")]
+        self.assertEqual([line.split(":")[1].strip() for line in progress],
+                         [f"{t}, {n} light{'s' if n != '1' else ''}, S = {s}" for t, n, s in cells],
+                         err)
+        self.assertEqual([line.split(":")[0] for line in progress],
+                         [f"cell {i} of {len(cells)}" for i in range(1, len(cells) + 1)])
+        table = err[err.index("technique  lights"):].strip().splitlines()
+        self.assertEqual([tuple(row.split()[:3]) for row in table[1:]], cells)
+
+    def test_the_window_title_names_the_cell_that_runs(self):
+        demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
+                         args=["--bench", "--frames", "100000", "--lights", "10", "--size", "512",
+                               "--csv", "rows.csv"]).start()
+        wid = demo.find_window("Varonel - benchmark, cell 1 of 1: textures, 10 lights, S = 512",
+                               timeout=60)
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        demo.hold("Escape")
+        demo.wait_exit(timeout=60)
 
     def test_without_a_file_the_rows_go_to_standard_output(self):
         # The settings ask the question: the benchmark asks nothing.
@@ -111,7 +132,14 @@ class BenchmarkMode(DemoTestCase):
         self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
         with open(demo.stdout_path) as f:
             self.check_rows(f.read(), [("textures", "2", "128")], 3)
-        self.assertEqual(demo.stderr().strip(), "")
+        # Standard error has what a person reads, and nothing else: the cell's line, the table.
+        lines = demo.stderr().strip().splitlines()
+        self.assertEqual(len(lines), 3, demo.stderr())
+        self.assertRegex(lines[0], r"^cell 1 of 1: textures, 2 lights, S = 128: median [0-9.]+ ms, "
+                                   r"[0-9.]+ frames a second, p99 [0-9.]+ ms$")
+        self.assertEqual(lines[1].split(), ["technique", "lights", "size", "median", "ms",
+                                            "frames/s", "p99", "ms"])
+        self.assertEqual(lines[2].split()[:3], ["textures", "2", "128"])
 
 
 if __name__ == "__main__":

@@ -45,4 +45,32 @@ TEST(BenchmarkRowText, QuotesTextWithCommasOrQuotesAndRoundsTheFigures) {
               "shadow_ms,camera_ms\n");
 }
 
+// What a person reads: a line a cell as it ends, and the table of all at the end, with the
+// frames a second the median gives.
+TEST(BenchmarkProgress, ALineACellAndATableOfAll) {
+    BenchmarkRow first;
+    first.cell = {RoomTexturesTechnique, 2, 128};
+    first.p50 = 4.0;
+    first.p99 = 5.25;
+    BenchmarkRow second;
+    second.cell = {CubeMapsPcfTechnique, 1, 512};
+    second.p50 = 12.5;
+    second.p99 = 20;
+    EXPECT_EQ(BenchmarkProgressLine(1, 12, first),
+              "cell 1 of 12: textures, 2 lights, S = 128: median 4.000 ms, 250.0 frames a "
+              "second, p99 5.250 ms\n");
+    EXPECT_EQ(BenchmarkProgressLine(12, 12, second),
+              "cell 12 of 12: cube-pcf, 1 light, S = 512: median 12.500 ms, 80.0 frames a "
+              "second, p99 20.000 ms\n");
+    EXPECT_EQ(BenchmarkTable({first, second}),
+              "technique  lights  size  median ms  frames/s    p99 ms\n"
+              "textures        2   128      4.000     250.0     5.250\n"
+              "cube-pcf        1   512     12.500      80.0    20.000\n");
+    BenchmarkRow none;  // a cell with no frame measured says 0 frames a second
+    EXPECT_NE(BenchmarkProgressLine(1, 1, none).find("median 0.000 ms, 0.0 frames a second"),
+              std::string::npos);
+    EXPECT_EQ(BenchmarkTitle(3, 12, second.cell),
+              "Varonel - benchmark, cell 3 of 12: cube-pcf, 1 light, S = 512");
+}
+
 }  // namespace
