@@ -104,6 +104,9 @@ struct Scene : SceneData {
     void DrawViews(const FrameInput& input, std::span<const View> views,
                    const CasterDrawing& drawing, FramePasses passes = FramePasses::All,
                    FrameMarks* marks = nullptr);
+    // The technique, made if it is not yet; where it cannot be, the room textures, with the
+    // reason on standard error (and the chosen one turned back to them).
+    TechniqueId ReadyTechnique(TechniqueId technique);
     // The technique's renders from the lights, before the camera views; the seconds of their
     // last copy into a texture.
     float RenderShadows(TechniqueId technique, const CasterDrawing& drawing);

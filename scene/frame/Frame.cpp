@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
@@ -26,18 +27,18 @@ void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
                       const CasterDrawing& drawing, FramePasses passes, FrameMarks* marks) {
     if (marks) marks->Begin(FramePart::Shadows);
     // Each technique that a view shows renders once; the first view's gives the copy time.
-    TechniqueId rendered[8];
-    int renderedCount = 0;
-    for (const View& view : views) {
-        if (passes != FramePasses::All) break;
-        if (std::find(rendered, rendered + renderedCount, view.technique) !=
-            rendered + renderedCount)
-            continue;
-        const float copied = RenderShadows(view.technique, drawing);
-        if (renderedCount == 0) copyTime = copied;
-        if (renderedCount < 8) rendered[renderedCount++] = view.technique;
+    std::vector<TechniqueId> rendered;
+    if (passes == FramePasses::All) {
+        for (const View& view : views) {
+            const TechniqueId technique = ReadyTechnique(view.technique);
+            if (std::find(rendered.begin(), rendered.end(), technique) != rendered.end()) continue;
+            const float copied = Technique(technique)->RenderFromLights(*this, drawing).copySeconds;
+            if (rendered.empty()) copyTime = copied;
+            rendered.push_back(technique);
+        }
+    } else {
+        SkipShadowRenders();
     }
-    if (passes != FramePasses::All) SkipShadowRenders();
     if (marks) marks->End(FramePart::Shadows);
     if (!views.empty()) KeepHelpPicture(views.front());
     if (marks) marks->Begin(FramePart::CameraView);
@@ -54,18 +55,19 @@ void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
     if (input.screenshot) SaveScreenshot();
 }
 
-// A technique's renders (ShadowTechnique.h); the seconds of its last copy. A new scene (F1)
-// makes the chosen technique again on its first frame; should that fail, the room textures
-// take over, with the reason on standard error.
-float Scene::RenderShadows(TechniqueId technique, const CasterDrawing& drawing) {
+// A new scene (F1) makes the chosen technique again on its first frame; should that fail,
+// the room textures take over, with the reason on standard error.
+TechniqueId Scene::ReadyTechnique(TechniqueId technique) {
     std::string whyNot;
-    if (!UseTechnique(technique, whyNot)) {
-        platform::NoticeF("%s: %s; back to the shadow textures",
-                     TechniqueLabel(technique, TextLanguage::English), whyNot.c_str());
-        if (technique == shadowTechnique) shadowTechnique = RoomTexturesTechnique;
-        technique = RoomTexturesTechnique;
-    }
-    return Technique(technique)->RenderFromLights(*this, drawing).copySeconds;
+    if (UseTechnique(technique, whyNot)) return technique;
+    platform::NoticeF("%s: %s; back to the shadow textures",
+                      TechniqueLabel(technique, TextLanguage::English), whyNot.c_str());
+    if (technique == shadowTechnique) shadowTechnique = RoomTexturesTechnique;
+    return RoomTexturesTechnique;
+}
+
+float Scene::RenderShadows(TechniqueId technique, const CasterDrawing& drawing) {
+    return Technique(ReadyTechnique(technique))->RenderFromLights(*this, drawing).copySeconds;
 }
 
 // What the renders leave behind and the camera view builds on, for a frame without them.
