@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,8 @@ struct Options {
     int size = 512;
     Variant variant = Variant::Program;
     std::string picture;  // write the still frame's picture and shadow textures here
+    TechniqueId technique = RoomTexturesTechnique;  // the picture's (--technique)
+    bool wireframe = false;                         // the picture's (--wireframe)
     std::string csv;      // write every row of the table here as CSV
 };
 
@@ -97,7 +100,8 @@ void Usage() {
                  "       varonel_bench --frames N [--lights N] [--size S] "
                  "[--variant program|reference|no_shadow|arrays|cube_maps|cube_maps_pcf|"
                  "cube_maps_first|program_help]\n"
-                 "       varonel_bench --picture FILE [--lights N] [--size S]\n");
+                 "       varonel_bench --picture FILE [--lights N] [--size S] [--technique NAME] "
+                 "[--wireframe]\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -114,6 +118,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.size = std::atoi(argv[++i]);
         } else if (arg == "--picture" && hasValue) {
             options.picture = argv[++i];
+        } else if (arg == "--technique" && hasValue) {
+            const std::optional<TechniqueId> technique = FindTechnique(argv[++i]);
+            if (!technique) return false;
+            options.technique = *technique;
+        } else if (arg == "--wireframe") {
+            options.wireframe = true;
         } else if (arg == "--csv" && hasValue) {
             options.csv = argv[++i];
         } else if (arg == "--variant" && hasValue) {
@@ -550,6 +560,14 @@ int WritePicture(Scene& scene, const BenchWindow& window, const Options& options
     UseLights(scene, options.lights);
     shadowTextureSize = options.size;
     spinEnabled = 0;
+    scene.wireframeOn = options.wireframe ? 1 : 0;
+    std::string whyNot;
+    if (!scene.UseTechnique(options.technique, whyNot)) {
+        std::fprintf(stderr, "%s is not available: %s\n", TechniqueAt(options.technique).name,
+                     whyNot.c_str());
+        return 1;
+    }
+    shadowTechnique = options.technique;
     for (int i = 0; i < 3; ++i) {
         scene.DrawFrame();
         window.Swap();

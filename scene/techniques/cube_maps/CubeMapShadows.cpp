@@ -235,8 +235,14 @@ void AppendTriangles(const ArrayMesh& mesh, std::vector<float>& out) {
                 put(q), put(q + 1), put(q + 2);
                 put(q), put(q + 2), put(q + 3);
             }
-        } else {  // a strip
-            for (int t = first; t + 2 < first + count; ++t) put(t), put(t + 1), put(t + 2);
+        } else {  // a strip: every other triangle turned back, as GL turns it, so that all
+                  // keep the strip's winding
+            for (int t = first; t + 2 < first + count; ++t) {
+                if ((t - first) % 2 == 0)
+                    put(t), put(t + 1), put(t + 2);
+                else
+                    put(t + 1), put(t), put(t + 2);
+            }
         }
     }
 }
@@ -408,6 +414,7 @@ bool CubeMapShadows::AllocateMaps(int mapSize) {
     }
     gl.bindFramebuffer(Framebuffer, 0);
     std::memset(faceEmpty_, 0, sizeof faceEmpty_);
+    Forget();
     mapSize_ = mapSize;
     return glGetError() == GL_NO_ERROR;
 }
@@ -490,6 +497,21 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
         return;
     }
 
+    // What the maps are rendered from; a light's maps are kept while it and all of this are as
+    // they were (every caster lies in reach of every light: the six faces see all around).
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    MapInputs inputs;
+    std::memset(&inputs, 0, sizeof inputs);
+    inputs.size = size;
+    inputs.polygonMode = polygonMode[0];
+    for (int i = 0; i < ObjectCount; ++i) inputs.placements[i] = objectPlacements[i];
+    inputs.spinAngleX = spinAngleX;
+    inputs.spinAngleY = spinAngleY;
+    const bool castersAsBefore = mapsKnown_ && std::memcmp(&inputs, &inputs_, sizeof inputs) == 0;
+    inputs_ = inputs;
+    mapsKnown_ = true;
+
     // Each visible caster's bounding sphere.
     struct Sphere {
         int caster;
@@ -511,6 +533,15 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+    // Filled, and where the room reads its maps with one comparison, the casters' back faces
+    // alone go into the maps (the casters are closed and wound alike), half the triangles, the
+    // same picture. PCF's neighbouring taps at small sizes would tell the two apart; lines
+    // keep every edge.
+    const bool cull = cullFront_ && polygonMode[0] == GL_FILL;
+    if (cull) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+    }
     glViewport(0, 0, size, size);
     if (!depthCompare) {
         gl.useProgram(distanceProgram_);
@@ -524,6 +555,12 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
 
     for (int i = 0; i < n; ++i) {
         const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
+        if (castersAsBefore && lightKnown_[i] && lightPositions_[i][0] == L.x &&
+            lightPositions_[i][1] == L.y && lightPositions_[i][2] == L.z) {
+            ++statistics_.lightsKept;
+            continue;
+        }
+        lightKnown_[i] = true;
         for (int c = 0; c < 3; ++c) lightPositions_[i][c] = lights[i][c];
         // The depth range fitted to the casters, for the most depth resolution: nothing
         // drawn lies nearer than the nearest sphere or beyond the farthest. The near plane
@@ -582,6 +619,10 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
         }
     }
 
+    if (cull) {
+        glCullFace(GL_BACK);
+        glDisable(GL_CULL_FACE);
+    }
     gl.bindFramebuffer(Framebuffer, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     gl.bindBuffer(ArrayBuffer, 0);

@@ -63,6 +63,7 @@ public:
         int facesSkipped = 0;  // empty before and still: left alone
         int casterDraws = 0;   // a caster into a face
         int framebufferChanges = 0;
+        int lightsKept = 0;    // maps left as the last call rendered them
     };
 
     CubeMapShadows() = default;
@@ -95,6 +96,20 @@ public:
     void DrawRoom(SceneData& scene, Filter filter);
 
     const MapStatistics& LastStatistics() const { return statistics_; }
+
+    // Whether filled casters go into the maps by their back faces alone (for the hard filter:
+    // the same picture from half the triangles).
+    void CullFrontFaces(bool cull) {
+        if (cull != cullFront_) Forget();
+        cullFront_ = cull;
+    }
+
+    // Nothing is known of the maps: the next RenderMaps renders every light's again. For
+    // whoever writes into them otherwise.
+    void Forget() {
+        mapsKnown_ = false;
+        for (bool& known : lightKnown_) known = false;
+    }
 
     // The byte a shadow texture holds where k of n lights shade it: white darkened k times
     // by DarkeningFactor(n) in eight bits.
@@ -137,6 +152,19 @@ private:
 
     GLuint vertexBuffer_ = 0;
     CasterRange casters_[ObjectCount];  // by CasterLayout entry
+
+    // What the maps were last rendered from (RenderMaps keeps a light's maps while these and
+    // its position are as they were). Plain bytes, zeroed before they are filled, for memcmp.
+    struct MapInputs {
+        int size;
+        GLint polygonMode;
+        ObjectPlacement placements[ObjectCount];
+        float spinAngleX, spinAngleY;
+    };
+    MapInputs inputs_ = {};
+    bool mapsKnown_ = false;
+    bool cullFront_ = false;
+    bool lightKnown_[MaxLights] = {};
 
     // What RenderMaps drew, for DrawRoom.
     int lights_ = 0;

@@ -14,6 +14,7 @@ std::unique_ptr<ShadowTechnique> Make(SceneData& scene, CubeMapShadows::Filter f
         return nullptr;
     }
     if (!made->Maps().Create(scene, whyNot)) return nullptr;
+    made->Maps().CullFrontFaces(filter == CubeMapShadows::Filter::Hard);
     return made;
 }
 

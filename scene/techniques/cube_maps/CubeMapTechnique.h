@@ -21,7 +21,7 @@ public:
     // Every light's map at shadowTextureSize, every frame; nothing is copied.
     ShadowReport RenderFromLights(SceneData& scene, const CasterDrawing& casters) override;
     void DrawShadedRoom(SceneData& scene) override;
-    void Forget() override {}
+    void Forget() override { maps_.Forget(); }
 
     CubeMapShadows& Maps() { return maps_; }
     CubeMapShadows::Filter Filter() const { return filter_; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,7 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
     EXPECT_LT(first.casterDraws, 2 * 6 * ObjectCount);
     EXPECT_EQ(first.framebufferChanges, first.facesDrawn + first.facesCleared);
 
+    cube.Forget();  // rendered again from the same inputs: the empty faces stay alone
     CubeFrame(Filter::Hard);
     EXPECT_EQ(cube.LastStatistics().facesCleared, 0);
     EXPECT_EQ(cube.LastStatistics().facesSkipped, 2 * 6 - first.facesDrawn);
@@ -316,6 +318,7 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
     CubeFrame(Filter::Hard);
     EXPECT_EQ(cube.LastStatistics().facesCleared, first.facesDrawn);
     EXPECT_EQ(cube.LastStatistics().casterDraws, 0);
+    cube.Forget();
     const Picture empty = CubeFrame(Filter::Hard);
     EXPECT_EQ(cube.LastStatistics().facesSkipped, 2 * 6);
     EXPECT_EQ(cube.LastStatistics().framebufferChanges, 0);
@@ -337,6 +340,43 @@ TEST_F(CubeMapShadowsTest, EmptyFacesAreClearedOnceThenSkipped) {
     }
     EXPECT_EQ(lightCount, kept);
     EXPECT_EQ(Compare(empty, none).pixels, 0);
+}
+
+// A light's maps are kept while it and everything the maps are rendered from stay as they
+// were, and the kept maps give the picture that rendering them again gives.
+TEST_F(CubeMapShadowsTest, MapsAreKeptWhileNothingTheyShowMoves) {
+    CreateCube();
+    if (HasFatalFailure()) return;
+    const Picture rendered = CubeFrame(Filter::Hard);
+    EXPECT_EQ(cube.LastStatistics().lightsKept, 0);
+    const Picture kept = CubeFrame(Filter::Hard);
+    EXPECT_EQ(cube.LastStatistics().lightsKept, 2);
+    EXPECT_EQ(cube.LastStatistics().framebufferChanges, 0);
+    EXPECT_EQ(Compare(kept, rendered).pixels, 0);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        int lightsKept;
+    };
+    const Change changes[] = {
+        {"the second light moved", [] { lightPositions[1][0] += 0.25f; }, 1},
+        {"an object moved", [] { objectPlacements[2].y += 0.2f; }, 0},
+        {"an object hidden", [] { objectPlacements[3].visible = 0; }, 0},
+        {"the spin", [] { spinAngleY += 5; }, 0},
+        {"the map size", [] { shadowTextureSize = 64; }, 0},
+        {"wireframe", [] { KeyTable['P'] = 1; }, 0},
+        {"forgotten", [this] { cube.Forget(); }, 0},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const Picture after = CubeFrame(Filter::Hard);
+        EXPECT_EQ(cube.LastStatistics().lightsKept, change.lightsKept);
+        // The same inputs rendered from nothing known give the same picture.
+        cube.Forget();
+        EXPECT_EQ(Compare(CubeFrame(Filter::Hard), after).pixels, 0);
+    }
 }
 
 // On a context without GLSL 1.20 (Mesa told to offer OpenGL 2.0 and GLSL 1.10: see the
