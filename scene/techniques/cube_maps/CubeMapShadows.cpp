@@ -59,7 +59,7 @@ constexpr GLenum R32F = 0x822E;
 constexpr GLenum Texture0 = 0x84C0;
 constexpr GLenum MaxTextureImageUnits = 0x8872;
 constexpr GLenum ArrayBuffer = 0x8892;
-constexpr GLenum StaticDraw = 0x88E4;
+constexpr GLenum StreamDraw = 0x88E0;
 constexpr GLenum Framebuffer = 0x8D40;
 constexpr GLenum Renderbuffer = 0x8D41;
 constexpr GLenum ColorAttachment0 = 0x8CE0;
@@ -254,6 +254,75 @@ float LargestDistance(const ArrayMesh& mesh, float largest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4 x 4 matrix, column by column, as GL keeps it.
+struct Matrix {
+    float m[16];
+
+    static Matrix Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+    Matrix operator*(const Matrix& b) const {
+        Matrix r{};
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k) sum += m[4 * k + row] * b.m[4 * c + k];
+                r.m[4 * c + row] = sum;
+            }
+        return r;
+    }
+};
+
+// The caster's placement as ApplyCasterPlacement issues it: moved, spun (about x for those
+// that spin so, then about y), scaled.
+Matrix CasterMatrix(const Caster& caster, const ObjectPlacement& o) {
+    Matrix m = Matrix::Identity();
+    Matrix t = Matrix::Identity();
+    t.m[12] = o.x, t.m[13] = o.y, t.m[14] = o.z;
+    m = m * t;
+    const float degrees = 3.14159265358979323846f / 180;
+    if (caster.spinsAboutX) {
+        const float c = std::cos(spinAngleX * degrees), s = std::sin(spinAngleX * degrees);
+        Matrix r = Matrix::Identity();
+        r.m[5] = c, r.m[6] = s, r.m[9] = -s, r.m[10] = c;
+        m = m * r;
+    }
+    const float c = std::cos(spinAngleY * degrees), s = std::sin(spinAngleY * degrees);
+    Matrix r = Matrix::Identity();
+    r.m[0] = c, r.m[2] = -s, r.m[8] = s, r.m[10] = c;
+    m = m * r;
+    if (caster.scale != 1) {
+        Matrix k = Matrix::Identity();
+        k.m[0] = k.m[5] = k.m[10] = caster.scale;
+        m = m * k;
+    }
+    return m;
+}
+
+}  // namespace
+
+// Every visible caster's triangles placed in the room, into the vertex buffer.
+void CubeMapShadows::PlaceInRoom() {
+    for (int i = 0; i < ObjectCount; ++i) {
+        const Caster& caster = CasterLayout[i];
+        const ObjectPlacement& o = objectPlacements[caster.object];
+        if (!IsVisible(o)) continue;
+        const Matrix m = CasterMatrix(caster, o);
+        const std::size_t first = static_cast<std::size_t>(casters_[i].first) * 3;
+        const std::size_t end = first + static_cast<std::size_t>(casters_[i].count) * 3;
+        for (std::size_t v = first; v < end; v += 3) {
+            const float x = modelPositions_[v], y = modelPositions_[v + 1],
+                        z = modelPositions_[v + 2];
+            for (int row = 0; row < 3; ++row)
+                roomPositions_[v + row] = m.m[row] * x + m.m[4 + row] * y + m.m[8 + row] * z +
+                                          m.m[12 + row];
+        }
+    }
+    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
+    gl.bufferData(ArrayBuffer, static_cast<std::ptrdiff_t>(roomPositions_.size() * sizeof(float)),
+                  roomPositions_.data(), StreamDraw);
+}
 
 bool CubeMapShadows::Create(const SceneData& scene, std::string& whyNot, MapFormat format) {
     Destroy();
@@ -468,11 +537,11 @@ void CubeMapShadows::CaptureCasters(const SceneData& scene) {
         range.count = static_cast<GLsizei>(positions.size() / 3) - range.first;
         range.radius = radius * caster.scale;
     }
+    // The casters' own coordinates stay here; the buffer gets them in the room's, placed
+    // (PlaceInRoom) whenever a placement or the spin changes.
+    modelPositions_ = std::move(positions);
+    roomPositions_.assign(modelPositions_.size(), 0.0f);
     gl.genBuffers(1, &vertexBuffer_);
-    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
-    gl.bufferData(ArrayBuffer, static_cast<std::ptrdiff_t>(positions.size() * sizeof(float)),
-                  positions.data(), StaticDraw);
-    gl.bindBuffer(ArrayBuffer, 0);
 }
 
 void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count) {
@@ -547,7 +616,10 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
         gl.useProgram(distanceProgram_);
         glClearColor(1, 1, 1, 1);
     }
-    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
+    if (!castersAsBefore)
+        PlaceInRoom();
+    else
+        gl.bindBuffer(ArrayBuffer, vertexBuffer_);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     const GLbitfield clear = depthCompare ? GL_DEPTH_BUFFER_BIT
@@ -607,14 +679,21 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
             float view[16];
             LookAlong(L, CubeFaces[face].forward, CubeFaces[face].up, view);
             glLoadMatrixf(view);
-            for (int k = 0; k < insideCount; ++k) {
-                const Caster& caster = CasterLayout[inside[k]];
-                const ObjectPlacement& o = objectPlacements[caster.object];
-                glPushMatrix();
-                ApplyCasterPlacement(caster, o);
-                glDrawArrays(GL_TRIANGLES, casters_[inside[k]].first, casters_[inside[k]].count);
-                glPopMatrix();
-                ++statistics_.casterDraws;
+            // The casters lie in the buffer in their order, already in the room: the ones
+            // next to each other there go in one draw (all of them, often).
+            statistics_.casterDraws += insideCount;
+            for (int k = 0; k < insideCount;) {
+                const GLint first = casters_[inside[k]].first;
+                GLsizei count = casters_[inside[k]].count;
+                int next = k + 1;
+                while (next < insideCount &&
+                       casters_[inside[next]].first == first + count) {
+                    count += casters_[inside[next]].count;
+                    ++next;
+                }
+                glDrawArrays(GL_TRIANGLES, first, count);
+                ++statistics_.draws;
+                k = next;
             }
         }
     }

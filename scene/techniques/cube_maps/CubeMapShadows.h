@@ -62,6 +62,7 @@ public:
         int facesCleared = 0;  // emptied: cleared only
         int facesSkipped = 0;  // empty before and still: left alone
         int casterDraws = 0;   // a caster into a face
+        int draws = 0;         // draw calls: casters next to each other in the buffer share one
         int framebufferChanges = 0;
         int lightsKept = 0;    // maps left as the last call rendered them
     };
@@ -150,8 +151,13 @@ private:
     RoomProgram programs_[2][MaxLights + 1];
     bool programFailed_[2][MaxLights + 1] = {};
 
+    // The casters' triangles in their own coordinates, one after the other in CasterLayout's
+    // order, and placed in the room (PlaceInRoom), which the vertex buffer holds.
+    std::vector<float> modelPositions_;
+    std::vector<float> roomPositions_;
     GLuint vertexBuffer_ = 0;
     CasterRange casters_[ObjectCount];  // by CasterLayout entry
+    void PlaceInRoom();
 
     // What the maps were last rendered from (RenderMaps keeps a light's maps while these and
     // its position are as they were). Plain bytes, zeroed before they are filled, for memcmp.
