@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "camera/CameraInput.h"
 #include "platform/GlWindow.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
@@ -148,7 +149,8 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
         Error("Chyba pri tvorbe okna.");
         return false;
     }
-    platform::ShowCursor(false);
+    // Shown with the focus, the window takes the mouse for steering.
+    CapturePointer(true);
 
     Scene* scene = new (std::nothrow) Scene();
     if (scene) {
@@ -168,7 +170,7 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
 }
 
 void DestroyRenderWindow() {
-    platform::ShowCursor(true);
+    CapturePointer(false);
     if (fullscreen == 1) platform::RestoreDisplayMode();
     // The context is released and deleted, the device context goes with the window, and the
     // window is destroyed; each failure is told as it happens.
