@@ -101,12 +101,16 @@ class Pointer(DemoTestCase):
             with self.subTest(pointer=(x, y)):
                 self.assert_left_where_moved(demo, x, y)
 
-        # Back in the window the view is as it was: the motion turned nothing.
+        # The focus back alone does not take the pointer back.
         demo.focus(wid)
         self.assertTrue(demo.wait_frames(3), demo.stderr())
+        x, y, w, h = demo.geometry(wid)
+        self.assert_left_where_moved(demo, x + w // 4, y + h // 4)
+        # The user's click does, and the view is as it was: the motion turned nothing, and the
+        # click only took the pointer. (Wine activates its window on the click.)
+        demo.x("xdotool", "click", "1")
+        self.assert_held_in_the_middle(demo, wid)
         self.assert_same_view(still, self.view(demo), "the view turned in the background")
-        # The focus alone does not take the pointer back; the user's click does.
-        self.assert_left_where_moved(demo, 200, 150)
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 
