@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "camera/CameraInput.h"
 #include "platform/GlWindow.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
@@ -69,6 +70,19 @@ const char* CloseFailureText(platform::GlWindowStep step) {
     }
 }
 
+// The desktop's own display mode for fullscreen, its size in width and height; false when the
+// system names none or refuses even that.
+bool TakeDesktopMode(std::int32_t& width, std::int32_t& height) {
+    int desktopWidth = 0, desktopHeight = 0, desktopBits = 0;
+    if (!platform::DesktopMode(desktopWidth, desktopHeight, desktopBits)) return false;
+    if (platform::ChangeDisplayMode(desktopWidth, desktopHeight, desktopBits) !=
+        platform::DisplayChange::Successful)
+        return false;
+    width = std::min(desktopWidth, platform::MaxClientSide);
+    height = std::min(desktopHeight, platform::MaxClientSide);
+    return true;
+}
+
 // The window's bound: MaxClientSide, and what the context can draw into. A configured size
 // beyond it becomes the bound, for the window, the picture and the screenshots alike.
 void KeepWithinDrawableBound(std::int32_t& width, std::int32_t& height, int limitWidth,
@@ -92,16 +106,22 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
     }
     videoInitialised = true;
 
+    // In fullscreen the window is of the display mode's size: the configured one, or the
+    // desktop's own where the display has no mode of the configured size. The picture then
+    // fills the screen at its aspect, as it fills a resized window; the overlay and the
+    // screenshots keep to the configured size's scale.
     if (fullscreen == 1) {
         const platform::DisplayChange result =
             platform::ChangeDisplayMode(width, height, colorDepth);
-        if (result != platform::DisplayChange::Successful) {
+        if (result != platform::DisplayChange::Successful && !TakeDesktopMode(width, height)) {
             if (const char* text = DisplayChangeText(result))
                 platform::ShowMessage(text, DisplayModeCaption, MessageButtons::Ok,
                                       MessageIcon::Error);
+            const bool english = englishText == TextLanguage::English;
             const platform::MessageAnswer answer = platform::ShowMessage(
-                "Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?", "Chyba",
-                MessageButtons::YesNo, MessageIcon::Warning);
+                english ? "The graphics mode cannot be set. Would you like to continue in a window?"
+                        : "Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?",
+                english ? "Error" : "Chyba", MessageButtons::YesNo, MessageIcon::Warning);
             if (answer == platform::MessageAnswer::Yes) {
                 fullscreen = 0;
             } else {
@@ -148,7 +168,8 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
         Error("Chyba pri tvorbe okna.");
         return false;
     }
-    platform::ShowCursor(false);
+    // Shown with the focus, the window takes the mouse for steering.
+    CapturePointer(true);
 
     Scene* scene = new (std::nothrow) Scene();
     if (scene) {
@@ -168,7 +189,7 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
 }
 
 void DestroyRenderWindow() {
-    platform::ShowCursor(true);
+    CapturePointer(false);
     if (fullscreen == 1) platform::RestoreDisplayMode();
     // The context is released and deleted, the device context goes with the window, and the
     // window is destroyed; each failure is told as it happens.

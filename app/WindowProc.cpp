@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/RenderWindow.h"
+#include "camera/CameraInput.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
@@ -21,6 +22,8 @@ LRESULT WindowProc(const Message& message) {
         case WM_KILLFOCUS:
             // A key released while another window has the focus would otherwise stay down.
             std::memset(KeyTable, 0, sizeof KeyTable);
+            // The mouse is the other window's now: the cursor shows and is no longer held.
+            CapturePointer(false);
             return 0;
         case WM_CLOSE:
             platform::PostQuitMessage(0);
@@ -34,9 +37,10 @@ LRESULT WindowProc(const Message& message) {
             // A key released while Alt is held comes as a system key; it is up all the same.
             KeyTable[message.wParam & 0xFF] = 0;
             return 0;
-        case WM_LBUTTONDOWN: KeyTable[VK_LBUTTON] = 1; return 0;
+        // A click between two frames is a press too: it takes the pointer's capture.
+        case WM_LBUTTONDOWN: KeyTable[VK_LBUTTON] = KeyPresses[VK_LBUTTON] = 1; return 0;
         case WM_LBUTTONUP: KeyTable[VK_LBUTTON] = 0; return 0;
-        case WM_RBUTTONDOWN: KeyTable[VK_RBUTTON] = 1; return 0;
+        case WM_RBUTTONDOWN: KeyTable[VK_RBUTTON] = KeyPresses[VK_RBUTTON] = 1; return 0;
         case WM_RBUTTONUP: KeyTable[VK_RBUTTON] = 0; return 0;
         case WM_SYSCOMMAND:
             if (message.wParam == SC_SCREENSAVE || message.wParam == SC_MONITORPOWER) return 0;

@@ -21,7 +21,7 @@ constexpr Steering SteeringOf(int mode) {
 
 class Camera {
 public:
-    // Start pose, and the cursor moved to the middle of the configured screen (CentreCursor).
+    // Start pose, and the cursor moved to the middle of the window (CentreCursor).
     Camera();
 
     // Start pose: at (2, 2, 8) looking along -z, up +y, right +x.

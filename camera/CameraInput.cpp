@@ -5,9 +5,59 @@
 #include "state/Globals.h"
 #include "state/KeyInput.h"
 
-void CentreCursor() { platform::SetCursorPos(screenWidth / 2, screenHeight / 2); }
+namespace {
+
+// Where the cursor was last put, in the window's coordinates: a frame's motion is read from
+// there, so that a window grown or moved since, whose middle lies elsewhere now, turns
+// nothing.
+struct {
+    int x = 0;
+    int y = 0;
+    bool known = false;
+} held;
+
+// The middle of the window's client area, in its own coordinates.
+void PointerCentre(int& x, int& y) {
+    int width = screenWidth;
+    int height = screenHeight;
+    if (windowHandle) platform::GetClientSize(windowHandle, width, height);
+    x = width / 2;
+    y = height / 2;
+}
+
+}  // namespace
+
+void CapturePointer(bool capture) {
+    pointerCaptured = capture ? 1 : 0;
+    platform::ShowCursor(!capture);
+    CentreCursor();
+}
+
+void CentreCursor() {
+    if (pointerCaptured == 0) return;
+    int x = 0;
+    int y = 0;
+    PointerCentre(x, y);
+    platform::SetCursorInWindow(x, y);
+    held = {x, y, true};
+}
 
 CameraInput ReadCameraInput() {
+    // The pointer first: a click that takes the capture is the capture's alone, so its button
+    // is let go of here, before the buttons are read for flying.
+    const bool leftClick = TakePress(VK_LBUTTON);
+    const bool rightClick = TakePress(VK_RBUTTON);
+    bool justTaken = false;
+    if (TakeKey('M')) {
+        CapturePointer(pointerCaptured == 0);
+        justTaken = pointerCaptured != 0;
+    } else if (pointerCaptured == 0 && (leftClick || rightClick)) {
+        if (leftClick) TakeKey(VK_LBUTTON);
+        if (rightClick) TakeKey(VK_RBUTTON);
+        CapturePointer(true);
+        justTaken = true;
+    }
+
     CameraInput input;
     input.slow = KeyDown(VK_SHIFT);
     input.reset = TakeKey('R');
@@ -22,11 +72,17 @@ CameraInput ReadCameraInput() {
     input.turnRight = KeyDown(VK_RIGHT);
     input.turnLeft = KeyDown(VK_LEFT);
 
-    int cursorX = 0;
-    int cursorY = 0;
-    platform::GetCursorPos(cursorX, cursorY);
-    CentreCursor();
-    input.cursorX = cursorX - screenWidth / 2;
-    input.cursorY = cursorY - screenHeight / 2;
+    // A capture taken just now has centred the cursor: no motion yet, wherever it was.
+    if (pointerCaptured != 0 && !justTaken) {
+        int fromX = held.x;
+        int fromY = held.y;
+        if (!held.known) PointerCentre(fromX, fromY);
+        int cursorX = fromX;
+        int cursorY = fromY;
+        platform::GetCursorInWindow(cursorX, cursorY);
+        CentreCursor();
+        input.cursorX = cursorX - fromX;
+        input.cursorY = cursorY - fromY;
+    }
     return input;
 }

@@ -21,9 +21,16 @@ struct CameraInput {
     int cursorY = 0;
 };
 
-// The keys of the camera, R taken; the cursor read against the middle of the configured
-// screen and put back there.
+// The keys of the camera, R taken; the pointer's capture taken or given back (M, and a click
+// while it is given back, which then neither flies nor counts as held); while the pointer is
+// captured, the cursor read against the middle of the window and put back there.
 CameraInput ReadCameraInput();
 
-// The cursor put in the middle of the configured screen (a new camera, and every read).
+// Takes the pointer for steering (the cursor hidden and put in the middle of the window) or
+// gives it back (the cursor shown where it is, and no longer moved).
+void CapturePointer(bool capture);
+
+// The cursor put in the middle of the window while the pointer is captured (a new camera,
+// and every read); the middle of the configured size where no window is shown (a camera made
+// in a test).
 void CentreCursor();

@@ -45,11 +45,23 @@ bool PumpEvent();
 
 // --- Cursor and clocks, without the tests' sources -----------------------------------------
 
+// In screen coordinates.
 void SetCursorPos(int x, int y);
 void GetCursorPos(int& x, int& y);
 bool QueryPerformanceFrequency(std::int64_t& frequency);
 bool QueryPerformanceCounter(std::int64_t& count);
 std::uint32_t TimeGetTime();
+
+// --- What a backend tells the shared part (defined in Platform.cpp) ------------------------
+
+// A backend whose cursor lives in the window alone (the browser's canvas) tells neither: the
+// window then lies at the origin of the cursor's coordinates, and no desktop mode is known.
+
+// Where the client area of the window shown last lies on the screen: when it is shown, and
+// whenever it moves.
+void TellClientOrigin(int x, int y);
+// The desktop's own display mode, whenever the backend has read it.
+void TellDesktopMode(int width, int height, int colorBits);
 
 // --- Message boxes -------------------------------------------------------------------------
 

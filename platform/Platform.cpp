@@ -1,7 +1,8 @@
 // What every backend shares, written once: the message queue and the posted quit, the close
-// that a termination signal becomes, the tests' seams in front of the message box, the cursor
-// and the clocks, and the line each message box writes. The system's own half of each call is
-// the backend's (Backend.h).
+// that a termination signal becomes, the tests' seams in front of the message box, the display
+// mode, the cursor and the clocks, the line each message box writes, and what the backends
+// tell of the window's place on the screen and of the desktop's mode. The system's own half of
+// each call is the backend's (Backend.h).
 #include "platform/Platform.h"
 
 #include <cstdarg>
@@ -21,8 +22,25 @@ int quitCode = 0;
 bool closeDelivered = false;  // the termination signal's WM_CLOSE has been handed out
 
 MessageHandler messageHandler;
+DisplayModeHandler displayModeHandler;
 CursorSource cursorSource;
 ClockSource clockSource;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+Point clientOrigin;  // of the window shown last, on the screen (TellClientOrigin)
+// The client origin when the cursor was last put: the cursor is read against it, so that a
+// window moving under a cursor held in its middle is no motion of the cursor.
+Point putOrigin;
+
+struct {
+    bool known = false;
+    int width = 0;
+    int height = 0;
+    int colorBits = 0;
+} desktopMode;  // TellDesktopMode
 
 }  // namespace
 
@@ -84,7 +102,24 @@ std::optional<MessageAnswer> Announce(const MessageRequest& request) {
 
 DisplayChange ChangeDisplayMode(int width, int height, int colorBits) {
     if (width <= 0 || height <= 0 || colorBits <= 0) return DisplayChange::BadParam;
+    if (displayModeHandler) return displayModeHandler(width, height, colorBits);
     return backend::ChangeDisplayMode(width, height, colorBits);
+}
+
+bool DesktopMode(int& width, int& height, int& colorBits) {
+    if (!desktopMode.known) return false;
+    width = desktopMode.width;
+    height = desktopMode.height;
+    colorBits = desktopMode.colorBits;
+    return true;
+}
+
+void SetDisplayModeHandler(DisplayModeHandler handler) {
+    displayModeHandler = std::move(handler);
+}
+
+void backend::TellDesktopMode(int width, int height, int colorBits) {
+    desktopMode = {width > 0 && height > 0 && colorBits > 0, width, height, colorBits};
 }
 
 // --- Messages ------------------------------------------------------------------------------
@@ -103,18 +138,24 @@ bool PeekMessage(Message& message) {
 
 // --- Cursor --------------------------------------------------------------------------------
 
-void SetCursorPos(int x, int y) {
+void backend::TellClientOrigin(int x, int y) { clientOrigin = {x, y}; }
+
+void SetCursorInWindow(int x, int y) {
+    putOrigin = clientOrigin;
     if (cursorSource.set)
         cursorSource.set(x, y);
     else
-        backend::SetCursorPos(x, y);
+        backend::SetCursorPos(clientOrigin.x + x, clientOrigin.y + y);
 }
 
-void GetCursorPos(int& x, int& y) {
-    if (cursorSource.get)
+void GetCursorInWindow(int& x, int& y) {
+    if (cursorSource.get) {
         cursorSource.get(x, y);
-    else
-        backend::GetCursorPos(x, y);
+        return;
+    }
+    backend::GetCursorPos(x, y);
+    x -= putOrigin.x;
+    y -= putOrigin.y;
 }
 
 void SetCursorSource(CursorSource source) { cursorSource = std::move(source); }

@@ -59,6 +59,16 @@ enum class DisplayChange {
 DisplayChange ChangeDisplayMode(int width, int height, int colorBits);
 // Leaves fullscreen so that the desktop mode returns.
 void RestoreDisplayMode();
+// The desktop's own mode, which every display can show fullscreen: its size and depth as the
+// system last said (when the video subsystem came up, and at each ChangeDisplayMode). False
+// where the system names none: in the browser, which takes every mode.
+bool DesktopMode(int& width, int& height, int& colorBits);
+
+// Tests decide what ChangeDisplayMode answers, to refuse a mode the display would take (a
+// handler that says Successful leaves no mode for the fullscreen window to use); an empty
+// handler restores the display's own answers.
+using DisplayModeHandler = std::function<DisplayChange(int width, int height, int colorBits)>;
+void SetDisplayModeHandler(DisplayModeHandler handler);
 
 // --- Window and GL context -----------------------------------------------------------------
 
@@ -112,10 +122,15 @@ LRESULT DefWindowProc(const Message& message);
 // --- Cursor --------------------------------------------------------------------------------
 
 void ShowCursor(bool show);
-void SetCursorPos(int x, int y);      // screen coordinates
-void GetCursorPos(int& x, int& y);    // screen coordinates
+// The cursor in the coordinates of the shown window's client area, (0, 0) at its top left
+// corner, wherever the window lies on the screen; outside the window the values run past its
+// edges (or below 0). It is read against the place the window had when the cursor was last
+// put, so that a window moving under a cursor held in its middle is no motion of the cursor.
+void GetCursorInWindow(int& x, int& y);
+void SetCursorInWindow(int x, int y);
 
-// Tests replace the cursor: the camera then reads and warps this source instead.
+// Tests replace the cursor: the camera then reads and warps this source instead. Its
+// coordinates are the window's, as if the window lay at the screen's origin.
 struct CursorSource {
     std::function<void(int& x, int& y)> get;
     std::function<void(int x, int y)> set;

@@ -43,6 +43,15 @@ int BitsOf(const SDL_DisplayMode& mode) {
     return bits == 24 ? 32 : bits;  // 24-bit colour lives in 32-bit pixels
 }
 
+// The first display's desktop mode, told to the shared part; false when SDL cannot read it.
+bool ReadDesktopMode(SDL_DisplayMode* mode = nullptr) {
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+    backend::TellDesktopMode(desktop.w, desktop.h, BitsOf(desktop));
+    if (mode) *mode = desktop;
+    return true;
+}
+
 void SetProgramIcon(SDL_Window* window) {
     Uint32 pixels[icon::Size * icon::Size];
     for (int y = 0; y < icon::Size; ++y) {
@@ -165,6 +174,7 @@ bool VideoInit() {
         }
         SDL_DisableScreenSaver();
         videoUp = true;
+        ReadDesktopMode();
         return true;
     }
     return false;
@@ -199,8 +209,7 @@ DisplayChange backend::ChangeDisplayMode(int width, int height, int colorBits) {
     // Desktops of today list no 16-bit modes, the depth the settings default to: the same size
     // at the desktop's own depth serves instead.
     SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && take(BitsOf(desktop)))
-        return DisplayChange::Successful;
+    if (ReadDesktopMode(&desktop) && take(BitsOf(desktop))) return DisplayChange::Successful;
     return DisplayChange::BadMode;
 }
 
@@ -288,6 +297,9 @@ bool ShowWindow(WindowHandle window) {
     SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
     SDL_SetWindowInputFocus(w);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w, &x, &y);  // the client area's, on X11
+    backend::TellClientOrigin(x, y);
     if (w != modeWindow) return true;
     // SDL switches the mode while showing the window and keeps any failure to itself: the
     // display's mode tells.
@@ -341,8 +353,14 @@ void TranslateEvent(const SDL_Event& event) {
             queue::Post(WM_CLOSE);
             break;
         case SDL_WINDOWEVENT:
+            // A window destroyed since (the one before an F1) tells the program nothing: its
+            // focus going with it is no other window taking the focus from the program.
+            if (SDL_GetWindowFromID(event.window.windowID) == nullptr) break;
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: queue::Post(WM_CLOSE); break;
+                case SDL_WINDOWEVENT_MOVED:
+                    backend::TellClientOrigin(event.window.data1, event.window.data2);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     int width = event.window.data1, height = event.window.data2;
                     if (width > clientLimit.width || height > clientLimit.height) {

@@ -4,13 +4,14 @@
 //
 // Messages. The window procedure below is the one Windows calls, for posted messages from
 // DispatchMessage and for sent ones from inside the call that sends them (ShowWindow sends
-// WM_SIZE and WM_ACTIVATE, DestroyWindow WM_KILLFOCUS). It translates what the program's
-// WindowProc takes into a Message and queues it, returning 0 as the program's procedure
-// does; PeekMessage hands the queue out in order, before it pumps the system's queue again.
-// So every message reaches the program's WindowProc from its own loop, as over SDL, never in
-// the middle of a platform call. Messages whose answer matters at once are answered here:
-// the screen saver and monitor power requests are refused, and all other system commands
-// (close, move, size, minimise, the window menu) go to DefWindowProcA as they come.
+// WM_SIZE and WM_ACTIVATE). It translates what the program's WindowProc takes into a Message
+// and queues it, returning 0 as the program's procedure does; what a window sends while it is
+// being destroyed (WM_KILLFOCUS) is not queued. PeekMessage hands the queue out in order,
+// before it pumps the system's queue again. So every message reaches the program's WindowProc
+// from its own loop, as over SDL, never in the middle of a platform call. Messages whose
+// answer matters at once are answered here: the screen saver and monitor power requests are
+// refused, and all other system commands (close, move, size, minimise, the window menu) go to
+// DefWindowProcA as they come. WM_MOVE tells the shared part where the client area lies.
 //
 // The queue, the tests' seams, the console's close and the line of a message box are
 // Platform.cpp's; this file has the system's own calls only.
@@ -51,6 +52,10 @@ bool classRegistered = false;
 HINSTANCE instance = nullptr;
 
 HWND messageWindow = nullptr;  // the window whose default handling DefWindowProc runs
+// The window DestroyWindow is taking down: what it sends on its way (losing the focus, the
+// last activation) tells the program nothing, whose next window may already be up when the
+// queue is read.
+HWND closingWindow = nullptr;
 
 // Written by the console control handler, on a thread of its own, read by the message pump.
 volatile LONG terminationRequested = 0;
@@ -61,7 +66,14 @@ volatile LONG messageBoxUp = 0;
 SIZE clientLimit{MaxClientSide, MaxClientSide};
 
 LRESULT CALLBACK NativeWindowProc(HWND window, UINT message, ::WPARAM wParam, ::LPARAM lParam) {
+    if (window == closingWindow) return ::DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
+        case WM_MOVE:
+            // The client area's top left corner, in screen coordinates.
+            backend::TellClientOrigin(
+                static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+            break;
         case WM_GETMINMAXINFO: {
             RECT frame{0, 0, clientLimit.cx, clientLimit.cy};
             ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE)),
@@ -154,6 +166,18 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     }
 }
 
+// The desktop's current mode, told to the shared part; false when Windows cannot read it.
+bool ReadDesktopMode(DEVMODEA* mode = nullptr) {
+    DEVMODEA desktop{};
+    desktop.dmSize = sizeof desktop;
+    if (!::EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop)) return false;
+    backend::TellDesktopMode(static_cast<int>(desktop.dmPelsWidth),
+                             static_cast<int>(desktop.dmPelsHeight),
+                             static_cast<int>(desktop.dmBitsPerPel));
+    if (mode) *mode = desktop;
+    return true;
+}
+
 // A program of the GUI subsystem started from a console has no standard streams of its own;
 // it writes into that console. Streams redirected to a file or a pipe stay as they are.
 void AttachParentConsole() {
@@ -200,6 +224,7 @@ bool VideoInit() {
         return false;
     }
     classRegistered = true;
+    ReadDesktopMode();
     return true;
 }
 
@@ -229,9 +254,7 @@ DisplayChange backend::ChangeDisplayMode(int width, int height, int colorBits) {
     // Displays of today list no 16-bit modes, the depth the settings default to: the same size
     // at the desktop's own depth serves instead.
     DEVMODEA desktop{};
-    desktop.dmSize = sizeof desktop;
-    if (!listed(bits) && ::EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop) &&
-        listed(desktop.dmBitsPerPel))
+    if (!listed(bits) && ReadDesktopMode(&desktop) && listed(desktop.dmBitsPerPel))
         bits = desktop.dmBitsPerPel;
 
     DEVMODEA request{};
@@ -295,7 +318,10 @@ bool backend::DestroyWindow(WindowHandle window) {
         ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     }
     if (hwnd == messageWindow) messageWindow = nullptr;
-    return ::DestroyWindow(hwnd) != FALSE;
+    closingWindow = hwnd;
+    const bool destroyed = ::DestroyWindow(hwnd) != FALSE;
+    closingWindow = nullptr;
+    return destroyed;
 }
 
 // GetDC, ChoosePixelFormat, SetPixelFormat, wglCreateContext, wglMakeCurrent: each its own
@@ -331,6 +357,8 @@ bool ShowWindow(WindowHandle window) {
     ::ShowWindow(hwnd, SW_SHOW);
     ::SetForegroundWindow(hwnd);
     ::SetFocus(hwnd);
+    POINT origin{0, 0};
+    if (::ClientToScreen(hwnd, &origin)) backend::TellClientOrigin(origin.x, origin.y);
     return true;
 }
 

@@ -152,9 +152,12 @@ ShadowTechnique* Scene::Technique(TechniqueId technique) const {
 }
 
 void Scene::InitGL() {
+    // The first view is the window's client area: in a window as it opened, in fullscreen the
+    // display mode's (the desktop's own where the display lacks the configured size). A scene
+    // without a window (a test's) has the configured size.
     int width = screenWidth;
     int height = screenHeight;
-    if (fullscreen != 1) platform::GetClientSize(windowHandle, width, height);
+    if (windowHandle || fullscreen != 1) platform::GetClientSize(windowHandle, width, height);
     Resize(width, height);
 
     glEnable(GL_TEXTURE_2D);

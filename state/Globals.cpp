@@ -3,6 +3,7 @@
 std::uint8_t KeyTable[256] = {};
 std::uint8_t KeyPresses[256] = {};
 std::uint8_t windowActive = 1;
+std::uint8_t pointerCaptured = 1;
 
 std::int32_t screenWidth = 800;
 std::int32_t screenHeight = 600;

@@ -21,6 +21,13 @@ extern std::uint8_t KeyPresses[256];
 
 extern std::uint8_t windowActive;  // frames are drawn only while 1
 
+// --- Pointer capture (camera/CameraInput.cpp: CapturePointer) -------------------------------
+
+// 1 while the mouse steers the view: the cursor hidden and held in the middle of the window.
+// Taken by a new window, which is shown with the focus, by M and by a click in the window;
+// given back by M and whenever the window loses the focus.
+extern std::uint8_t pointerCaptured;
+
 // --- Display settings (app/Settings.cpp overwrites the defaults) ----------------------------
 
 extern std::int32_t screenWidth;   // 800

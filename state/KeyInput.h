@@ -16,6 +16,14 @@ inline bool TakeKey(int key) {
     return pressed;
 }
 
+// A key-down since the last look, also when the key is up again by now; whether it is held
+// is left as it is.
+inline bool TakePress(int key) {
+    const bool pressed = KeyPresses[key] != 0;
+    KeyPresses[key] = 0;
+    return pressed;
+}
+
 // Every key up and no key-down waiting (tests, between cases).
 inline void ClearKeys() {
     for (std::uint8_t& key : KeyTable) key = 0;

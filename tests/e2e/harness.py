@@ -427,6 +427,24 @@ class Demo:
                 return True
         return False
 
+    def press_until_new_window(self, wid, key, attempts=3, title="Varonel"):
+        """Taps key in the window until another window of the title is up in its place (F1);
+        its id, or None. A tap, not a hold: a key still down when the new window takes the
+        focus would reach it too."""
+        for _ in range(attempts):
+            self.focus(wid)
+            self.x("xdotool", "key", key)
+            found = []
+
+            def replaced():
+                found[:] = [w for w, name in self.top_windows()
+                            if name == title and w != wid and self.is_viewable(w)]
+                return bool(found)
+
+            if wait_until(replaced, timeout=10):
+                return found[0]
+        return None
+
     def close_window(self, wid):
         send_delete_window(self.xvfb.display, wid)
 

@@ -15,6 +15,7 @@ from harness import DemoTestCase, WINDOWED_640
 import test_broken_inputs as broken
 
 SCENE_FAILED = broken.SCENE_FAILED
+START_QUESTION = "Start FullScreen?: Would You Like To Run In Fullscreen Mode?"
 
 
 def scan_flood(width, height, components, scans, arithmetic=True):
@@ -136,13 +137,13 @@ class Bounds(DemoTestCase):
             (broken.Case("font /dev/zero", messages=[
                 "data/font.bmp: not a regular file", "data/font.bmp: Chyba načítania obrázka.",
                 SCENE_FAILED]), zero("font.bmp")),
-            # Read as a missing file: the question is asked, Yes asks for fullscreen, which
-            # Xvfb refuses, and the scene runs in a window.
-            (broken.Case("settings a FIFO", starts=True, messages=[
-                "data/init.txt: not a regular file", broken.MODE_REFUSED, broken.GO_ON_IN_WINDOW]),
+            # Read as a missing file: the question is asked, and Yes gives fullscreen at the
+            # screen's own size (Xvfb has no 800 x 600 mode).
+            (broken.Case("settings a FIFO", starts=True, size=(1280, 1024), messages=[
+                "data/init.txt: not a regular file", START_QUESTION]),
              fifo("init.txt")),
-            (broken.Case("settings /dev/urandom", starts=True, messages=[
-                "data/init.txt: not a regular file", broken.MODE_REFUSED, broken.GO_ON_IN_WINDOW]),
+            (broken.Case("settings /dev/urandom", starts=True, size=(1280, 1024), messages=[
+                "data/init.txt: not a regular file", START_QUESTION]),
              lambda folder: (os.remove(os.path.join(folder, "data", "init.txt")),
                              os.symlink("/dev/urandom", os.path.join(folder, "data", "init.txt")))),
         ]

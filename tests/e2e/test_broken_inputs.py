@@ -19,8 +19,6 @@ CRASH_SIGNS = ("Segmentation", "AddressSanitizer", "LeakSanitizer", "runtime err
 
 SCENE_FAILED = "ERROR: Chyba pri vytvarani sceny."
 EARLY_END = "Chyba: Predcasny koniec suboru."
-MODE_REFUSED = "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."
-GO_ON_IN_WINDOW = "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?"
 
 
 def texture_failed(name, reader_line):
@@ -107,10 +105,9 @@ DXF_CASES = [
 ]
 
 SETTINGS_CASES = [
-    # No "fullscreen = n" in it, so the program asks for the fullscreen mode, which Xvfb
-    # refuses; Yes continues in a window.
-    Case("binary junk", init_txt=junk(3000), messages=[MODE_REFUSED, GO_ON_IN_WINDOW],
-         starts=True),
+    # No "fullscreen = n" in it, so the program asks for the fullscreen mode; Yes gives the
+    # screen's own, the only one Xvfb has, without a word.
+    Case("binary junk", init_txt=junk(3000), starts=True, size=(1280, 1024)),
     # Lines past 99 characters are read in pieces: the piece after a 99-character comment
     # sets the width.
     Case("very long lines",

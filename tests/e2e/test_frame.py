@@ -223,13 +223,13 @@ class Frame(DemoTestCase):
         demo.hold("KP_Add")
         demo.hold("d", frames=20)  # move the torus along +x
         _, before = self.shot(demo)
-        self.assertTrue(demo.press_until_stderr(
-            wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
-        self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
-        self.assertTrue(demo.answer_box("Chyba", key="Return"))
-        wid = demo.find_window("Varonel")
-        self.assertIsNotNone(wid, demo.stderr())
-        demo.focus(wid)
+        # Fullscreen (at the screen's own size, as Xvfb has no 800 x 600 mode) and back.
+        for _ in range(2):
+            wid = demo.press_until_new_window(wid, "F1")
+            self.assertIsNotNone(wid, demo.stderr())
+            demo.focus(wid)
+            self.assertTrue(demo.wait_frames(3), demo.stderr())
+        self.assertTrue(demo.window_is(wid, W, H), demo.geometry(wid))
         self.assertTrue(demo.wait_frames(10), demo.stderr())
         _, after = self.shot(demo)
         row2 = (0, 32, 100, 48)

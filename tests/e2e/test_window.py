@@ -44,9 +44,9 @@ class StartUp(DemoTestCase):
     @unittest.skipIf(harness.under_wine(), "Windows draws its own boxes, Yes first")
     def test_the_question_shows_yes_left_of_no(self):
         # The box's two buttons share its lower part, Yes on the left as on Windows: a click on
-        # the left one answers Yes (fullscreen, which Xvfb's one display mode refuses), a click
-        # on the right one No (the window).
-        for side, across, answered in (("left", 0.36, MODE_REFUSED), ("right", 0.64, None)):
+        # the left one answers Yes (fullscreen, at the screen's own size, which is all Xvfb
+        # has), a click on the right one No (the window of the default size).
+        for side, across, size in (("left", 0.36, (1280, 1024)), ("right", 0.64, (800, 600))):
             with self.subTest(side=side):
                 demo = self.demo().start()
                 box = demo.find_window("Start FullScreen?")
@@ -54,12 +54,11 @@ class StartUp(DemoTestCase):
                 _, _, width, height = demo.geometry(box)
                 demo.x("xdotool", "mousemove", "--window", str(box), str(int(width * across)),
                        str(int(height * 0.72)), "click", "1")
-                if answered:
-                    self.assertTrue(demo.wait_stderr(answered), demo.stderr())
-                else:
-                    wid = demo.find_window("Varonel")
-                    self.assertIsNotNone(wid, demo.stderr())
-                    self.assertNotIn(MODE_REFUSED, demo.stderr())
+                wid = demo.find_window("Varonel")
+                self.assertIsNotNone(wid, demo.stderr())
+                self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, *size)),
+                                demo.geometry(wid))
+                self.assertNotIn(MODE_REFUSED, demo.stderr())
                 demo.kill()
 
     def test_slovak_question_when_the_file_asks_in_slovak(self):
@@ -235,7 +234,6 @@ class Resizing(DemoTestCase):
 class FullscreenCase:
     name: str
     init_txt: str       # None: no settings file, and the question is answered Yes
-    fullscreen: bool    # starts fullscreen; otherwise the mode is refused and Yes gives a window
 
 
 class FullscreenStart(DemoTestCase):
@@ -243,14 +241,14 @@ class FullscreenStart(DemoTestCase):
     SCREEN = (800, 600, 24)
 
     CASES = [
-        FullscreenCase("no settings file, Yes to the question", None, True),
-        FullscreenCase("16 bits asked for on a 24-bit screen", "colorbit = 16\nfullscreen = y\n",
-                       True),
+        FullscreenCase("no settings file, Yes to the question", None),
+        FullscreenCase("16 bits asked for on a 24-bit screen", "colorbit = 16\nfullscreen = y\n"),
+        # The screen has no 640 x 480 mode: its own is taken, without a question.
         FullscreenCase("a size the screen lacks",
-                       "width = 640\nheight = 480\ncolorbit = 16\nfullscreen = y\n", False),
+                       "width = 640\nheight = 480\ncolorbit = 16\nfullscreen = y\n"),
     ]
 
-    def test_fullscreen_starts_at_the_screen_depth_when_the_size_exists(self):
+    def test_fullscreen_starts_at_the_screen_size_without_a_question(self):
         for case in self.CASES:
             with self.subTest(case.name):
                 self.run_case(case)
@@ -260,60 +258,67 @@ class FullscreenStart(DemoTestCase):
         try:
             if case.init_txt is None:
                 self.assertTrue(demo.answer_box("Start FullScreen?", key="Return"))  # Yes
-            if case.fullscreen:
-                wid = demo.find_window("Varonel")
-                self.assertIsNotNone(wid, demo.stderr())
-                self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))  # no frame
-                self.assertNotIn(MODE_REFUSED, demo.stderr())
-                self.assertNotIn(GO_ON_IN_WINDOW, demo.stderr())
-            else:
-                self.assertTrue(demo.wait_stderr(MODE_REFUSED), demo.stderr())
-                self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
-                self.assertTrue(demo.wait_stderr(GO_ON_IN_WINDOW), demo.stderr())
-                self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
-                wid = demo.find_window("Varonel")
-                self.assertIsNotNone(wid, demo.stderr())
-                self.assertTrue(demo.window_is(wid, 640, 480), demo.geometry(wid))
+            wid = demo.find_window("Varonel")
+            self.assertIsNotNone(wid, demo.stderr())
+            self.assertEqual(demo.geometry(wid), (0, 0, 800, 600))  # no frame
             demo.focus(wid)
+            self.assertTrue(demo.wait_frames(5), demo.stderr())
+            self.assertNotIn(MODE_REFUSED, demo.stderr())
+            self.assertNotIn(GO_ON_IN_WINDOW, demo.stderr())
             demo.hold("Escape")
             self.assertEqual(demo.wait_exit(), 0)
         finally:
             demo.kill()
 
 
-class FullscreenToggle(DemoTestCase):
-    # Xvfb offers only its own screen size, so the fullscreen mode for 640 x 480 is refused.
-    def press_f1_in_a_window(self):
-        """Starts a 640 x 480 window, presses F1 and answers the refused mode's message."""
+class FullscreenAtTheScreensMode(DemoTestCase):
+    # Xvfb offers only its own screen size, 1280 x 1024: fullscreen for 640 x 480 takes that.
+    # The picture then fills the screen at its aspect, as in a window resized to it, and the
+    # screenshots are of its size. Whether a display that refuses even its own mode asks the
+    # question is the render window's GL test (the display here never does).
+    def assert_fullscreen_at_the_screen_size(self, demo):
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        self.assertTrue(harness.wait_until(lambda: demo.geometry(wid) == (0, 0, 1280, 1024)),
+                        demo.geometry(wid))
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(10), f"no frames in fullscreen: {demo.stderr()}")
+        for line in (MODE_REFUSED, GO_ON_IN_WINDOW, "Program se uzavrie."):
+            self.assertNotIn(line, demo.stderr())
+        self.assertEqual([t for w, t in demo.top_windows() if t and demo.is_viewable(w)],
+                         ["Varonel"], "a box is up")
+        demo.hold("f")
+        name = demo.wait_new_file(r"screen\d\d\.raw", [], 1280 * 1024 * 3)
+        self.assertIsNotNone(name, demo.stderr())
+        picture = harness.read_raw(os.path.join(demo.dir, name), 1280, 1024)
+        # The lit room spans the screen: floor, ceiling, the walls left and right.
+        for x, y in ((640, 1000), (640, 100), (100, 512), (1180, 512)):
+            self.assertGreater(max(harness.pixel(picture, 1280, x, y)), 20, (x, y))
+        return wid
+
+    def test_f1_in_a_window_goes_fullscreen_at_the_screen_size_and_back(self):
         demo = self.demo(init_txt=WINDOWED_640).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
-        self.assertTrue(demo.press_until_stderr(
-            wid, "F1", "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported."))
-        self.assertTrue(demo.answer_box("Chyba pri inicializacii grafickeho rezimu"))
-        return demo
-
-    def test_f1_refused_mode_answered_yes_continues_in_a_window(self):
-        demo = self.press_f1_in_a_window()
-        self.assertTrue(demo.wait_stderr(
-            "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?"))
-        self.assertTrue(demo.answer_box("Chyba", key="Return"))  # Yes
-        wid = demo.find_window("Varonel")
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(5), demo.stderr())
+        self.assertIsNotNone(demo.press_until_new_window(wid, "F1"), demo.stderr())
+        wid = self.assert_fullscreen_at_the_screen_size(demo)
+        wid = demo.press_until_new_window(wid, "F1")
         self.assertIsNotNone(wid, demo.stderr())
-        self.assertTrue(demo.window_is(wid, 640, 480), demo.geometry(wid))
+        self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, 640, 480)),
+                        demo.geometry(wid))
         demo.focus(wid)
         self.assertTrue(demo.wait_frames(10), f"no frames after the toggle: {demo.stderr()}")
-        self.assertIsNone(demo.proc.poll())
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
-        self.assertNotIn("Program se uzavrie.", demo.stderr())
 
-    def test_f1_refused_mode_answered_no_ends_the_program(self):
-        demo = self.press_f1_in_a_window()
-        self.assertTrue(demo.answer_box("Chyba", key="Escape"))  # No
-        self.assertTrue(demo.wait_stderr("ERROR: Program se uzavrie."))
-        self.assertTrue(demo.answer_box("ERROR"))
-        self.assertEqual(demo.wait_exit(), 1)
+    def test_a_fullscreen_start_takes_the_screen_size(self):
+        demo = self.demo(init_txt="width = 800\nheight = 600\nfullscreen = y\nlanguage = 0\n")
+        demo.start()
+        self.assert_fullscreen_at_the_screen_size(demo)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
 
 
 if __name__ == "__main__":

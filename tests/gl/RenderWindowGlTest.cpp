@@ -1,6 +1,7 @@
 // CreateRenderWindow and DestroyRenderWindow against the real platform layer on an X display,
 // and the window-with-context sequence under them (platform/GlWindow.h). The display offers
-// only its own screen size, so a fullscreen request for 640 x 480 is refused there.
+// only its own screen size, so a fullscreen request for 640 x 480 takes the desktop's mode
+// there; a display that refuses even that is a test's own (SetDisplayModeHandler).
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/RenderWindow.h"
@@ -40,6 +42,8 @@ protected:
         DestroyRenderWindow();
         EndVideo();
         loadError = 0;
+        screenWidth = 800;
+        screenHeight = 600;
     }
     ScratchDirectory scratch;
 };
@@ -63,34 +67,113 @@ TEST_F(RenderWindowTest, WindowedCreationGivesWindowContextAndScene) {
     EXPECT_EQ(fullscreen, 0);
 }
 
-TEST_F(RenderWindowTest, RefusedModeAnsweredYesContinuesInAWindow) {
-    MessageRecorder messages(MessageAnswer::Yes);
+// The display has no 640 x 480 mode: fullscreen takes the desktop's own, without a word. The
+// scene draws into the whole screen; the overlay keeps the configured size's scale.
+TEST_F(RenderWindowTest, ModeTheDisplayLacksGivesFullscreenAtTheDesktopsMode) {
+    MessageRecorder messages(MessageAnswer::No);
+    screenWidth = 640;
+    screenHeight = 480;
     ASSERT_TRUE(CreateRenderWindow("Varonel", 640, 480, 24, 1));
-    EXPECT_EQ(messages.Lines(), (std::vector<std::string>{RefusedMode, Question}));
-    ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(messages.messages()[0].icon, platform::MessageIcon::Error);
-    EXPECT_EQ(messages.messages()[1].buttons, platform::MessageButtons::YesNo);
-    EXPECT_EQ(messages.messages()[1].icon, platform::MessageIcon::Warning);
-    EXPECT_EQ(fullscreen, 0);
-    EXPECT_NE(windowHandle, nullptr);
-    EXPECT_NE(currentScene, nullptr);
+    EXPECT_TRUE(messages.messages().empty()) << messages.Lines().front();
+    EXPECT_EQ(fullscreen, 1);
+    int desktopWidth = 0, desktopHeight = 0, desktopBits = 0;
+    ASSERT_TRUE(platform::DesktopMode(desktopWidth, desktopHeight, desktopBits));
+    ASSERT_NE(std::make_pair(desktopWidth, desktopHeight), std::make_pair(640, 480))
+        << "the display must lack the configured size";
+    int w = 0, h = 0;
+    platform::GetClientSize(windowHandle, w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(desktopWidth, desktopHeight));
+    ASSERT_NE(currentScene, nullptr);
+    EXPECT_EQ(currentScene->viewWidth, desktopWidth);
+    EXPECT_EQ(currentScene->viewHeight, desktopHeight);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4),
+              (std::vector<GLint>{0, 0, desktopWidth, desktopHeight}));
+    EXPECT_EQ(screenWidth, 640);
+    EXPECT_EQ(screenHeight, 480);
 }
 
-TEST_F(RenderWindowTest, RefusedModeAnsweredNoEndsWithoutAWindow) {
-    MessageRecorder messages(MessageAnswer::No);
-    EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 1));
-    EXPECT_EQ(messages.Lines(),
-              (std::vector<std::string>{RefusedMode, Question, "ERROR: Program se uzavrie."}));
-    EXPECT_EQ(windowHandle, nullptr);
-    EXPECT_EQ(currentScene, nullptr);
+// When even the desktop's mode is refused, the question comes, in the language of the texts,
+// after the refused mode's own message where the result has one.
+struct RefusalCase {
+    const char* name;
+    platform::DisplayChange result;
+    TextLanguage language;
+    MessageAnswer answer;
+    std::vector<std::string> lines;
+};
+
+const char* const EnglishQuestion =
+    "Error: The graphics mode cannot be set. Would you like to continue in a window?";
+const char* const ClosingMessage = "ERROR: Program se uzavrie.";
+
+class RefusedDisplay : public RenderWindowTest,
+                       public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override {
+        RenderWindowTest::SetUp();
+        platform::SetDisplayModeHandler(
+            [this](int width, int height, int bits) {
+                asked.push_back({width, height, bits});
+                return GetParam().result;
+            });
+    }
+    void TearDown() override {
+        platform::SetDisplayModeHandler({});
+        englishText = TextLanguage::English;
+        RenderWindowTest::TearDown();
+    }
+    std::vector<std::vector<int>> asked;
+};
+
+TEST_P(RefusedDisplay, AsksWhetherToGoOnInAWindow) {
+    const RefusalCase& c = GetParam();
+    englishText = c.language;
+    MessageRecorder messages(c.answer);
+    const bool created = CreateRenderWindow("Varonel", 640, 480, 24, 1);
+    EXPECT_EQ(messages.Lines(), c.lines);
+    int desktopWidth = 0, desktopHeight = 0, desktopBits = 0;
+    ASSERT_TRUE(platform::DesktopMode(desktopWidth, desktopHeight, desktopBits));
+    EXPECT_EQ(asked, (std::vector<std::vector<int>>{
+                         {640, 480, 24}, {desktopWidth, desktopHeight, desktopBits}}))
+        << "the configured mode, then the desktop's";
+    int questions = 0;
+    for (const platform::MessageRequest& request : messages.messages()) {
+        if (request.buttons != platform::MessageButtons::YesNo) continue;
+        ++questions;
+        EXPECT_EQ(request.icon, platform::MessageIcon::Warning);
+    }
+    EXPECT_EQ(questions, 1);
+    if (c.answer == MessageAnswer::Yes) {
+        ASSERT_TRUE(created);
+        EXPECT_EQ(fullscreen, 0);
+        int w = 0, h = 0;
+        platform::GetClientSize(windowHandle, w, h);
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(640, 480));
+        EXPECT_NE(currentScene, nullptr);
+    } else {
+        EXPECT_FALSE(created);
+        EXPECT_EQ(windowHandle, nullptr);
+        EXPECT_EQ(currentScene, nullptr);
+    }
 }
 
-TEST_F(RenderWindowTest, ResultWithoutAMessageOfItsOwnAsksOnly) {
-    MessageRecorder messages(MessageAnswer::No);
-    EXPECT_FALSE(CreateRenderWindow("Varonel", 0, 480, 24, 1));  // a bad parameter
-    EXPECT_EQ(messages.Lines(),
-              (std::vector<std::string>{Question, "ERROR: Program se uzavrie."}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedDisplay,
+    ::testing::Values(
+        RefusalCase{"EnglishYesGoesOnInAWindow", platform::DisplayChange::BadMode,
+                    TextLanguage::English, MessageAnswer::Yes, {RefusedMode, EnglishQuestion}},
+        RefusalCase{"EnglishNoEndsWithoutAWindow", platform::DisplayChange::BadMode,
+                    TextLanguage::English, MessageAnswer::No,
+                    {RefusedMode, EnglishQuestion, ClosingMessage}},
+        RefusalCase{"SlovakAsksInSlovak", platform::DisplayChange::BadMode,
+                    TextLanguage::Slovak, MessageAnswer::No,
+                    {RefusedMode, Question, ClosingMessage}},
+        RefusalCase{"ResultWithoutAMessageOfItsOwnAsksOnly", platform::DisplayChange::NotUpdated,
+                    TextLanguage::English, MessageAnswer::No,
+                    {EnglishQuestion, ClosingMessage}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(RenderWindowTest, MissingTextureEndsWithTheSceneMessageAfterTheWindowIsGone) {
     std::filesystem::remove("data/earth.jpg");

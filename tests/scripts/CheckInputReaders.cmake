@@ -11,7 +11,7 @@ set(readers
   scene/frame/FrameInput.h scene/frame/FrameInput.cpp scene/frame/FrameHead.cpp
   camera/CameraInput.h camera/CameraInput.cpp camera/Camera.cpp
   app/WindowProc.cpp app/WinMain.cpp app/BenchmarkMode.cpp)
-set(pattern "KeyTable|KeyPresses|KeyDown\\(|TakeKey\\(|ClearKeys\\(|GetCursorPos|SetCursorPos|CentreCursor\\(|ReadFrameInput\\(|ReadCameraInput\\(|state/KeyInput\\.h")
+set(pattern "KeyTable|KeyPresses|KeyDown\\(|TakeKey\\(|TakePress\\(|ClearKeys\\(|GetCursorInWindow|SetCursorInWindow|CentreCursor\\(|ReadFrameInput\\(|ReadCameraInput\\(|state/KeyInput\\.h")
 file(GLOB_RECURSE files RELATIVE ${ROOT}
      ${ROOT}/app/*.cpp ${ROOT}/app/*.h ${ROOT}/scene/*.cpp ${ROOT}/scene/*.h
      ${ROOT}/camera/*.cpp ${ROOT}/camera/*.h ${ROOT}/assets/*.cpp ${ROOT}/assets/*.h

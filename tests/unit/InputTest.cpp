@@ -101,12 +101,15 @@ TEST_F(WindowProcTest, MinimisingStopsDrawingAndRestoringResumes) {
     EXPECT_EQ(windowActive, 1);
 }
 
-TEST_F(WindowProcTest, LosingTheFocusReleasesEveryKey) {
+TEST_F(WindowProcTest, LosingTheFocusReleasesEveryKeyAndThePointer) {
+    pointerCaptured = 1;
     Send(WM_KEYDOWN, VK_UP);
     Send(WM_KEYDOWN, VK_SHIFT);
     Send(WM_LBUTTONDOWN);
     Send(WM_KILLFOCUS);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(KeyTable[i], 0) << i;
+    EXPECT_EQ(pointerCaptured, 0);
+    pointerCaptured = 1;
 }
 
 TEST_F(WindowProcTest, SizeWithoutASceneIsIgnored) {
