@@ -63,6 +63,7 @@ void Scene::Create() {
     fps = 200;
     clock = 0;
     status = StatusLine();
+    pointerWasCaptured = pointerCaptured;
 
     const struct {
         const char* name;

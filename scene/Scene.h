@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,8 @@ struct Scene : SceneData {
     double clock = 0;
     // The line under the statistics rows (Say).
     StatusLine status;
+    // The pointer's capture as the last frame's head saw it (pointerCaptured, Globals.h).
+    std::uint8_t pointerWasCaptured = 0;
     // The shadow techniques by their rows in the technique table (TechniqueTable.h), each
     // made the first time a frame or key V needs it (UseTechnique) and released with the
     // scene; null until then. The room textures are made by Create.

@@ -3,6 +3,7 @@
 #include "scene/frame/FrameInput.h"
 #include "scene/Scene.h"
 #include "scene/frame/View.h"
+#include "state/Globals.h"
 
 void Scene::DrawFrame() { DrawFrame(*casters, FramePasses::All); }
 
@@ -22,4 +23,13 @@ FrameInput Scene::BeginFrame() {
 void Scene::ApplyInput(const FrameInput& input) {
     HandleControls(input);
     camera->Fly(input.camera, fps, 0);
+    // The pointer's capture changes with M, a click, or another window taking the focus.
+    if (pointerCaptured != pointerWasCaptured) {
+        pointerWasCaptured = pointerCaptured;
+        if (pointerCaptured != 0)
+            Say("pointer captured (M releases it)", "mys zachytena (M ju uvolni)");
+        else
+            Say("pointer released (a click or M captures it)",
+                "mys uvolnena (klik alebo M ju zachyti)");
+    }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/CameraInput.h"
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
 #include "scene/techniques/room_textures/RoomTextures.h"
@@ -346,6 +347,25 @@ TEST_F(DrawFrameTest, ThePreviewFitsASmallWindowWhole) {
     EXPECT_GT(MeanBrightness(floorSquare), floorWithout + 30) << "the floor's square";
     EXPECT_GT(MeanBrightness(backSquare), backWithout + 30) << "the back wall's square";
     EXPECT_NEAR(MeanBrightness(beside), besideWithout, 1) << "the preview reaches too far";
+}
+
+// The line under the statistics says when the pointer is captured or given back.
+TEST_F(DrawFrameTest, TheLineSaysWhenThePointerIsCapturedOrReleased) {
+    CapturePointer(true);
+    Frame();
+    scene.status = StatusLine();
+    Frame({'M'});
+    EXPECT_EQ(pointerCaptured, 0);
+    EXPECT_EQ(scene.status.text, "pointer released (a click or M captures it)");
+    englishText = TextLanguage::Slovak;
+    Frame({'M'});
+    EXPECT_EQ(pointerCaptured, 1);
+    EXPECT_EQ(scene.status.text, "mys zachytena (M ju uvolni)");
+    englishText = TextLanguage::English;
+    CapturePointer(false);
+    Frame();
+    EXPECT_EQ(scene.status.text, "pointer released (a click or M captures it)")
+        << "given back elsewhere (another window took the focus)";
 }
 
 }  // namespace
