@@ -13,7 +13,7 @@ from harness import DemoTestCase, read_raw, wait_until
 
 W, H = 640, 480
 SETTINGS = f"width = {W}\nheight = {H}\nfullscreen = n\nlanguage = 0\n"
-STATISTICS_ROWS = 3 * 16  # the frame rate changes from shot to shot; the picture below it not
+STATISTICS_ROWS = 4 * 16  # the statistics and the line under them ("saved ...") change from shot to shot
 
 
 class Pointer(DemoTestCase):
