@@ -13,3 +13,4 @@ TextLanguage englishText = TextLanguage::English;
 platform::WindowHandle windowHandle = nullptr;
 
 int loadError = 0;
+int loadErrorTold = 0;
