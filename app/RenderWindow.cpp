@@ -184,7 +184,11 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
         currentScene = nullptr;
     }
     DestroyRenderWindow();
-    Error("Chyba pri vytvarani sceny.");
+    // A file that could not be used has named itself in a box already.
+    if (!scene || !loadErrorTold)
+        Error(englishText == TextLanguage::English
+                  ? "The scene could not be created: the program ran out of memory."
+                  : "Chyba pri vytvarani sceny.");
     return false;
 }
 

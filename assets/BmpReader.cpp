@@ -7,6 +7,7 @@
 #include "assets/BmpReader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,17 +18,24 @@
 #include "assets/LoadBudget.h"
 #include "assets/NameText.h"
 #include "assets/TextureLoader.h"
-#include "platform/Platform.h"
 #include "platform/RegularFile.h"
 
 namespace {
 
-// Every message of the reader is shown only while this is on. Nothing turns it off.
-std::uint8_t showErrors = 1;
-
-constexpr const char* UnknownFormat = "Unknown DIB file format.";
-constexpr const char* OutOfMemory = "Out of memory.";
-constexpr const char* ConversionError = "Image file conversion error.";
+// What is wrong with a file that was read but gives no picture: in English, and as the
+// Slovak texts say it.
+struct DibFailure {
+    const char* english;
+    const char* slovak;
+};
+constexpr DibFailure UnknownFormat{
+    "it is not a BMP picture (its header is of no kind the program knows).",
+    "Unknown DIB file format."};
+constexpr DibFailure OutOfMemory{"the picture needs more memory than loading may take.",
+                                 "Out of memory."};
+constexpr DibFailure ConversionError{
+    "the picture is damaged, or it is a kind of BMP the program cannot read.",
+    "Image file conversion error."};
 
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
@@ -40,12 +48,6 @@ constexpr std::uint32_t InfoHeaderSize = 40;
 constexpr std::uint64_t MaskBytes = 12;
 // The shortest RLE stream there is: one code pair, the end of the bitmap.
 constexpr std::uint64_t MinRleBytes = 2;
-
-void ShowError(const char* text) {
-    if (showErrors)
-        platform::ShowMessage(text, "Error", platform::MessageButtons::Ok,
-                              platform::MessageIcon::None);
-}
 
 // The file's bytes. Reads outside the file give 0; callers check the regions they need with
 // Contains first, so those zeros are never taken for data.
@@ -90,14 +92,17 @@ std::uint64_t FirstBlockSize(const char* path) {
     return 64 * 1024;
 }
 
-// Unreadable when the file cannot be opened or read, is empty or is no regular file (named
-// on standard error); TooLarge when its buffer would take more than the load budget has left
+// Unreadable when the file cannot be opened or read, is empty or is no regular file (the
+// reason says which); TooLarge when its buffer would take more than the load budget has left
 // (while a block grows, the old one and the new one count).
-FileRead ReadWholeFile(const char* path, FileBytes& file) {
+FileRead ReadWholeFile(const char* path, FileBytes& file, LoadReason& unreadable) {
+    const std::string slovak = "Failed to open DIB file " + MessageTextOfName(path) + ".";
     const platform::OpenedFile opened = platform::OpenRegularFile(path, true);
-    if (opened.notRegular) platform::ReportNotRegularFile(path);
     std::FILE* stream = opened.file;
-    if (!stream) return FileRead::Unreadable;
+    if (!stream) {
+        unreadable = OpenFailureReason(opened, slovak.c_str());
+        return FileRead::Unreadable;
+    }
     FileRead result = FileRead::Read;
     for (;;) {
         if (file.size == file.capacity) {
@@ -115,13 +120,20 @@ FileRead ReadWholeFile(const char* path, FileBytes& file) {
             file.data = grown;
             file.capacity = wanted;
         }
+        errno = 0;
         const std::size_t got =
             std::fread(file.data + file.size, 1, file.capacity - file.size, stream);
         file.size += got;
         if (got == 0) break;
     }
-    if (result == FileRead::Read && (std::ferror(stream) || file.size == 0))
+    if (result == FileRead::Read && std::ferror(stream)) {
+        const char* system = errno != 0 ? std::strerror(errno) : "read error";
+        unreadable = {std::string("the file cannot be read (") + system + ").", slovak};
         result = FileRead::Unreadable;
+    } else if (result == FileRead::Read && file.size == 0) {
+        unreadable = {"the file is empty.", slovak};
+        result = FileRead::Unreadable;
+    }
     std::fclose(stream);
     return result;
 }
@@ -373,10 +385,10 @@ bool ReadStoredHeader(ByteView bytes, std::uint64_t offset, DibHeader& header) {
     return true;
 }
 
-// Decodes the file's bytes, or names the failure's message in failure and gives nothing.
-// heldBytes is what the reader holds for the file, for the load budget.
+// Decodes the file's bytes, or names what is wrong in failure and gives nothing. heldBytes
+// is what the reader holds for the file, for the load budget.
 RgbImage* DecodeDib(ByteView bytes, std::uint64_t heldBytes, std::int32_t maxTextureSide,
-                    const char*& failure) {
+                    DibFailure& failure) {
     const bool hasFileHeader = bytes.Contains(0, 2) && bytes.U8(0) == 'B' && bytes.U8(1) == 'M';
     const std::uint64_t headerStart = hasFileHeader ? FileHeaderSize : 0;
     failure = ConversionError;
@@ -491,22 +503,21 @@ DibHeader ConvertDibHeader(const DibHeader& stored) {
     return converted;
 }
 
-RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide) {
+RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide, LoadReason* why) {
     const LoadScope scope;
     FileBytes file;
-    const FileRead read = path ? ReadWholeFile(path, file) : FileRead::Unreadable;
+    LoadReason unreadable{"the file cannot be opened.", ""};
+    const FileRead read = path ? ReadWholeFile(path, file, unreadable) : FileRead::Unreadable;
     if (read == FileRead::TooLarge) {
-        ShowError(OutOfMemory);
+        GiveReason(why, {OutOfMemory.english, OutOfMemory.slovak});
         return nullptr;
     }
     if (read == FileRead::Unreadable) {
-        const std::string text =
-            "Failed to open DIB file " + MessageTextOfName(path) + ".";
-        ShowError(text.c_str());
+        GiveReason(why, std::move(unreadable));
         return nullptr;
     }
-    const char* failure = nullptr;
+    DibFailure failure = ConversionError;
     RgbImage* image = DecodeDib(file.View(), file.capacity, maxTextureSide, failure);
-    if (!image) ShowError(failure);
+    if (!image) GiveReason(why, {failure.english, failure.slovak});
     return image;
 }

@@ -11,14 +11,15 @@
 // Memory: the file, the picture and the texture that will be made of it stay within what the
 // load budget (LoadBudget.h) has left; a file or a picture beyond it is refused as out of
 // memory before its memory is taken, and so is pixel data the file is too short to hold.
-// Only a regular file is read; any other name is named on standard error and refused as a
-// file that cannot be opened.
+// Only a regular file is read; any other name is refused as a file that cannot be opened.
 //
 // Owns nothing after a call: the file's bytes are released before it returns, and the
 // result belongs to the caller.
 #pragma once
 
 #include <cstdint>
+
+#include "assets/LoadReason.h"
 
 // A decoded image: width x |height| pixels of R, G, B bytes, bottom row first, rows packed.
 // Record and pixels come from std::malloc; the caller frees the pixels, then the record.
@@ -29,10 +30,11 @@ struct RgbImage {
     std::uint8_t* pixels;
 };
 
-// Reads the bitmap at path. On failure shows exactly one message (caption "Error") and
-// returns nothing. maxTextureSide is the largest texture side the GL takes, for the budget
-// of the texture to come; 0 when it is not known (every side counts as GLU would round it).
-RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide = 0);
+// Reads the bitmap at path. On failure returns nothing and writes why to why, when given; it
+// shows no message, its caller tells the user. maxTextureSide is the largest texture side the
+// GL takes, for the budget of the texture to come; 0 when it is not known (every side counts
+// as GLU would round it).
+RgbImage* ReadDibFile(const char* path, std::int32_t maxTextureSide = 0, LoadReason* why = nullptr);
 
 // The bitmap header in the layout of the 40-byte info header. A 12-byte core header is held
 // here with its size left at 12, its 16-bit sides widened and the fields it lacks at 0.

@@ -10,25 +10,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "assets/LayerTextures.h"
 #include "assets/LoadBudget.h"
+#include "assets/LoadReason.h"
+#include "assets/NameText.h"
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
 #include "state/Globals.h"
 
 namespace {
 
+// The Slovak texts and their captions; the English box is captioned EnglishCaption and ends
+// with the remedy.
 const char* const EarlyEndText = "Predcasny koniec suboru.";
 const char* const BadStartText = "Chybny zaciatok suboru";
 const char* const NoSlotText = "Nie je miesto pre dalsie levely";
+const char* const CannotOpenText = "S\xfa" "bor sa ned\xe1 otvori\x9d";
+const char* const SlovakCaption = "Chyba";
+const char* const NoSlotCaption = "ERROR";
+const char* const EnglishCaption = "Model not loaded";
+const char* const Remedy =
+    "Put a readable DXF model there, or copy data/ again from the program's package.";
 
 // No line of a real DXF file comes near this; a longer one refuses the model.
 constexpr std::size_t MaxLineLength = 4096;
-
-void Report(const char* text, const char* caption) {
-    platform::ShowMessage(text, caption, platform::MessageButtons::Ok, platform::MessageIcon::None);
-}
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -118,10 +125,12 @@ void FaceModel::Load(const char* path) {
     const platform::OpenedFile opened = platform::OpenRegularFile(path, false);
     file = opened.file;
     if (!file) {
-        // No box: the scene's own follows. The line tells a user at a terminal which file.
-        platform::NoticeF("%s: cannot open the model file (%s)", filePath.c_str(),
-                     opened.notRegular ? "not a regular file" : std::strerror(opened.error));
-        std::fflush(stderr);
+        const LoadReason why = OpenFailureReason(opened, "");
+        const std::string slovak = opened.notRegular
+                                       ? why.slovak
+                                       : std::string(CannotOpenText) + " (" +
+                                             std::strerror(opened.error) + ").";
+        Tell(SlovakCaption, slovak, why.english);
         loadError = 1;
         return;
     }
@@ -131,7 +140,8 @@ void FaceModel::Load(const char* path) {
         return;
     }
     if (headerCode != 0 || lineBuffer != "SECTION") {
-        Report(BadStartText, "Chyba");
+        Tell(SlovakCaption, BadStartText,
+             "it does not begin as a DXF file does (a line 0, then SECTION).");
         loadError = 1;
         CloseFile();
         return;
@@ -222,7 +232,8 @@ void FaceModel::ReadFace() {
     if (named && !ReadLine()) return;
     ModelLayer* slot = named ? NamedSlot(lineBuffer) : UnnamedSlot();
     if (!slot) {
-        Report(NoSlotText, "ERROR");
+        Tell(NoSlotCaption, NoSlotText,
+             "it has more than " + std::to_string(MaxLayers) + " layers.");
         CloseFile();
         loadError = 1;
         return;
@@ -288,27 +299,40 @@ ModelLayer* FaceModel::UnnamedSlot() {
 }
 
 void FaceModel::ReportEarlyEnd() {
-    if (refusal != Refusal::None) {
-        // Refused, not ended: no box, the scene's own follows.
-        if (refusal == Refusal::LongLine)
-            platform::NoticeF("%s: line %llu is longer than %zu bytes", filePath.c_str(),
-                         static_cast<unsigned long long>(lineNumber), MaxLineLength);
-        else
-            platform::NoticeF("%s: line %llu: the model needs more memory than loading may take",
-                         filePath.c_str(), static_cast<unsigned long long>(lineNumber));
-        std::fflush(stderr);
-        loadError = 1;
-        CloseFile();
-        return;
+    const std::string line = std::to_string(lineNumber);
+    if (refusal == Refusal::LongLine) {
+        Tell(SlovakCaption,
+             "Riadok " + line + " je dlhsi ako " + std::to_string(MaxLineLength) + " bajtov.",
+             "line " + line + " is longer than " + std::to_string(MaxLineLength) + " bytes.");
+    } else if (refusal == Refusal::Budget) {
+        Tell(SlovakCaption,
+             "Riadok " + line + ": model potrebuje viac pamate, nez smie nacitanie zabrat.",
+             "at line " + line + " the model needs more memory than loading may take.");
+    } else if (readError != 0) {
+        const std::string system = std::strerror(readError);
+        Tell(SlovakCaption, std::string(EarlyEndText) + " (" + system + ")",
+             "the file cannot be read after line " + line + " (" + system + ").");
+    } else {
+        Tell(SlovakCaption, EarlyEndText,
+             lineNumber == 0 ? std::string("the file is empty.")
+                             : "the file ends too early, after line " + line + ".");
     }
-    if (readError != 0) {
-        platform::NoticeF("%s: cannot read the model file (%s)", filePath.c_str(),
-                     std::strerror(readError));
-        std::fflush(stderr);
-    }
-    Report(EarlyEndText, "Chyba");
     loadError = 1;
     CloseFile();
+}
+
+void FaceModel::Tell(const char* slovakCaption, const std::string& slovak,
+                     const std::string& english) const {
+    const std::string name = MessageTextOfName(filePath.c_str());
+    if (englishText == TextLanguage::English) {
+        const std::string text = name + ": " + english + " " + Remedy;
+        platform::ShowMessage(text.c_str(), EnglishCaption, platform::MessageButtons::Ok,
+                              platform::MessageIcon::None);
+    } else {
+        const std::string text = name + ": " + slovak;
+        platform::ShowMessage(text.c_str(), slovakCaption, platform::MessageButtons::Ok,
+                              platform::MessageIcon::None);
+    }
 }
 
 void FaceModel::CloseFile() {

@@ -5,12 +5,14 @@
 // or "EOF" is never taken for a code. Only 3DFACE entities are taken; everything else is
 // passed over. The model holds its layer textures (shared with the other models of the same
 // loading, LayerTextures.h, and let go on destruction); the file is open only while the
-// constructor runs. Every failure raises loadError, and a model is still a valid, possibly
-// empty, object afterwards.
+// constructor runs. Every failure raises loadError and shows one box that names the file and
+// says what is wrong, in the language of englishText (the English one also what to do); a
+// model is still a valid, possibly empty, object afterwards. A model loaded while loadError
+// is already up reads its first two lines, stays empty and shows nothing.
 //
 // Bounds: only a regular file is read (any other name is refused like a missing file); a line
 // longer than 4096 bytes refuses the model, and so do faces beyond what the load budget
-// (LoadBudget.h) has left; both are named, with the file and the line, on standard error.
+// (LoadBudget.h) has left; the box names the line.
 #pragma once
 
 #include <GL/gl.h>
@@ -76,10 +78,13 @@ private:
     ModelLayer* UnnamedSlot();
     // A read that failed: the refusal, the read error or the early end, reported.
     void ReportEarlyEnd();
+    // The model's one box: "<file>: " and the text of the chosen language.
+    void Tell(const char* slovakCaption, const std::string& slovak,
+              const std::string& english) const;
     void CloseFile();
     void LoadLayerTextures();
 
-    std::string filePath;  // named on standard error when the file cannot be opened or read
+    std::string filePath;  // named in the box of a failure
     int readError = 0;     // errno of a failed read, 0 while reads succeed
     enum class Refusal { None, LongLine, Budget };
     Refusal refusal = Refusal::None;

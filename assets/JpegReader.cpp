@@ -11,13 +11,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "assets/LoadBudget.h"
 #include "assets/TextureLoader.h"
-#include "platform/Platform.h"
 #include "platform/RegularFile.h"
 
 namespace {
@@ -153,6 +153,20 @@ bool DecodeFile(std::FILE* file, JpegImage& image, ErrorManager& errors, WorkMon
     return true;
 }
 
+// What the Slovak texts say for a JPEG file that cannot be opened.
+constexpr const char* OpenFailureText = "Unable to load JPG File!";
+
+// The library's message is the reason in both languages; in English it is said what it is.
+LoadReason DecodeFailureReason(const ErrorManager& errors) {
+    const std::string library = errors.message;
+    if (errors.standard.msg_code == JERR_OUT_OF_MEMORY)
+        return {"the picture needs more memory than loading may take (the JPEG library says: " +
+                    library + ").",
+                library};
+    return {"it cannot be decoded as a JPEG picture (the JPEG library says: " + library + ").",
+            library};
+}
+
 void ReverseRows(JpegImage& image) {
     const std::size_t rowBytes = static_cast<std::size_t>(image.rowBytes);
     std::uint8_t* top = image.pixels;
@@ -163,19 +177,18 @@ void ReverseRows(JpegImage& image) {
 
 }  // namespace
 
-JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide) {
+JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide, LoadReason* why) {
     const LoadScope scope;
     const platform::OpenedFile opened = platform::OpenRegularFile(path, true);
-    if (opened.notRegular) platform::ReportNotRegularFile(path);
     std::FILE* file = opened.file;
     if (!file) {
-        platform::ShowMessage("Unable to load JPG File!", "Error", platform::MessageButtons::Ok,
-                              platform::MessageIcon::None);
+        GiveReason(why, OpenFailureReason(opened, OpenFailureText));
         return nullptr;
     }
     JpegImage* image = static_cast<JpegImage*>(std::calloc(1, sizeof(JpegImage)));
     if (!image) {
         std::fclose(file);
+        GiveReason(why, {"there is not enough memory to read the picture.", ""});
         return nullptr;
     }
 
@@ -186,8 +199,7 @@ JpegImage* ReadJpeg(const char* path, std::int32_t maxTextureSide) {
     if (!decoded) {
         std::free(image->pixels);
         std::free(image);
-        platform::ShowMessage(errors.message, "Error", platform::MessageButtons::Ok,
-                              platform::MessageIcon::None);
+        GiveReason(why, DecodeFailureReason(errors));
         return nullptr;
     }
     ReverseRows(*image);

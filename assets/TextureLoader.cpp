@@ -14,16 +14,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "assets/JpegReader.h"
 #include "assets/NameText.h"
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
+#include "state/Globals.h"
 
 namespace {
 
+// The box for a picture that cannot be used. In Slovak: this headline and the reader's
+// reason, captioned with the path; in English: the path, the reason and what to do.
 constexpr const char* ImageReadError = "Chyba na\xe8\xedtania obr\xe1zka.";
+constexpr const char* EnglishCaption = "Picture not loaded";
+constexpr const char* BmpRemedy =
+    "Put a readable BMP image there, or copy data/ again from the program's package.";
+constexpr const char* JpegRemedy =
+    "Put a readable JPEG image there, or copy data/ again from the program's package.";
 
 // The extension search looks at no more than this many characters of a name.
 constexpr std::size_t ExtensionSearchLength = 256;
@@ -62,9 +71,20 @@ std::uint64_t TextureSide(std::uint64_t side, std::int64_t maxTextureSide) {
 
 std::uint64_t Halved(std::uint64_t side) { return side > 1 ? side / 2 : 1; }
 
-void ReportUnreadable(const char* path) {
-    platform::ShowMessage(ImageReadError, MessageTextOfName(path).c_str(),
-                          platform::MessageButtons::Ok, platform::MessageIcon::Error);
+void ReportUnreadable(const char* path, const LoadReason& why, const char* remedy) {
+    const std::string name = MessageTextOfName(path);
+    std::string text;
+    std::string caption;
+    if (englishText == TextLanguage::English) {
+        text = name + ": " + why.english + " " + remedy;
+        caption = EnglishCaption;
+    } else {
+        text = ImageReadError;
+        if (!why.slovak.empty()) text += " " + why.slovak;
+        caption = name;
+    }
+    platform::ShowMessage(text.c_str(), caption.c_str(), platform::MessageButtons::Ok,
+                          platform::MessageIcon::Error);
 }
 
 // Packed RGB pixels as the readers deliver them, bottom row first.
@@ -148,9 +168,10 @@ int LoadBmpWith(TextureMaker make, bool mipmapped, const char* path, GLuint& tex
                 const PictureInspector& inspect = {}) {
     const LoadScope scope;
     const GLint maxSide = MaxTextureSide();
-    RgbImage* image = ReadBmp(path, maxSide);
+    LoadReason why;
+    RgbImage* image = ReadBmp(path, maxSide, &why);
     if (!image) {
-        ReportUnreadable(path);
+        ReportUnreadable(path, why, BmpRemedy);
         return 0;
     }
     const RgbPixels pixels = PixelsOf(*image);
@@ -200,15 +221,21 @@ int LoadTextureClamped(const char* path, GLuint& texture, const PictureInspector
 int LoadJpegTexture(const char* path, GLuint& texture) {
     const LoadScope scope;
     const GLint maxSide = MaxTextureSide();
-    JpegImage* image = ReadJpeg(path, maxSide);
+    LoadReason why;
+    JpegImage* image = ReadJpeg(path, maxSide, &why);
     // Only three-component pictures are uploaded: the texture is RGB, and a greyscale or
     // CMYK buffer read as three bytes a pixel would run short or give false colours.
     if (image && image->rowBytes != 3 * image->width) {
+        const int components = image->width > 0 ? image->rowBytes / image->width : 0;
+        why = {"the picture has " + std::to_string(components) +
+                   (components == 1 ? " colour component" : " colour components") +
+                   "; only colour (RGB) JPEG pictures can be used.",
+               ""};
         FreeImage(image);
         image = nullptr;
     }
     if (!image) {
-        ReportUnreadable(path);
+        ReportUnreadable(path, why, JpegRemedy);
         return 0;
     }
     MakeMipmappedTexture({image->width, image->height, image->pixels}, texture);
@@ -217,13 +244,19 @@ int LoadJpegTexture(const char* path, GLuint& texture) {
     return 1;
 }
 
-RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide) {
-    if (!path) return nullptr;
+RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide, LoadReason* why) {
+    if (!path) {
+        GiveReason(why, {"no file is named.", ""});
+        return nullptr;
+    }
     const platform::OpenedFile opened = platform::OpenRegularFile(path, false);
-    if (opened.notRegular) platform::ReportNotRegularFile(path);
-    if (!opened.file) return nullptr;
+    if (!opened.file) {
+        // The Slovak texts give no reason for a missing bitmap.
+        GiveReason(why, OpenFailureReason(opened, ""));
+        return nullptr;
+    }
     std::fclose(opened.file);
-    return ReadDibFile(path, maxTextureSide);
+    return ReadDibFile(path, maxTextureSide, why);
 }
 
 std::uint64_t TextureLoadBytes(std::uint64_t readerBytes, std::uint64_t width,

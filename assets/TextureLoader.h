@@ -1,7 +1,10 @@
 // Image files to OpenGL texture objects. The out-parameter is written only on success, and
 // the new texture is left bound to GL_TEXTURE_2D. All need a current GL context. A picture
-// that cannot be used shows "Chyba načítania obrázka." captioned with its path, after any
-// message of the reader. The readers' records are freed here; the caller owns the texture.
+// that cannot be used shows one box, in the language of englishText: in Slovak "Chyba
+// načítania obrázka." and the reader's reason, captioned with the path; in English the path,
+// the reason and what to do (caption "Picture not loaded"). A name with no reader (an
+// extension other than bmp, jpg, jpeg) gives 0 and no box. The readers' records are freed
+// here; the caller owns the texture.
 #pragma once
 
 #include <GL/gl.h>
@@ -22,9 +25,9 @@ int LoadTextureClamped(const char* path, GLuint& texture);  // BMP, level 0, cla
 // width x 3 bytes, the first row at t = 0.
 using PictureInspector = std::function<void(int width, int height, const std::uint8_t* rgb)>;
 int LoadTextureClamped(const char* path, GLuint& texture, const PictureInspector& inspect);
-// Nothing when path is absent or the file cannot be opened or is no regular file (then named
-// on standard error); otherwise ReadDibFile(path, maxTextureSide).
-RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide = 0);
+// Nothing when path is absent or the file cannot be opened or is no regular file (with the
+// reason in why, when given); otherwise ReadDibFile(path, maxTextureSide, why). Shows nothing.
+RgbImage* ReadBmp(const char* path, std::int32_t maxTextureSide = 0, LoadReason* why = nullptr);
 
 // --- What one load may cost -------------------------------------------------------------
 //

@@ -24,10 +24,15 @@
 
 namespace {
 
-// A model that could not even be allocated stops the scene just as an unreadable file does.
+// A model that could not even be allocated stops the scene just as an unreadable file does,
+// but without a box of its own. A model that raises loadError has told its file's fault.
 FaceModel* CreateModel(const char* path) {
+    const int raisedBefore = loadError;
     FaceModel* model = new (std::nothrow) FaceModel(path);
-    if (model == nullptr) loadError = 1;
+    if (model == nullptr)
+        loadError = 1;
+    else if (loadError && !raisedBefore)
+        loadErrorTold = 1;
     return model;
 }
 
@@ -64,6 +69,7 @@ void Scene::Create() {
     clock = 0;
     status = StatusLine();
     pointerWasCaptured = pointerCaptured;
+    loadErrorTold = 0;
 
     const struct {
         const char* name;
@@ -73,15 +79,20 @@ void Scene::Create() {
         {"strop.jpg", ceilingTexture}, {"earth.jpg", earthTexture},
         {"svetlo.jpg", lightTexture},
     };
+    // A picture that fails has had its box from the loader (every name here has a reader).
     for (const auto& base : baseTextures) {
         if (!LoadTexture(base.name, base.texture)) {
             loadError = 1;
+            loadErrorTold = 1;
             return;
         }
     }
 
     font = new (std::nothrow) BitmapFont("data/font.bmp", loadError);
-    if (font == nullptr) loadError = 1;
+    if (font == nullptr)
+        loadError = 1;
+    else if (loadError)
+        loadErrorTold = 1;  // the loader's box has named the bitmap
     camera = new (std::nothrow) Camera();
     if (camera == nullptr) loadError = 1;
 

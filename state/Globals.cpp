@@ -14,3 +14,4 @@ TextLanguage englishText = TextLanguage::English;
 platform::WindowHandle windowHandle = nullptr;
 
 int loadError = 0;
+int loadErrorTold = 0;

@@ -51,6 +51,10 @@ extern platform::WindowHandle windowHandle;
 
 // Raised by any failure in the scene's load chain; a scene runs only while it is 0.
 extern int loadError;
+// 1 when a box of the load chain has told the user what raised loadError (a file that could
+// not be used names itself); the render window then adds no box of its own. The scene clears
+// it as it starts loading and sets it.
+extern int loadErrorTold;
 
 // A 0/1 flag switched to the other value.
 template <typename Flag>

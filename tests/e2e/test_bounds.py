@@ -14,7 +14,6 @@ from harness import DemoTestCase, WINDOWED_640
 
 import test_broken_inputs as broken
 
-SCENE_FAILED = broken.SCENE_FAILED
 START_QUESTION = "Start FullScreen?: Would You Like To Run In Fullscreen Mode?"
 
 
@@ -115,8 +114,8 @@ class Bounds(DemoTestCase):
                 ("Huffman, 4000 scans", scan_flood(2500, 2500, 3, 4000, arithmetic=False)),
                 ("greyscale, 6000 scans", scan_flood(2500, 2500, 1, 6000))]:
             with self.subTest(name):
-                self.run_demo(broken.Case(name, "earth.jpg", content, messages=broken.texture_failed(
-                    "earth.jpg", "Error: Invalid scan script at entry 101")))
+                self.run_demo(broken.Case(name, "earth.jpg", content, messages=[broken.picture_failed(
+                    "earth.jpg", broken.library_says("Invalid scan script at entry 101"))]))
 
     def test_names_that_are_no_regular_file_are_refused(self):
         def fifo(name):
@@ -127,16 +126,14 @@ class Bounds(DemoTestCase):
             return lambda folder: (os.remove(os.path.join(folder, "data", name)),
                                    os.symlink("/dev/zero", os.path.join(folder, "data", name)))
 
-        model_line = "data/6kriz.dxf: cannot open the model file (not a regular file)"
+        model_line = broken.model_failed("6kriz.dxf", broken.NOT_REGULAR)
         cases = [
-            (broken.Case("model file a FIFO", messages=[model_line, SCENE_FAILED]), fifo("6kriz.dxf")),
-            (broken.Case("model file /dev/zero", messages=[model_line, SCENE_FAILED]), zero("6kriz.dxf")),
+            (broken.Case("model file a FIFO", messages=[model_line]), fifo("6kriz.dxf")),
+            (broken.Case("model file /dev/zero", messages=[model_line]), zero("6kriz.dxf")),
             (broken.Case("texture a FIFO", messages=[
-                "data/earth.jpg: not a regular file"] + broken.texture_failed(
-                    "earth.jpg", "Error: Unable to load JPG File!")), fifo("earth.jpg")),
+                broken.picture_failed("earth.jpg", broken.NOT_REGULAR)]), fifo("earth.jpg")),
             (broken.Case("font /dev/zero", messages=[
-                "data/font.bmp: not a regular file", "data/font.bmp: Chyba načítania obrázka.",
-                SCENE_FAILED]), zero("font.bmp")),
+                broken.picture_failed("font.bmp", broken.NOT_REGULAR, "BMP")]), zero("font.bmp")),
             # Read as a missing file: the question is asked, and Yes gives fullscreen at the
             # screen's own size (Xvfb has no 800 x 600 mode).
             (broken.Case("settings a FIFO", starts=True, size=(1280, 1024), messages=[
@@ -161,7 +158,7 @@ class Bounds(DemoTestCase):
             os.truncate(path, 1 << 30)
 
         case = broken.Case("endless line", messages=[
-            "data/6kriz.dxf: line 3 is longer than 4096 bytes", SCENE_FAILED])
+            broken.model_failed("6kriz.dxf", "line 3 is longer than 4096 bytes.")])
         _, peak, _ = self.run_demo(case, make)
         self.assertLess(peak, 200)
 
@@ -179,8 +176,9 @@ class Bounds(DemoTestCase):
                     f.write(declared_rle8(6143))
 
         _, normal, _ = self.run_demo(broken.Case("normal start", starts=True))
-        case = broken.Case("nine large textures", messages=broken.texture_failed(
-            "svetlo.jpg", "Error: Insufficient memory (case 0)"))
+        case = broken.Case("nine large textures", messages=[broken.picture_failed(
+            "svetlo.jpg", "the picture needs more memory than loading may take (the JPEG "
+            "library says: Insufficient memory (case 0)).")])
         _, peak, _ = self.run_demo(case, replace)
         self.assertLess(peak, normal + 512, "the scene's loading held more than its budget")
 

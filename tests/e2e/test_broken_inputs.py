@@ -2,7 +2,11 @@
 texture, malformed DXF files as the cross, malformed settings files. Each run must show its
 messages (every box is also written to standard error as "caption: text"), let every box be
 answered in turn, and end within its time: never a crash, a sanitizer report or a hang. A run
-whose scene starts ends with Escape and exit code 0; one that ends by a failure, with 1."""
+whose scene starts ends with Escape and exit code 0; one that ends by a failure, with 1.
+
+A file that cannot be used is told in exactly one box that names it, in the language of the
+settings: the cases with Slovak texts run once in English and once in Slovak, and each run
+shows as many boxes as it expects lines."""
 
 import os
 import time
@@ -17,23 +21,62 @@ FIXTURES = os.path.join(ROOT, "tests", "fixtures")
 CRASH_SIGNS = ("Segmentation", "AddressSanitizer", "LeakSanitizer", "runtime error:",
                "Aborted", "core dumped", "terminate called", "double free")
 
-SCENE_FAILED = "ERROR: Chyba pri vytvarani sceny."
-EARLY_END = "Chyba: Predcasny koniec suboru."
+
+# What the boxes of a file that cannot be used say.
+NO_SUCH_FILE = "the file cannot be opened (No such file or directory)."
+NOT_REGULAR = "it is not a regular file."
+NOT_REGULAR_SK = "Nie je to obyčajný súbor."
+TOO_LARGE = "the picture needs more memory than loading may take."
+TOO_LARGE_SK = "Out of memory."
 
 
-def texture_failed(name, reader_line):
-    return [reader_line, f"data/{name}: Chyba načítania obrázka.", SCENE_FAILED]
+def library_says(text):
+    return f"it cannot be decoded as a JPEG picture (the JPEG library says: {text})."
+
+
+def picture_failed(name, why, kind="JPEG"):
+    """The one English box for data/<name>: the file, why, what to do."""
+    return (f"Picture not loaded: data/{name}: {why} Put a readable {kind} image there, "
+            "or copy data/ again from the program's package.")
+
+
+def picture_failed_sk(name, reason=""):
+    """The one Slovak box for data/<name>, captioned with the file: the headline and the
+    reader's reason, if it gives one."""
+    return f"data/{name}: Chyba načítania obrázka." + (f" {reason}" if reason else "")
+
+
+def model_failed(name, why):
+    return (f"Model not loaded: data/{name}: {why} Put a readable DXF model there, "
+            "or copy data/ again from the program's package.")
+
+
+def model_failed_sk(name, text, caption="Chyba"):
+    return f"{caption}: data/{name}: {text}"
+
+
+def last_line(content):
+    """The number of the last line of a file's bytes, where a file cut off ends."""
+    return content.count(b"\n") + (0 if content.endswith(b"\n") else 1)
 
 
 @dataclass
 class Case:
     name: str
     replaces: str = ""       # file under data/ that content replaces ("" for none)
-    content: bytes = b""
+    content: bytes = b""     # None: the file is removed
     init_txt: bytes = WINDOWED_640.encode()
     messages: list = field(default_factory=list)  # stderr lines of the boxes, in order
+    slovak: list = None      # the same in Slovak, when the case is run in both languages
     starts: bool = False     # the scene runs (then Escape ends it)
     size: tuple = None       # the window's client size, when the case is about it
+
+    def in_slovak(self):
+        """The case with the settings' language set to Slovak."""
+        init_txt = self.init_txt.replace(b"language = 0", b"language = 1")
+        assert init_txt != self.init_txt, "the case's settings name no language"
+        return Case(f"{self.name} (Slovak)", self.replaces, self.content, init_txt,
+                    self.slovak, None, self.starts, self.size)
 
 
 def fixture(*parts):
@@ -68,40 +111,72 @@ def dxf_with_layers(count):
 
 BMP_CASES = [
     Case("bad header size", "font.bmp", fixture("bmp", "suite", "b", "badheadersize.bmp"),
-         messages=texture_failed("font.bmp", "Error: Unknown DIB file format.")),
+         messages=[picture_failed("font.bmp", "it is not a BMP picture (its header is of no "
+                                  "kind the program knows).", "BMP")],
+         slovak=[picture_failed_sk("font.bmp", "Unknown DIB file format.")]),
     Case("short file", "font.bmp", fixture("bmp", "suite", "b", "shortfile.bmp"),
-         messages=texture_failed("font.bmp", "Error: Image file conversion error.")),
+         messages=[picture_failed("font.bmp", "the picture is damaged, or it is a kind of BMP "
+                                  "the program cannot read.", "BMP")],
+         slovak=[picture_failed_sk("font.bmp", "Image file conversion error.")]),
     Case("3000000 x 2000000 declared", "font.bmp", fixture("bmp", "suite", "b", "reallybig.bmp"),
-         messages=texture_failed("font.bmp", "Error: Out of memory.")),
+         messages=[picture_failed("font.bmp", TOO_LARGE, "BMP")],
+         slovak=[picture_failed_sk("font.bmp", TOO_LARGE_SK)]),
+    # The Slovak texts give no reason for a missing bitmap.
+    Case("missing", "font.bmp", None, messages=[picture_failed("font.bmp", NO_SUCH_FILE, "BMP")],
+         slovak=[picture_failed_sk("font.bmp")]),
     Case("bad RLE runs", "font.bmp", fixture("bmp", "suite", "b", "badrle.bmp"), starts=True),
     Case("palette index past the palette", "font.bmp",
          fixture("bmp", "suite", "b", "pal8badindex.bmp"), starts=True),
 ]
 
+def library_case(name, content, text):
+    """A JPEG the library refuses with text, as the earth texture."""
+    return Case(name, "earth.jpg", content, messages=[picture_failed("earth.jpg", library_says(text))],
+                slovak=[picture_failed_sk("earth.jpg", text)])
+
+
 JPEG_CASES = [
-    Case("12-bit samples", "earth.jpg", fixture("jpeg", "testorig12.jpg"),
-         messages=texture_failed("earth.jpg", "Error: Unsupported JPEG data precision 12")),
-    Case("a text file", "earth.jpg", b"This is not a picture.\n",
-         messages=texture_failed("earth.jpg", "Error: Not a JPEG file: starts with 0x54 0x68")),
-    Case("empty", "earth.jpg", b"",
-         messages=texture_failed("earth.jpg", "Error: Empty input file")),
+    Case("missing", "earth.jpg", None, messages=[picture_failed("earth.jpg", NO_SUCH_FILE)],
+         slovak=[picture_failed_sk("earth.jpg", "Unable to load JPG File!")]),
+    library_case("12-bit samples", fixture("jpeg", "testorig12.jpg"),
+                 "Unsupported JPEG data precision 12"),
+    library_case("a text file", b"This is not a picture.\n",
+                 "Not a JPEG file: starts with 0x54 0x68"),
+    library_case("empty", b"", "Empty input file"),
     # The library warns and fills the missing rows; the scene runs.
     Case("cut off after 3000 bytes", "earth.jpg", data_file("earth.jpg")[:3000], starts=True),
     Case("65500 x 65500 declared", "earth.jpg", fixture("fuzz", "jpeg", "huge_dimensions.jpg"),
-         messages=texture_failed("earth.jpg", "Error: Insufficient memory (case 0)")),
+         messages=[picture_failed("earth.jpg", "the picture needs more memory than loading may "
+                                  "take (the JPEG library says: Insufficient memory (case 0)).")],
+         slovak=[picture_failed_sk("earth.jpg", "Insufficient memory (case 0)")]),
 ]
 
+EARLY_END_SK = model_failed_sk("6kriz.dxf", "Predcasny koniec suboru.")
+
+
+def ends_early(content):
+    return model_failed("6kriz.dxf", f"the file ends too early, after line {last_line(content)}.")
+
+
 DXF_CASES = [
-    Case("empty", "6kriz.dxf", b"", messages=[EARLY_END, SCENE_FAILED]),
+    Case("missing", "6kriz.dxf", None, messages=[model_failed("6kriz.dxf", NO_SUCH_FILE)],
+         slovak=[model_failed_sk("6kriz.dxf", "Súbor sa nedá otvoriť (No such file or directory).")]),
+    Case("empty", "6kriz.dxf", b"", messages=[model_failed("6kriz.dxf", "the file is empty.")],
+         slovak=[EARLY_END_SK]),
     Case("cut off inside a face", "6kriz.dxf", fixture("dxf", "truncated.dxf"),
-         messages=[EARLY_END, SCENE_FAILED]),
+         messages=[ends_early(fixture("dxf", "truncated.dxf"))], slovak=[EARLY_END_SK]),
     Case("wrong header", "6kriz.dxf", fixture("dxf", "not_section.dxf"),
-         messages=["Chyba: Chybny zaciatok suboru", SCENE_FAILED]),
-    # The faces read so far keep their layer, whose texture is then missing.
+         messages=[model_failed("6kriz.dxf", "it does not begin as a DXF file does (a line 0, "
+                                "then SECTION).")],
+         slovak=[model_failed_sk("6kriz.dxf", "Chybny zaciatok suboru")]),
+    # The faces read so far keep their layer, whose texture is then missing: a box of its own.
     Case("no EOF", "6kriz.dxf", fixture("dxf", "no_eof.dxf"),
-         messages=[EARLY_END, "data/wall.bmp: Chyba načítania obrázka.", SCENE_FAILED]),
+         messages=[ends_early(fixture("dxf", "no_eof.dxf")),
+                   picture_failed("wall.bmp", NO_SUCH_FILE, "BMP")],
+         slovak=[EARLY_END_SK, picture_failed_sk("wall.bmp")]),
     Case("151 layers", "6kriz.dxf", dxf_with_layers(151),
-         messages=["ERROR: Nie je miesto pre dalsie levely", SCENE_FAILED]),
+         messages=[model_failed("6kriz.dxf", "it has more than 150 layers.")],
+         slovak=[model_failed_sk("6kriz.dxf", "Nie je miesto pre dalsie levely", "ERROR")]),
 ]
 
 SETTINGS_CASES = [
@@ -124,23 +199,29 @@ SETTINGS_CASES = [
 class BrokenInputs(DemoTestCase):
     def run_cases(self, cases):
         for case in cases:
-            with self.subTest(case.name):
-                self.run_case(case)
+            for run in [case] + ([case.in_slovak()] if case.slovak else []):
+                with self.subTest(run.name):
+                    self.run_case(run)
 
     def run_case(self, case):
         def prepare(folder):
             if case.replaces:
-                with open(os.path.join(folder, "data", case.replaces), "wb") as f:
-                    f.write(case.content)
+                path = os.path.join(folder, "data", case.replaces)
+                if case.content is None:
+                    os.remove(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.write(case.content)
             with open(os.path.join(folder, "data", "init.txt"), "wb") as f:
                 f.write(case.init_txt)
 
         demo = harness.Demo(self.xvfb, prepare=prepare, count_frames=True).start()
         try:
-            size = self.answer_until_exit(demo, case)
+            size, boxes = self.answer_until_exit(demo, case)
             code = demo.wait_exit(timeout=10)
             err = demo.stderr()
             self.assertEqual(code, 0 if case.starts else 1, f"exit code; stderr:\n{err}")
+            self.assertEqual(boxes, len(case.messages), f"one box per line; stderr:\n{err}")
             for sign in CRASH_SIGNS:
                 self.assertNotIn(sign, err)
             lines = err.splitlines()
@@ -157,15 +238,18 @@ class BrokenInputs(DemoTestCase):
     def answer_until_exit(self, demo, case, timeout=40):
         """Answers each message box with Return (OK, or Yes) as it comes; once the scene runs
         and every expected message has been shown, ends it with Escape. Returns the window's
-        client size seen. A program still running at the deadline fails the case."""
+        client size seen and how many boxes were answered. A program still running at the
+        deadline fails the case."""
         deadline = time.time() + timeout
         size = None
+        answered = 0
         while demo.proc.poll() is None:
             self.assertLess(time.time(), deadline, f"no exit; stderr:\n{demo.stderr()}")
             windows = [(w, t) for w, t in demo.top_windows() if t and demo.is_viewable(w)]
             boxes = [t for _, t in windows if t != "Varonel"]
             if boxes:
-                demo.answer_box(boxes[0], timeout=2)
+                if demo.answer_box(boxes[0], timeout=2):
+                    answered += 1
                 continue
             main = [w for w, t in windows if t == "Varonel"]
             shown = all(m in demo.stderr() for m in case.messages)
@@ -179,7 +263,7 @@ class BrokenInputs(DemoTestCase):
                 demo.wait_exit(timeout=5)
                 continue
             time.sleep(0.1)
-        return size
+        return size, answered
 
     def test_bitmaps_as_the_font(self):
         self.run_cases(BMP_CASES)

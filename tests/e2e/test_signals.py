@@ -38,7 +38,7 @@ class Situation:
 
 SITUATIONS = [
     Situation("the start-up question", None, None, "Start FullScreen?"),
-    Situation("a load-error box", WINDOWED_640, without_earth, "Error"),
+    Situation("a load-error box", WINDOWED_640, without_earth, "Picture not loaded"),
     Situation("running", WINDOWED_640, None, "Varonel"),
 ]
 

@@ -105,13 +105,16 @@ class NoFonts(DemoTestCase):
     XVFB_ARGS = ("-fp", "built-ins")
 
     def test_boxes_that_cannot_be_shown_are_reported_once(self):
-        demo = self.demo(init_txt=WINDOWED_640,
-                         prepare=lambda d: os.remove(os.path.join(d, "data", "earth.jpg")))
+        def remove_font_and_model(folder):
+            for name in ("font.bmp", "6kriz.dxf"):
+                os.remove(os.path.join(folder, "data", name))
+
+        demo = self.demo(init_txt=WINDOWED_640, prepare=remove_font_and_model)
         demo.start()
         code = demo.wait_exit()
         lines = demo.stderr().splitlines()
-        for box in ("Error: Unable to load JPG File!", "ERROR: Chyba pri vytvarani sceny."):
-            self.assertIn(box, lines)
+        for box in ("Picture not loaded: data/font.bmp: ", "Model not loaded: data/6kriz.dxf: "):
+            self.assertTrue(any(line.startswith(box) for line in lines), lines)
         notices = [line for line in lines if line.startswith(NO_BOXES)]
         self.assertEqual(len(notices), 1, lines)
         self.assertGreater(len(notices[0]), len(NO_BOXES), "SDL's reason is missing")

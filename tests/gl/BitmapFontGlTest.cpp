@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/BitmapFont.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -97,12 +98,14 @@ TEST_F(BitmapFontTest, MissingBitmapWritesFailureAndReleasesNothingOnDestruction
 
     MessageRecorder messages;
     int failed = 7;
+    englishText = TextLanguage::Slovak;
     {
         const BitmapFont font("data/no-font.bmp", failed);
         EXPECT_EQ(failed, 1);
         EXPECT_EQ(font.listBase, 0u);
         EXPECT_EQ(font.texture, 0u);
     }
+    englishText = TextLanguage::English;
     EXPECT_EQ(messages.Lines(),
               std::vector<std::string>{"data/no-font.bmp: Chyba načítania obrázka."});
     EXPECT_TRUE(glIsList(otherList));

@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,21 +27,29 @@ using testing_support::ScratchDirectory;
 
 namespace fs = std::filesystem;
 
-const std::string EarlyEnd = "Chyba: Predcasny koniec suboru.";
+// A model's box names its file; "{model}" in an expected line stands for the file's path.
+const std::string EarlyEnd = "Chyba: {model}: Predcasny koniec suboru.";
+std::string ForModel(std::string line, const std::string& path) {
+    const std::size_t at = line.find("{model}");
+    if (at != std::string::npos) line.replace(at, std::strlen("{model}"), path);
+    return line;
+}
 
 std::string Dxf(const char* name) { return FixturePath(std::string("dxf/") + name); }
 
 // A GL context and a scratch working directory with an empty data/ folder; loadError is
-// down before and after each test.
+// down before and after each test. The texts are Slovak unless a test says otherwise.
 class FaceModelGl : public testing_support::GlTest {
 protected:
     FaceModelGl() { fs::create_directory("data"); }
     void SetUp() override {
         GlTest::SetUp();
         loadError = 0;
+        englishText = TextLanguage::Slovak;
     }
     void TearDown() override {
         loadError = 0;
+        englishText = TextLanguage::English;
         GlTest::TearDown();
     }
 
@@ -87,7 +97,9 @@ TEST_P(FaceModelTextures, LoadsTheTexturesItsLayersName) {
     }
     FaceModel model(Dxf(c.dxf).c_str());
     EXPECT_EQ(loadError, c.loadError);
-    EXPECT_EQ(messages.Lines(), c.messages);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.messages) expected.push_back(ForModel(line, Dxf(c.dxf)));
+    EXPECT_EQ(messages.Lines(), expected);
     for (int i = 0; i < MaxLayers; ++i) {
         const ModelLayer& layer = model.layers[i];
         Layer want{i, "", 0, false};
@@ -184,11 +196,12 @@ TEST_F(FaceModelGl, ModelsOfOneLoadingShareALayerTextureReadOnce) {
     EXPECT_EQ(loadError, 0);
 }
 
-// A picture that cannot be read is tried once in one loading: its messages come once.
+// A picture that cannot be read is tried once in one loading: its box comes once.
 TEST_F(FaceModelGl, UnreadableLayerPictureOfOneLoadingIsReportedOnce) {
     std::ofstream("data/wall.bmp").close();  // empty
-    const std::vector<std::string> once = {"Error: Failed to open DIB file data/wall.bmp.",
-                                           "data/wall.bmp: Chyba na\xc4\x8d\xc3\xadtania obr\xc3\xa1zka."};
+    const std::vector<std::string> once = {
+        "data/wall.bmp: Chyba na\xc4\x8d\xc3\xadtania obr\xc3\xa1zka. Failed to open DIB file "
+        "data/wall.bmp."};
     {
         const LoadScope scene;
         const FaceModel first(Dxf("one_face.dxf").c_str());
@@ -203,26 +216,35 @@ TEST_F(FaceModelGl, UnreadableLayerPictureOfOneLoadingIsReportedOnce) {
 }
 
 // A layer name reaches the messages converted once: written in UTF-8 or in Windows-1250, the
-// path shows as it was written; a name that is neither shows its bytes.
+// path shows as it was written; a name that is neither shows its bytes. In either language.
 TEST_F(FaceModelGl, LayerNamesInMessagesShowAsWritten) {
     struct Case {
         std::string layer;  // as the DXF file holds it
-        std::string line;   // the loader's box, as standard error shows it
+        std::string path;   // as standard error shows it
     };
-    const std::string readError = ": Chyba na\xc4\x8d\xc3\xadtania obr\xc3\xa1zka.";
     const std::vector<Case> cases = {
-        {"\xc5\xbelt\xc3\xbd_bmp", "data/\xc5\xbelt\xc3\xbd.bmp" + readError},  // UTF-8
-        {"\x9elt\xfd_bmp", "data/\xc5\xbelt\xc3\xbd.bmp" + readError},            // Windows-1250
-        {"plain_bmp", "data/plain.bmp" + readError},
+        {"\xc5\xbelt\xc3\xbd_bmp", "data/\xc5\xbelt\xc3\xbd.bmp"},  // UTF-8
+        {"\x9elt\xfd_bmp", "data/\xc5\xbelt\xc3\xbd.bmp"},            // Windows-1250
+        {"plain_bmp", "data/plain.bmp"},
     };
-    for (const Case& c : cases) {
-        messages.Clear();
-        std::ofstream("layer.dxf", std::ios::binary)
-            << "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n" << c.layer
-            << "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
-               "0\nENDSEC\n0\nEOF\n";
-        { const FaceModel model("layer.dxf"); }
-        EXPECT_EQ(messages.Lines(), std::vector<std::string>{c.line}) << c.layer;
+    const std::string cannotOpen =
+        std::string(": the file cannot be opened (") + std::strerror(ENOENT) +
+        "). Put a readable BMP image there, or copy data/ again from the program's package.";
+    for (const TextLanguage language : {TextLanguage::Slovak, TextLanguage::English}) {
+        englishText = language;
+        for (const Case& c : cases) {
+            messages.Clear();
+            std::ofstream("layer.dxf", std::ios::binary)
+                << "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n" << c.layer
+                << "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+                   "0\nENDSEC\n0\nEOF\n";
+            { const FaceModel model("layer.dxf"); }
+            const std::string line =
+                language == TextLanguage::English
+                    ? "Picture not loaded: " + c.path + cannotOpen
+                    : c.path + ": Chyba na\xc4\x8d\xc3\xadtania obr\xc3\xa1zka.";
+            EXPECT_EQ(messages.Lines(), std::vector<std::string>{line}) << c.layer;
+        }
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -175,24 +177,41 @@ INSTANTIATE_TEST_SUITE_P(
                     {EnglishQuestion, ClosingMessage}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
-TEST_F(RenderWindowTest, MissingTextureEndsWithTheSceneMessageAfterTheWindowIsGone) {
+// A data file that cannot be used names itself in one box, and the window adds none.
+TEST_F(RenderWindowTest, MissingTextureEndsWithItsOwnBoxAndTheWindowGone) {
     std::filesystem::remove("data/earth.jpg");
-    MessageRecorder messages;
-    EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
-    EXPECT_EQ(messages.Lines(), (std::vector<std::string>{
-                                    "Error: Unable to load JPG File!",
-                                    "data/earth.jpg: Chyba na\u010d\u00edtania obr\u00e1zka.",
-                                    "ERROR: Chyba pri vytvarani sceny."}));
-    EXPECT_EQ(windowHandle, nullptr);
-    EXPECT_EQ(renderingContext, nullptr);
-    EXPECT_EQ(currentScene, nullptr);
+    const std::string noSuchFile = std::string("(") + std::strerror(ENOENT) + ").";
+    for (const TextLanguage language : {TextLanguage::English, TextLanguage::Slovak}) {
+        englishText = language;
+        loadError = 0;
+        MessageRecorder messages;
+        EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
+        EXPECT_EQ(messages.Lines(),
+                  std::vector<std::string>{
+                      language == TextLanguage::English
+                          ? "Picture not loaded: data/earth.jpg: the file cannot be opened " +
+                                noSuchFile +
+                                " Put a readable JPEG image there, or copy data/ again from "
+                                "the program's package."
+                          : "data/earth.jpg: Chyba na\u010d\u00edtania obr\u00e1zka. Unable to "
+                            "load JPG File!"});
+        EXPECT_EQ(windowHandle, nullptr);
+        EXPECT_EQ(renderingContext, nullptr);
+        EXPECT_EQ(currentScene, nullptr);
+    }
+    englishText = TextLanguage::English;
 }
 
-TEST_F(RenderWindowTest, MissingModelShowsOnlyTheSceneMessage) {
+TEST_F(RenderWindowTest, MissingModelShowsOnlyItsOwnBox) {
     std::filesystem::remove("data/Octahedron_8.dxf");
     MessageRecorder messages;
     EXPECT_FALSE(CreateRenderWindow("Varonel", 640, 480, 24, 0));
-    EXPECT_EQ(messages.Lines(), (std::vector<std::string>{"ERROR: Chyba pri vytvarani sceny."}));
+    EXPECT_EQ(messages.Lines(),
+              std::vector<std::string>{
+                  "Model not loaded: data/Octahedron_8.dxf: the file cannot be opened (" +
+                  std::string(std::strerror(ENOENT)) +
+                  "). Put a readable DXF model there, or copy data/ again from the program's "
+                  "package."});
 }
 
 TEST_F(RenderWindowTest, ResizingTheWindowResizesTheScene) {

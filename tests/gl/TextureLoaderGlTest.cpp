@@ -2,12 +2,15 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assets/TextureLoader.h"
+#include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -17,8 +20,36 @@ using testing_support::MessageRecorder;
 using testing_support::ScratchDirectory;
 
 constexpr GLuint Untouched = 777;
-const std::string ReadError = ": Chyba načítania obrázka.";
-const std::string JpegOpenError = "Error: Unable to load JPG File!";
+// The loader's one box for a picture at path, as "caption: text". In English: the file, why
+// (a sentence) and what to do for the kind of picture (BMP, JPEG); in Slovak, captioned with
+// the file: the headline and the reader's reason, if it gives one.
+std::string InEnglish(const std::string& path, const std::string& why, const char* kind) {
+    return "Picture not loaded: " + path + ": " + why + " Put a readable " + kind +
+           " image there, or copy data/ again from the program's package.";
+}
+std::string InSlovak(const std::string& path, const std::string& reason = "") {
+    return path + ": Chyba načítania obrázka." + (reason.empty() ? "" : " " + reason);
+}
+const std::string CannotOpen = std::string("the file cannot be opened (") + std::strerror(ENOENT) + ").";
+// The reason for a file the system cannot open, in the system's words.
+std::string CannotOpenAsTheSystemSays(const std::string& path) {
+    errno = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
+    return std::string("the file cannot be opened (") + std::strerror(errno) + ").";
+}
+const std::string NeedsTooMuch = "the picture needs more memory than loading may take.";
+
+// The boxes a case shows in each language.
+struct Boxes {
+    std::vector<std::string> english;
+    std::vector<std::string> slovak;
+    const std::vector<std::string>& In(TextLanguage language) const {
+        return language == TextLanguage::English ? english : slovak;
+    }
+};
+// One box, told in each language.
+Boxes OneBox(std::string english, std::string slovak) { return {{std::move(english)}, {std::move(slovak)}}; }
+constexpr TextLanguage BothLanguages[] = {TextLanguage::English, TextLanguage::Slovak};
 
 GLint TexParameter(GLenum name) {
     GLint value = 0;
@@ -42,6 +73,7 @@ GLint BoundTexture() {
 class TextureLoading : public testing_support::GlTest {
 protected:
     TextureLoading() { std::filesystem::create_directory("data"); }
+    ~TextureLoading() override { englishText = TextLanguage::English; }
 
     static void Place(const std::string& name, const std::string& fixture) {
         std::filesystem::copy_file(FixturePath(fixture), "data/" + name);
@@ -58,7 +90,7 @@ struct DispatchCase {
     std::string name;     // given to LoadTexture
     const char* fixture;  // copied to data/<name>; none for a missing file
     int result;
-    std::vector<std::string> messages;
+    Boxes messages;
 };
 
 void PrintTo(const DispatchCase& c, std::ostream* out) { *out << c.label; }
@@ -70,18 +102,24 @@ TEST_P(LoadTextureDispatch, ChoosesTheLoaderByTheTextAfterTheFirstDot) {
     const DispatchCase& c = GetParam();
     if (c.fixture) Place(c.name, c.fixture);
 
-    GLuint texture = Untouched;
-    EXPECT_EQ(LoadTexture(c.name.c_str(), texture), c.result);
-    EXPECT_EQ(messages_.Lines(), c.messages);
-    if (c.result) {
-        EXPECT_NE(texture, Untouched);
-        EXPECT_EQ(BoundTexture(), static_cast<GLint>(texture));
-        EXPECT_GT(LevelWidth(0), 0);
-    } else {
-        EXPECT_EQ(texture, Untouched);
-        EXPECT_EQ(BoundTexture(), 0);
+    for (const TextLanguage language : BothLanguages) {
+        englishText = language;
+        messages_.Clear();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        GLuint texture = Untouched;
+        EXPECT_EQ(LoadTexture(c.name.c_str(), texture), c.result);
+        EXPECT_EQ(messages_.Lines(), c.messages.In(language));
+        if (c.result) {
+            EXPECT_NE(texture, Untouched);
+            EXPECT_EQ(BoundTexture(), static_cast<GLint>(texture));
+            EXPECT_GT(LevelWidth(0), 0);
+            glDeleteTextures(1, &texture);
+        } else {
+            EXPECT_EQ(texture, Untouched);
+            EXPECT_EQ(BoundTexture(), 0);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 std::vector<DispatchCase> DispatchCases() {
@@ -97,12 +135,34 @@ std::vector<DispatchCase> DispatchCases() {
         {"Png", "x.png", "jpeg/testorig.jpg", 0, {}},
         {"OnlyTheFirstDotCounts", "a.b.jpg", "jpeg/testorig.jpg", 0, {}},
         {"NoDot", "0", "jpeg/testorig.jpg", 0, {}},
-        {"MissingJpeg", "x.jpg", nullptr, 0, {JpegOpenError, "data/x.jpg" + ReadError}},
-        {"MissingBmp", "x.bmp", nullptr, 0, {"data/x.bmp" + ReadError}},
+        {"MissingJpeg", "x.jpg", nullptr, 0,
+         OneBox(InEnglish("data/x.jpg", CannotOpen, "JPEG"),
+                InSlovak("data/x.jpg", "Unable to load JPG File!"))},
+        // The Slovak texts give no reason for a missing bitmap.
+        {"MissingBmp", "x.bmp", nullptr, 0,
+         OneBox(InEnglish("data/x.bmp", CannotOpen, "BMP"), InSlovak("data/x.bmp"))},
+        {"BrokenBmp", "x.bmp", "bmp/suite/b/badheadersize.bmp", 0,
+         OneBox(InEnglish("data/x.bmp",
+                          "it is not a BMP picture (its header is of no kind the program knows).",
+                          "BMP"),
+                InSlovak("data/x.bmp", "Unknown DIB file format."))},
+        {"BrokenJpeg", "x.jpg", "jpeg/testorig12.jpg", 0,
+         OneBox(InEnglish("data/x.jpg",
+                          "it cannot be decoded as a JPEG picture (the JPEG library says: "
+                          "Unsupported JPEG data precision 12).",
+                          "JPEG"),
+                InSlovak("data/x.jpg", "Unsupported JPEG data precision 12"))},
         {"GreyscaleJpegIsRefused", "grey.jpg", "jpeg/grey.jpg", 0,
-         {"data/grey.jpg" + ReadError}},
+         OneBox(InEnglish("data/grey.jpg",
+                          "the picture has 1 colour component; only colour (RGB) JPEG pictures "
+                          "can be used.",
+                          "JPEG"),
+                InSlovak("data/grey.jpg"))},
+        // The system's reason for a name this long (too long for a file name on Linux),
+        // asked of the name alone: the cases are made before data/ exists.
         {"DotAtTheLastSearchedCharacter", longestSearched, nullptr, 0,
-         {JpegOpenError, "data/" + longestSearched + ReadError}},
+         OneBox(InEnglish("data/" + longestSearched, CannotOpenAsTheSystemSays(longestSearched), "JPEG"),
+                InSlovak("data/" + longestSearched, "Unable to load JPG File!"))},
         {"DotBeyondTheSearch", beyondSearch, nullptr, 0, {}},
     };
 }
@@ -208,7 +268,7 @@ struct BudgetCase {
     std::string path;  // given to the loader; the fixture is copied there
     const char* fixture;
     int result;
-    std::vector<std::string> messages;
+    Boxes messages;
     GLint levelWidth;  // of level 0, when a texture is made
 };
 
@@ -221,35 +281,48 @@ class LoadBudget : public TextureLoading, public ::testing::WithParamInterface<B
 TEST_P(LoadBudget, RefusesWhatExceedsTheBudgetAndLoadsPicturesOfUsualSizes) {
     const BudgetCase& c = GetParam();
     std::filesystem::copy_file(FixturePath(c.fixture), c.path);
-    GLuint texture = Untouched;
-    EXPECT_EQ(c.load(c.path.c_str(), texture), c.result);
-    EXPECT_EQ(messages_.Lines(), c.messages);
-    if (c.result) {
-        EXPECT_EQ(LevelWidth(0), c.levelWidth);
-        glDeleteTextures(1, &texture);
-    } else {
-        EXPECT_EQ(texture, Untouched);
-        EXPECT_EQ(BoundTexture(), 0);
+    for (const TextLanguage language : BothLanguages) {
+        englishText = language;
+        messages_.Clear();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        GLuint texture = Untouched;
+        EXPECT_EQ(c.load(c.path.c_str(), texture), c.result);
+        EXPECT_EQ(messages_.Lines(), c.messages.In(language));
+        if (c.result) {
+            EXPECT_EQ(LevelWidth(0), c.levelWidth);
+            glDeleteTextures(1, &texture);
+        } else {
+            EXPECT_EQ(texture, Untouched);
+            EXPECT_EQ(BoundTexture(), 0);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 int LoadByName(const char* path, GLuint& texture) {
     return LoadTexture(path + std::strlen("data/"), texture);
 }
 
+const Boxes HugeBmp = OneBox(InEnglish("data/huge.bmp", NeedsTooMuch, "BMP"),
+                            InSlovak("data/huge.bmp", "Out of memory."));
+
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadBudget,
     ::testing::Values(
         BudgetCase{"HugeRleBmpByName", LoadByName, "data/huge.bmp", "textures/declared18000.bmp",
-                   0, {"Error: Out of memory.", "data/huge.bmp" + ReadError}, 0},
+                   0, HugeBmp, 0},
         BudgetCase{"HugeRleBmp", LoadBmpTexture, "data/huge.bmp", "textures/declared18000.bmp",
-                   0, {"Error: Out of memory.", "data/huge.bmp" + ReadError}, 0},
+                   0, HugeBmp, 0},
         BudgetCase{"HugeRleBmpClamped", LoadTextureClamped, "data/huge.bmp",
-                   "textures/declared18000.bmp", 0,
-                   {"Error: Out of memory.", "data/huge.bmp" + ReadError}, 0},
+                   "textures/declared18000.bmp", 0, HugeBmp, 0},
         BudgetCase{"HugeJpegByName", LoadByName, "data/huge.jpg", "textures/declared18000.jpg",
-                   0, {"Error: Insufficient memory (case 0)", "data/huge.jpg" + ReadError}, 0},
+                   0,
+                   OneBox(InEnglish("data/huge.jpg",
+                                    "the picture needs more memory than loading may take (the "
+                                    "JPEG library says: Insufficient memory (case 0)).",
+                                    "JPEG"),
+                          InSlovak("data/huge.jpg", "Insufficient memory (case 0)")),
+                   0},
         BudgetCase{"LargeRleBmp", LoadByName, "data/large.bmp", "textures/declared4000x3000.bmp",
                    1, {}, 4096},
         BudgetCase{"LargeJpeg", LoadByName, "data/large.jpg", "textures/declared4000x3000.jpg",
@@ -295,7 +368,7 @@ TEST_F(TextureLoading, LoadsOfOneSceneShareTheBudgetAndTexturesKeepTheirLevelsCh
         EXPECT_EQ(LoadTexture("a.bmp", first), 1);
         EXPECT_EQ(LoadBytesLeft(), left - kept);
         EXPECT_EQ(LoadTexture("a.bmp", second), left == kept + load ? 1 : 0);
-        const std::vector<std::string> refused = {"Error: Out of memory.", "data/a.bmp" + ReadError};
+        const std::vector<std::string> refused = {InEnglish("data/a.bmp", NeedsTooMuch, "BMP")};
         EXPECT_EQ(messages_.Lines(), left == kept + load ? std::vector<std::string>{} : refused);
         glDeleteTextures(1, &first);
         if (second != Untouched) glDeleteTextures(1, &second);
@@ -309,9 +382,14 @@ TEST_F(TextureLoading, LoadsOfOneSceneShareTheBudgetAndTexturesKeepTheirLevelsCh
 
 // --- ReadBmp -----------------------------------------------------------------------------
 
-TEST_F(TextureLoading, ReadBmpGivesNothingSilentlyForNoPathOrAMissingFile) {
-    EXPECT_EQ(ReadBmp(nullptr), nullptr);
-    EXPECT_EQ(ReadBmp("data/missing.bmp"), nullptr);
+// The reason goes to the caller; only the loaders show a box.
+TEST_F(TextureLoading, ReadBmpGivesNothingAndItsReasonForNoPathOrAMissingFile) {
+    LoadReason why;
+    EXPECT_EQ(ReadBmp(nullptr, 0, &why), nullptr);
+    EXPECT_EQ(why.english, "no file is named.");
+    EXPECT_EQ(ReadBmp("data/missing.bmp", 0, &why), nullptr);
+    EXPECT_EQ(why.english, CannotOpen);
+    EXPECT_EQ(why.slovak, "");
     EXPECT_EQ(messages_.Lines(), std::vector<std::string>{});
 }
 

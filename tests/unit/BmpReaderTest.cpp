@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +32,22 @@ using testing_support::MessageRecorder;
 using testing_support::ScratchDirectory;
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The reasons a decode gives, as the Slovak texts say them, and in English.
+const std::map<std::string, std::string> DecodeReasons = {
+    {"Unknown DIB file format.",
+     "it is not a BMP picture (its header is of no kind the program knows)."},
+    {"Out of memory.", "the picture needs more memory than loading may take."},
+    {"Image file conversion error.",
+     "the picture is damaged, or it is a kind of BMP the program cannot read."},
+};
+
+// why is the decode reason whose Slovak text is slovak, in both languages.
+void ExpectReason(const LoadReason& why, const std::string& slovak, const std::string& label) {
+    EXPECT_EQ(why.slovak, slovak) << label;
+    ASSERT_EQ(DecodeReasons.count(slovak), 1u) << slovak;
+    EXPECT_EQ(why.english, DecodeReasons.at(slovak)) << label;
+}
 
 struct Color {
     std::uint8_t r, g, b;
@@ -124,17 +143,24 @@ struct TestBitmap {
     }
 };
 
-// Writes bytes to a file in a scratch folder and reads it back through the reader.
+// Writes bytes to a file in a scratch folder and reads it back through the reader, whose
+// reason for a refusal lands in why. The reader never shows a box.
 class BmpReaderFile : public ::testing::Test {
 protected:
+    void TearDown() override { EXPECT_EQ(messages.Lines(), std::vector<std::string>{}); }
+
     RgbImage* Read(const Bytes& bytes, const char* name = "test.bmp") {
         std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return ReadDibFile(name);
+        return ReadDibFile(name, 0, &why);
+    }
+    void ExpectReason(const std::string& slovak, const std::string& label) const {
+        ::ExpectReason(why, slovak, label);
     }
 
     ScratchDirectory scratch;
     MessageRecorder messages;
+    LoadReason why;
 };
 
 // --- Pictures from hand-made files ----------------------------------------------------------
@@ -382,12 +408,12 @@ std::vector<RefusalCase> RefusalCases() {
     };
 }
 
-TEST_F(BmpReaderFile, RefusedFilesShowOneMessageAndGiveNothing) {
+TEST_F(BmpReaderFile, RefusedFilesGiveTheirReasonAndNothingElse) {
     for (const RefusalCase& c : RefusalCases()) {
-        messages.Clear();
+        why = {};
         Decoded d(Read(c.bytes));
         EXPECT_EQ(d.image, nullptr) << c.name;
-        EXPECT_EQ(messages.Lines(), std::vector<std::string>{std::string("Error: ") + c.message}) << c.name;
+        ExpectReason(c.message, c.name);
     }
 }
 
@@ -409,11 +435,11 @@ class BmpReaderEnds : public BmpReaderFile {
 protected:
     void Expect(const std::vector<EndCase>& cases) {
         for (const EndCase& c : cases) {
-            messages.Clear();
+            why = {};
             Decoded d(Read(c.bytes));
             if (!c.topRight) {
                 EXPECT_EQ(d.image, nullptr) << c.name;
-                EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Image file conversion error."}) << c.name;
+                ExpectReason("Image file conversion error.", c.name);
                 continue;
             }
             ASSERT_NE(d.image, nullptr) << c.name << ": " << ::testing::PrintToString(messages.Lines());
@@ -518,11 +544,12 @@ TEST_F(BmpReaderFile, RefusedPicturesNeverTakeTheirMemory) {
 
     const std::uint64_t before = PeakResidentBytes();
     for (const Bytes& file : files) {
+        why = {};
         Decoded d(Read(file));
         EXPECT_EQ(d.image, nullptr);
+        EXPECT_EQ(DecodeReasons.count(why.slovak), 1u) << why.slovak;
     }
     EXPECT_LT(PeakResidentBytes() - before, std::uint64_t{16} << 20);
-    EXPECT_EQ(messages.Lines().size(), files.size());
 }
 
 // The reader holds the whole file; one larger than the budget is refused without being read.
@@ -536,10 +563,10 @@ TEST_F(BmpReaderFile, FileLargerThanTheBudgetIsRefusedUnread) {
     }
     std::filesystem::resize_file("large.bmp", std::uintmax_t{600} << 20);  // sparse: no disk taken
     const std::uint64_t before = PeakResidentBytes();
-    Decoded d(ReadDibFile("large.bmp"));
+    Decoded d(ReadDibFile("large.bmp", 0, &why));
     EXPECT_EQ(d.image, nullptr);
     EXPECT_LT(PeakResidentBytes() - before, std::uint64_t{16} << 20);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Out of memory."});
+    ExpectReason("Out of memory.", "large.bmp");
 }
 
 TEST_F(BmpReaderFile, PictureOfAFewThousandPixelsASideIsRead) {
@@ -578,7 +605,6 @@ TEST_F(BmpReaderFile, ColoursUsedBeyondTheBitCountCountAsTheFullPalette) {
             const std::uint32_t entries = 1u << c.bitCount;
             for (std::uint32_t i = 0; i < entries; ++i) bmp.palette.push_back(i == entries - 1 ? 0xC0FFEE : 0x000011);
             bmp.pixels = {0xFF, 0, 0, 0};  // the first pixel is the last entry
-            messages.Clear();
             Decoded d(Read(bmp.Build()));
             ASSERT_NE(d.image, nullptr) << c.bitCount << " bits, " << c.colorsUsed << " used";
             EXPECT_EQ(d.At(0, 0), (Color{0xC0, 0xFF, 0xEE})) << c.bitCount << " bits, " << c.colorsUsed << " used";
@@ -587,40 +613,39 @@ TEST_F(BmpReaderFile, ColoursUsedBeyondTheBitCountCountAsTheFullPalette) {
     }
 }
 
-// The message is one line of its own (no line feed in it, so standard error shows no blank
-// line after it). A name that is no regular file is also named on standard error.
+// A file that cannot be opened, is empty or is no regular file: the Slovak reason is the open
+// message with the path, one line of its own (no line feed in it, so standard error shows no
+// blank line after it); the English one says which. Nothing is written to standard error.
 TEST_F(BmpReaderFile, FilesThatCannotBeOpenedOrAreEmptyGiveTheOpenMessageWithThePath) {
     std::ofstream("empty.bmp").close();
     std::filesystem::create_directory("folder.bmp");
+    const std::string missing = std::string("the file cannot be opened (") + std::strerror(ENOENT) + ").";
+    const std::string notRegular = "it is not a regular file.";
     struct Case {
         const char* path;
-        bool notRegular;
+        std::string english;
     };
-    std::vector<Case> cases = {{"empty.bmp", false}, {"no/such/file.bmp", false}};
+    std::vector<Case> cases = {{"empty.bmp", "the file is empty."}, {"no/such/file.bmp", missing}};
 #ifndef _WIN32
     // Windows opens no folder as a file; elsewhere it opens and is refused as no regular file.
-    cases.push_back({"folder.bmp", true});
+    cases.push_back({"folder.bmp", notRegular});
     ASSERT_EQ(mkfifo("fifo.bmp", 0600), 0);
     std::filesystem::create_symlink("/dev/zero", "zero.bmp");
-    cases.push_back({"fifo.bmp", true});
-    cases.push_back({"zero.bmp", true});
+    cases.push_back({"fifo.bmp", notRegular});
+    cases.push_back({"zero.bmp", notRegular});
 #else
-    cases.push_back({"folder.bmp", false});
+    cases.push_back({"folder.bmp", std::string("the file cannot be opened (") + std::strerror(EACCES) + ")."});
 #endif
     for (const Case& c : cases) {
-        messages.Clear();
+        why = {};
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ReadDibFile(c.path), nullptr) << c.path;
-        const std::string written = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(messages.messages().size(), 1u) << c.path;
-        const platform::MessageRequest& m = messages.messages()[0];
-        EXPECT_EQ(m.text, std::string("Failed to open DIB file ") + c.path + ".");
-        EXPECT_EQ(m.caption, "Error");
-        EXPECT_EQ(m.buttons, platform::MessageButtons::Ok);
-        EXPECT_EQ(m.icon, platform::MessageIcon::None);
-        EXPECT_EQ(written.find(std::string(c.path) + ": not a regular file\n") != std::string::npos,
-                  c.notRegular)
-            << written;
+        EXPECT_EQ(ReadDibFile(c.path, 0, &why), nullptr) << c.path;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.path;
+        EXPECT_EQ(why.english, c.english) << c.path;
+        const std::string slovak = c.english == notRegular
+                                       ? "Nie je to oby\xe8" "ajn\xfd s\xfa" "bor."
+                                       : std::string("Failed to open DIB file ") + c.path + ".";
+        EXPECT_EQ(why.slovak, slovak) << c.path;
     }
 }
 
@@ -648,11 +673,12 @@ TEST_F(BmpReaderFile, PictureIsReadWithExactlyItsLoadLeftAndRefusedWithOneByteLe
         for (const std::uint64_t left : {load, load - 1}) {
             const LoadScope scene;
             ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
-            messages.Clear();
+            why = {};
             Decoded d(Read(bytes));
             EXPECT_EQ(d.image != nullptr, left == load) << bmp.width << " x " << bmp.height << ", " << left << " left";
-            EXPECT_EQ(messages.Lines(), left == load ? std::vector<std::string>{}
-                                                     : std::vector<std::string>{"Error: Out of memory."});
+            if (left != load) {
+                ExpectReason("Out of memory.", std::to_string(bmp.width) + " wide");
+            }
         }
     }
 }
@@ -791,34 +817,31 @@ std::uint16_t StoredBitCount(const std::string& path) {
 
 class BmpSuite : public ::testing::TestWithParam<ManifestRow> {
 protected:
+    void TearDown() override { EXPECT_EQ(messages.Lines(), std::vector<std::string>{}); }
+
     MessageRecorder messages;
+    LoadReason why;
 };
 
 TEST_P(BmpSuite, DecodesAsTheManifestSays) {
     const ManifestRow& row = GetParam();
     const std::string path = FixturePath("bmp/" + row.file);
-    Decoded d(ReadDibFile(path.c_str()));
+    Decoded d(ReadDibFile(path.c_str(), 0, &why));
 
     if (row.expected == "safe") {
         if (d.image) {
-            EXPECT_TRUE(messages.Lines().empty());
             EXPECT_GT(d.image->width, 0);
             EXPECT_GT(d.image->height, 0);
             EXPECT_NE(d.image->pixels, nullptr);
         } else {
-            const std::vector<std::string> readerTexts = {
-                "Error: Unknown DIB file format.", "Error: Out of memory.",
-                "Error: Image file conversion error."};
-            ASSERT_EQ(messages.Lines().size(), 1u);
-            EXPECT_NE(std::find(readerTexts.begin(), readerTexts.end(), messages.Lines()[0]), readerTexts.end())
-                << messages.Lines()[0];
+            ExpectReason(why, why.slovak, row.file);
         }
         return;
     }
     const std::string rejectPrefix = "reject: ";
     if (row.expected.rfind(rejectPrefix, 0) == 0) {
         EXPECT_EQ(d.image, nullptr);
-        EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: " + row.expected.substr(rejectPrefix.size())});
+        ExpectReason(why, row.expected.substr(rejectPrefix.size()), row.file);
         return;
     }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -27,9 +28,19 @@ using testing_support::ScratchDirectory;
 
 namespace {
 
-const std::string EarlyEnd = "Chyba: Predcasny koniec suboru.";
-const std::string BadStart = "Chyba: Chybny zaciatok suboru";
-const std::string NoSlot = "ERROR: Nie je miesto pre dalsie levely";
+// The model's boxes in Slovak, as "caption: text", for the file at path.
+using Box = std::string (*)(const std::string& path);
+std::string EarlyEnd(const std::string& path) { return "Chyba: " + path + ": Predcasny koniec suboru."; }
+std::string BadStart(const std::string& path) { return "Chyba: " + path + ": Chybny zaciatok suboru"; }
+std::string NoSlot(const std::string& path) { return "ERROR: " + path + ": Nie je miesto pre dalsie levely"; }
+std::string Refused(const std::string& path, const std::string& why) { return "Chyba: " + path + ": " + why; }
+std::vector<std::string> One(const std::string& line) { return {line}; }
+
+// The English box: the file, what is wrong and what to do.
+std::string InEnglish(const std::string& path, const std::string& why) {
+    return "Model not loaded: " + path + ": " + why +
+           " Put a readable DXF model there, or copy data/ again from the program's package.";
+}
 
 struct Layer {
     int slot;
@@ -66,11 +77,18 @@ void ExpectQuad(const Quad& actual, const Quad& expected) {
     ExpectVec(actual.normal, expected.normal, "normal");
 }
 
-// Runs in an empty scratch folder (no data/), with loadError down before and after.
+// Runs in an empty scratch folder (no data/), with loadError down before and after, in
+// Slovak unless a test says otherwise.
 class FaceModelRead : public ::testing::Test {
 protected:
-    void SetUp() override { loadError = 0; }
-    void TearDown() override { loadError = 0; }
+    void SetUp() override {
+        loadError = 0;
+        englishText = TextLanguage::Slovak;
+    }
+    void TearDown() override {
+        loadError = 0;
+        englishText = TextLanguage::English;
+    }
 
     std::string Write(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
@@ -104,7 +122,7 @@ struct ReadCase {
     const char* label;
     const char* fixture;
     int loadError;
-    std::vector<std::string> messages;
+    std::vector<Box> messages;
     std::vector<Layer> layers;
 };
 
@@ -114,9 +132,12 @@ class FaceModelReadCases : public FaceModelRead, public ::testing::WithParamInte
 
 TEST_P(FaceModelReadCases, GivesTheSlotsAndMessages) {
     const ReadCase& c = GetParam();
-    FaceModel model(FixturePath(std::string("dxf/") + c.fixture).c_str());
+    const std::string path = FixturePath(std::string("dxf/") + c.fixture);
+    FaceModel model(path.c_str());
     EXPECT_EQ(loadError, c.loadError);
-    EXPECT_EQ(messages.Lines(), c.messages);
+    std::vector<std::string> expected;
+    for (const Box box : c.messages) expected.push_back(box(path));
+    EXPECT_EQ(messages.Lines(), expected);
     ExpectLayers(model, c.layers);
 }
 
@@ -195,10 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Cases built in the test ----------------------------------------------------------------
 
-TEST_F(FaceModelRead, MissingFileRaisesTheFlagSilently) {
-    FaceModel model((scratch.path() + "/none.dxf").c_str());
+TEST_F(FaceModelRead, MissingFileRaisesTheFlagAndNamesItself) {
+    const std::string path = scratch.path() + "/none.dxf";
+    FaceModel model(path.c_str());
     EXPECT_EQ(loadError, 1);
-    EXPECT_TRUE(messages.Lines().empty());
+    EXPECT_EQ(messages.Lines(),
+              One(Refused(path, std::string("Súbor sa nedá otvoriť (") +
+                                    std::strerror(ENOENT) + ").")));
     ExpectLayers(model, {});
 }
 
@@ -228,9 +252,10 @@ TEST_F(FaceModelRead, HundredFiftyLayersFitAndTheNextFails) {
     // texture load attempted after the failure would show in the messages.
     entities.clear();
     for (int i = 0; i <= MaxLayers; ++i) entities += Face(LayerName(i, "_bmp"));
-    FaceModel model(Write("over.dxf", FileOf(entities)).c_str());
+    const std::string over = Write("over.dxf", FileOf(entities));
+    FaceModel model(over.c_str());
     EXPECT_EQ(loadError, 1);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{NoSlot});
+    EXPECT_EQ(messages.Lines(), One(NoSlot(over)));
     EXPECT_EQ(model.layers[MaxLayers - 1].name, "L149_bmp");
     EXPECT_EQ(model.layers[MaxLayers - 1].faceCount, 1u);
     for (const ModelLayer& layer : model.layers) EXPECT_EQ(layer.hasTexture, 0);
@@ -251,9 +276,10 @@ TEST_F(FaceModelRead, FaceWithoutLayerFailsWhenEverySlotIsNamed) {
     for (int i = 0; i < MaxLayers; ++i) entities += Face(LayerName(i));
     entities += "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n"
                 "13\n0\n23\n1\n33\n0\n";
-    FaceModel model(Write("unnamed.dxf", FileOf(entities)).c_str());
+    const std::string path = Write("unnamed.dxf", FileOf(entities));
+    FaceModel model(path.c_str());
     EXPECT_EQ(loadError, 1);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{NoSlot});
+    EXPECT_EQ(messages.Lines(), One(NoSlot(path)));
 }
 
 TEST_F(FaceModelRead, LongLayerNamesAreKeptWhole) {
@@ -363,35 +389,36 @@ TEST_F(FaceModelRead, FirstLineIsReadWholeAsTheHeaderCode) {
         std::string text = c.line;  // appended: GCC 12 warns falsely on a + chain here
         text += "\nSECTION\n";
         text += afterStart;
-        const FaceModel model(Write("header.dxf", text).c_str());
+        const std::string path = Write("header.dxf", text);
+        const FaceModel model(path.c_str());
         EXPECT_EQ(loadError, c.goodStart ? 0 : 1) << "'" << c.line << "'";
-        EXPECT_EQ(messages.Lines(), c.goodStart ? std::vector<std::string>{} : std::vector<std::string>{BadStart})
+        EXPECT_EQ(messages.Lines(), c.goodStart ? std::vector<std::string>{} : One(BadStart(path)))
             << "'" << c.line << "'";
     }
 }
 
-// --- A model file that cannot be had names itself on standard error -------------------------
+// --- A model file that cannot be had names itself in its box ------------------------------
 
-TEST_F(FaceModelRead, FileThatCannotBeOpenedOrReadIsNamedOnStandardError) {
+TEST_F(FaceModelRead, FileThatCannotBeOpenedIsNamedInItsBoxAndNowhereElse) {
     std::filesystem::create_directory("folder.dxf");
     struct Case {
         std::string path;
-        std::string line;                   // on standard error, before any box
-        std::vector<std::string> messages;  // the boxes, as before
+        std::string why;  // after the path
     };
-    const std::string missing = scratch.path() + "/none.dxf";
+    const std::string cannotOpen = "Súbor sa nedá otvoriť (";
+    const std::string notRegular = "Nie je to obyčajný súbor.";
     const std::string folder = scratch.path() + "/folder.dxf";
     const std::vector<Case> cases = {
-        {missing, missing + ": cannot open the model file (" + std::strerror(ENOENT) + ")\n", {}},
+        {scratch.path() + "/none.dxf", cannotOpen + std::strerror(ENOENT) + ")."},
 #ifdef _WIN32
         // Windows will not open a folder as a file at all.
-        {folder, folder + ": cannot open the model file (" + std::strerror(EACCES) + ")\n", {}},
+        {folder, cannotOpen + std::strerror(EACCES) + ")."},
 #else
         // Names that are no regular file are not even read: a FIFO without a writer would
         // hold the open, /dev/zero would be one endless line.
-        {folder, folder + ": cannot open the model file (not a regular file)\n", {}},
-        {scratch.path() + "/fifo.dxf", scratch.path() + "/fifo.dxf: cannot open the model file (not a regular file)\n", {}},
-        {scratch.path() + "/zero.dxf", scratch.path() + "/zero.dxf: cannot open the model file (not a regular file)\n", {}},
+        {folder, notRegular},
+        {scratch.path() + "/fifo.dxf", notRegular},
+        {scratch.path() + "/zero.dxf", notRegular},
 #endif
     };
 #ifndef _WIN32
@@ -405,13 +432,13 @@ TEST_F(FaceModelRead, FileThatCannotBeOpenedOrReadIsNamedOnStandardError) {
         { const FaceModel model(c.path.c_str()); }
         const std::string written = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(loadError, 1) << c.path;
-        EXPECT_EQ(messages.Lines(), c.messages) << c.path;
-        EXPECT_EQ(written.substr(0, written.find('\n') + 1), c.line);
+        EXPECT_EQ(messages.Lines(), One(Refused(c.path, c.why))) << c.path;
+        EXPECT_EQ(written, Refused(c.path, c.why) + "\n") << "only the box's own line";
     }
 }
 
-// A line longer than 4096 bytes (its line end aside) refuses the model: the file and the line
-// are named on standard error, no box is shown (the scene's follows) and no texture is loaded.
+// A line longer than 4096 bytes (its line end aside) refuses the model: its box names the file
+// and the line, and no texture is loaded.
 TEST_F(FaceModelRead, LineLongerThan4096BytesRefusesTheModelNamingFileAndLine) {
     struct Case {
         const char* label;
@@ -429,12 +456,10 @@ TEST_F(FaceModelRead, LineLongerThan4096BytesRefusesTheModelNamingFileAndLine) {
         loadError = 0;
         messages.Clear();
         const std::string path = Write("long.dxf", c.text);
-        ::testing::internal::CaptureStderr();
         { const FaceModel model(path.c_str()); }
-        const std::string written = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(loadError, 1) << c.label;
-        EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << c.label;
-        EXPECT_EQ(written, path + ": line " + std::to_string(c.line) + " is longer than 4096 bytes\n")
+        EXPECT_EQ(messages.Lines(),
+                  One(Refused(path, "Riadok " + std::to_string(c.line) + " je dlhsi ako 4096 bajtov.")))
             << c.label;
     }
 }
@@ -452,20 +477,19 @@ TEST_F(FaceModelRead, FacesBeyondWhatTheLoadBudgetHasLeftRefuseTheModel) {
         loadError = 0;
         const LoadScope scene;
         ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
-        ::testing::internal::CaptureStderr();
+        messages.Clear();
         const FaceModel model(path.c_str());
-        const std::string written = ::testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(messages.Lines().empty());
         if (left == needed) {
             EXPECT_EQ(loadError, 0);
-            EXPECT_EQ(written, "");
+            EXPECT_TRUE(messages.Lines().empty());
             EXPECT_EQ(model.layers[0].faceCount, 5u);
             // What the faces keep stays charged for the rest of the scene's loading.
             EXPECT_EQ(LoadBytesLeft(), left - 8 * sizeof(Quad));
         } else {
             EXPECT_EQ(loadError, 1);
-            EXPECT_EQ(written, path + ": line " + std::to_string(4 + 5 * 28) +
-                                   ": the model needs more memory than loading may take\n");
+            EXPECT_EQ(messages.Lines(),
+                      One(Refused(path, "Riadok " + std::to_string(4 + 5 * 28) +
+                                            ": model potrebuje viac pamate, nez smie nacitanie zabrat.")));
             EXPECT_EQ(model.layers[0].faceCount, 4u);
         }
     }
@@ -479,9 +503,10 @@ TEST_F(FaceModelRead, ReadableFileWritesNothingToStandardError) {
 }
 
 TEST_F(FaceModelRead, FileEndingBetweenEntitiesKeepsItsFaces) {
-    FaceModel model(Write("open.dxf", "0\nSECTION\n2\nENTITIES\n" + Face("0") + Face("1") + "0\n").c_str());
+    const std::string path = Write("open.dxf", "0\nSECTION\n2\nENTITIES\n" + Face("0") + Face("1") + "0\n");
+    FaceModel model(path.c_str());
     EXPECT_EQ(loadError, 1);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{EarlyEnd});
+    EXPECT_EQ(messages.Lines(), One(EarlyEnd(path)));
     ExpectLayers(model, {{0, "0", 1}, {1, "1", 1}});
 }
 
@@ -495,8 +520,37 @@ TEST_F(FaceModelRead, AFailureLeavesTheFlagUpForLaterModels) {
     FaceModel failed(FixturePath("dxf/empty.dxf").c_str());
     FaceModel later(FixturePath("dxf/layer_0.dxf").c_str());
     EXPECT_EQ(loadError, 1);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{EarlyEnd});
+    EXPECT_EQ(messages.Lines(), One(EarlyEnd(FixturePath("dxf/empty.dxf"))));
     ExpectLayers(later, {});
+}
+
+// In English every failure is one box too: the file, what is wrong, what to do.
+TEST_F(FaceModelRead, EveryFailureInEnglishIsOneBoxWithTheFileTheFaultAndTheRemedy) {
+    englishText = TextLanguage::English;
+    std::string layers;
+    for (int i = 0; i <= MaxLayers; ++i) layers += Face(LayerName(i));
+    struct Case {
+        const char* label;
+        std::optional<std::string> text;  // none: the file does not exist
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, std::string("the file cannot be opened (") + std::strerror(ENOENT) + ")."},
+        {"empty", "", "the file is empty."},
+        {"ends on line one", "0\n", "the file ends too early, after line 1."},
+        {"no EOF", "0\nSECTION\n2\nENTITIES\n" + Face("0"), "the file ends too early, after line 32."},
+        {"bad start", "999\nnote\n0\nSECTION\n", "it does not begin as a DXF file does (a line 0, then SECTION)."},
+        {"151 layers", FileOf(layers), "it has more than 150 layers."},
+        {"long line", std::string(4097, '0') + "\nSECTION\n", "line 1 is longer than 4096 bytes."},
+    };
+    for (const Case& c : cases) {
+        loadError = 0;
+        messages.Clear();
+        const std::string path = c.text ? Write("model.dxf", *c.text) : scratch.path() + "/none.dxf";
+        { const FaceModel model(path.c_str()); }
+        EXPECT_EQ(loadError, 1) << c.label;
+        EXPECT_EQ(messages.Lines(), One(InEnglish(path, c.why))) << c.label;
+    }
 }
 
 }  // namespace

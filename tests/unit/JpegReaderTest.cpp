@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,7 +35,21 @@ struct FreeJpeg {
 };
 using JpegPtr = std::unique_ptr<JpegImage, FreeJpeg>;
 
-JpegPtr Read(const std::string& path) { return JpegPtr(ReadJpeg(path.c_str())); }
+// The reader shows no box of its own, whatever the file: every read here checks that, and
+// gives the reason of a refusal to why.
+JpegPtr Read(const std::string& path, LoadReason* why = nullptr) {
+    MessageRecorder messages;
+    JpegPtr image(ReadJpeg(path.c_str(), 0, why));
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << path;
+    return image;
+}
+
+// The reason of a read that the reader must refuse.
+LoadReason Refused(const std::string& path) {
+    LoadReason why;
+    EXPECT_EQ(Read(path, &why), nullptr) << path;
+    return why;
+}
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +80,10 @@ std::string Declaring(std::uint16_t width, std::uint16_t height, std::size_t kee
 // The highest resident size of this process so far; each test runs in a process of its own.
 using testing_support::PeakResidentBytes;
 
-const std::string OutOfMemory = "Error: Insufficient memory (case 0)";
+const std::string OutOfMemory = "Insufficient memory (case 0)";
+const std::string OutOfMemoryInEnglish =
+    "the picture needs more memory than loading may take (the JPEG library says: "
+    "Insufficient memory (case 0)).";
 
 // A binary PPM (P6, maxval 255) as the reference decoder wrote it: header fields separated
 // by single whitespace characters, no comments, top row first.
@@ -110,14 +128,12 @@ class JpegAgainstReference : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(JpegAgainstReference, DecodesToTheReferenceRowsBottomFirst) {
     const Ppm ppm = ReadPpm(FixturePath(GetParam().ppm));
-    MessageRecorder messages;
     const JpegPtr image = Read(FixturePath(GetParam().jpeg));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, ppm.width);
     EXPECT_EQ(image->height, ppm.height);
     ASSERT_EQ(image->rowBytes, 3 * ppm.width);
     EXPECT_EQ(RowsDifferingFromReference(*image, ppm), std::vector<int>{});
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 
 // Named by the JPEG file without its folder and extension: testorig, testimgint.
@@ -134,7 +150,6 @@ INSTANTIATE_TEST_SUITE_P(IjgImages, JpegAgainstReference,
                          ReferenceName);
 
 TEST(ReadJpeg, GreyscaleHasOneBytePerPixelBottomRowFirst) {
-    MessageRecorder messages;
     const JpegPtr image = Read(FixturePath("jpeg/grey.jpg"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 13);
@@ -145,19 +160,15 @@ TEST(ReadJpeg, GreyscaleHasOneBytePerPixelBottomRowFirst) {
     EXPECT_NEAR(image->pixels[6 * 13 + 12], 0, 3);
 }
 
-TEST(ReadJpeg, MissingFileShowsItsMessageAndGivesNothing) {
-    MessageRecorder messages;
-    EXPECT_EQ(Read(FixturePath("jpeg/no-such-file.jpg")), nullptr);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    const platform::MessageRequest& box = messages.messages()[0];
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.text, "Unable to load JPG File!");
-    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
-    EXPECT_EQ(box.icon, platform::MessageIcon::None);
+TEST(ReadJpeg, MissingFileGivesNothingAndSaysItCannotBeOpened) {
+    const LoadReason why = Refused(FixturePath("jpeg/no-such-file.jpg"));
+    EXPECT_EQ(why.english,
+              std::string("the file cannot be opened (") + std::strerror(ENOENT) + ").");
+    EXPECT_EQ(why.slovak, "Unable to load JPG File!");
 }
 
-// Files the library refuses: the reader shows the library's own text and returns nothing,
-// and the process goes on (a following read still works).
+// Files the library refuses: the reader gives the library's own text as its reason and
+// returns nothing, and the process goes on (a following read still works).
 struct RefusedCase {
     const char* label;
     std::string bytes;
@@ -179,17 +190,13 @@ void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }
 
 class JpegRefused : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(JpegRefused, ShowsTheLibraryMessageAndGivesNothing) {
+TEST_P(JpegRefused, GivesTheLibraryMessageAndNothingElse) {
     ScratchDirectory scratch;
     WriteFile("refused.jpg", GetParam().bytes);
-    MessageRecorder messages;
-    EXPECT_EQ(Read("refused.jpg"), nullptr);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    const platform::MessageRequest& box = messages.messages()[0];
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_NE(box.text.find(GetParam().libraryText), std::string::npos) << box.text;
-    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
-    EXPECT_EQ(box.icon, platform::MessageIcon::None);
+    const LoadReason why = Refused("refused.jpg");
+    EXPECT_NE(why.slovak.find(GetParam().libraryText), std::string::npos) << why.slovak;
+    EXPECT_EQ(why.english, "it cannot be decoded as a JPEG picture (the JPEG library says: " +
+                               why.slovak + ").");
 
     EXPECT_NE(Read(FixturePath("jpeg/testorig.jpg")), nullptr);
 }
@@ -203,12 +210,10 @@ TEST(ReadJpeg, TruncatedFileStillDecodesWithItsTopRowsIntact) {
     WriteFile("truncated.jpg", original.substr(0, original.size() / 2));
     const Ppm ppm = ReadPpm(FixturePath("jpeg/testorig.ppm"));
 
-    MessageRecorder messages;
     const JpegPtr image = Read("truncated.jpg");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 227);
     EXPECT_EQ(image->height, 149);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
     // The top of the picture was in the first half of the file; the bottom is made up.
     const std::size_t rowBytes = static_cast<std::size_t>(image->rowBytes);
     const std::uint8_t* topRow = image->pixels + (image->height - 1) * rowBytes;
@@ -226,11 +231,11 @@ namespace {
 TEST(ReadJpeg, HugeDeclaredPictureIsRefusedBeforeItsMemoryIsTaken) {
     ScratchDirectory scratch;
     WriteFile("huge.jpg", Declaring(18000, 18000, 3000));
-    MessageRecorder messages;
     const std::uint64_t before = PeakResidentBytes();
-    EXPECT_EQ(Read("huge.jpg"), nullptr);
+    const LoadReason why = Refused("huge.jpg");
     EXPECT_LT(PeakResidentBytes() - before, std::uint64_t{16} << 20);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory});
+    EXPECT_EQ(why.slovak, OutOfMemory);
+    EXPECT_EQ(why.english, OutOfMemoryInEnglish);
 }
 
 // A progressive file of components sampled 1 x 1 whose every scan repeats the first DC scan
@@ -260,9 +265,7 @@ std::string ScanFlood(std::uint16_t width, std::uint16_t height, int components,
     return out + "\xFF\xD9";
 }
 
-std::string ScanRefused(int scan) {
-    return "Error: Invalid scan script at entry " + std::to_string(scan);
-}
+std::string ScanRefused(int scan) { return "Invalid scan script at entry " + std::to_string(scan); }
 
 // A file of several scans is decoded through whole-image coefficient buffers, two bytes per
 // coefficient of every block in whole MCUs, which count with the picture and its texture:
@@ -286,15 +289,15 @@ TEST(ReadJpeg, CoefficientBuffersOfAProgressiveFileCountInTheBudget) {
         for (const std::uint64_t left : {load, load - 1}) {
             const LoadScope scene;
             ASSERT_TRUE(ChargeLoadBytes(MaxLoadBytes - left));
-            MessageRecorder messages;
-            const JpegPtr image = Read("big.jpg");
+            LoadReason why;
+            const JpegPtr image = Read("big.jpg", &why);
             EXPECT_EQ(image != nullptr, left == load) << c.label << ", " << left << " left";
             if (image) {
                 EXPECT_EQ(image->width, 2000);
                 EXPECT_EQ(image->height, 2000);
-                EXPECT_EQ(messages.Lines(), std::vector<std::string>{}) << c.label;
             } else {
-                EXPECT_EQ(messages.Lines(), std::vector<std::string>{OutOfMemory}) << c.label;
+                EXPECT_EQ(why.slovak, OutOfMemory) << c.label;
+                EXPECT_EQ(why.english, OutOfMemoryInEnglish) << c.label;
             }
         }
     }
@@ -323,30 +326,29 @@ TEST(ReadJpeg, ScansBeyondTheWorkLimitsAreRefusedBeforeTheyAreWalked) {
     ScratchDirectory scratch;
     for (const Case& c : cases) {
         WriteFile("scans.jpg", c.bytes);
-        MessageRecorder messages;
-        const JpegPtr image = Read("scans.jpg");
+        LoadReason why;
+        const JpegPtr image = Read("scans.jpg", &why);
         EXPECT_EQ(image != nullptr, c.refusedScan == 0) << c.label;
-        EXPECT_EQ(messages.Lines(), c.refusedScan == 0 ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{ScanRefused(c.refusedScan)})
-            << c.label;
+        if (c.refusedScan != 0) {
+            EXPECT_EQ(why.slovak, ScanRefused(c.refusedScan)) << c.label;
+        }
     }
 }
 
 #ifndef _WIN32
-// A name that is no regular file is not read: it is named on standard error and refused as a
-// file that cannot be opened.
-TEST(ReadJpeg, FifoDeviceOrFolderIsNamedAndRefusedAsUnopenable) {
+// A name that is no regular file is not read: it is refused as a file that cannot be opened,
+// and the reason says why, with nothing on standard error.
+TEST(ReadJpeg, FifoDeviceOrFolderIsRefusedAsNoRegularFile) {
     ScratchDirectory scratch;
     ASSERT_EQ(mkfifo("fifo.jpg", 0600), 0);
     std::filesystem::create_symlink("/dev/zero", "zero.jpg");
     std::filesystem::create_directory("folder.jpg");
     for (const char* path : {"fifo.jpg", "zero.jpg", "folder.jpg"}) {
-        MessageRecorder messages;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(Read(path), nullptr) << path;
-        const std::string written = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Unable to load JPG File!"}) << path;
-        EXPECT_NE(written.find(std::string(path) + ": not a regular file\n"), std::string::npos) << written;
+        const LoadReason why = Refused(path);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;
+        EXPECT_EQ(why.english, "it is not a regular file.") << path;
+        EXPECT_EQ(why.slovak, "Nie je to oby\xe8" "ajn\xfd s\xfa" "bor.") << path;
     }
 }
 #endif

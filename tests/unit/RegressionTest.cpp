@@ -19,13 +19,15 @@ using testing_support::MessageRecorder;
 // for minutes. It is now refused before decoding, like a failed allocation.
 TEST(FuzzRegression, JpegDeclaringHugeDimensionsIsRefusedAtOnce) {
     MessageRecorder messages;
-    JpegImage* image = ReadJpeg(FixturePath("fuzz/jpeg/huge_dimensions.jpg").c_str());
+    LoadReason why;
+    JpegImage* image = ReadJpeg(FixturePath("fuzz/jpeg/huge_dimensions.jpg").c_str(), 0, &why);
     EXPECT_EQ(image, nullptr);
     if (image) {
         std::free(image->pixels);
         std::free(image);
     }
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: Insufficient memory (case 0)"});
+    EXPECT_EQ(why.slovak, "Insufficient memory (case 0)");
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,57 +188,106 @@ INSTANTIATE_TEST_SUITE_P(Counts, InitialLightsTest,
                              return "Lights" + std::to_string(info.param.lightCount);
                          });
 
+// What the one box for a missing data file says, in each language.
+const std::string NoSuchFile = std::string("(") + std::strerror(ENOENT) + ").";
+const std::string MissingEarthInEnglish =
+    "Picture not loaded: data/earth.jpg: the file cannot be opened " + NoSuchFile +
+    " Put a readable JPEG image there, or copy data/ again from the program's package.";
+const std::string MissingEarthInSlovak = "data/earth.jpg: Chyba načítania obrázka. Unable to load JPG File!";
+
+// One box names the file; the textures before it are deleted again, nothing after it is made.
 TEST_F(SceneLifecycleTest, MissingBaseTextureStopsBeforeAnythingElse) {
     RemoveDataFile("earth.jpg");
-    scene.Create();
-    EXPECT_EQ(loadError, 1);
-    EXPECT_EQ(messages_.Lines(), (std::vector<std::string>{
-                                     "Error: Unable to load JPG File!",
-                                     "data/earth.jpg: Chyba načítania obrázka.",
-                                 }));
-    const GLuint loaded[3] = {scene.floorTexture, scene.wallTexture, scene.ceilingTexture};
-    for (GLuint name : loaded) EXPECT_TRUE(glIsTexture(name));
-    EXPECT_EQ(scene.earthTexture, 0u);
-    EXPECT_EQ(scene.lightTexture, 0u);
-    EXPECT_EQ(scene.roomTextures, nullptr);
-    EXPECT_EQ(scene.font, nullptr);
-    EXPECT_EQ(scene.camera, nullptr);
-    EXPECT_EQ(scene.crossModel, nullptr);
-    for (FaceModel* model : scene.polyhedronModels) EXPECT_EQ(model, nullptr);
+    for (const TextLanguage language : {TextLanguage::English, TextLanguage::Slovak}) {
+        englishText = language;
+        loadError = 0;
+        messages_.Clear();
+        scene.Create();
+        EXPECT_EQ(loadError, 1);
+        EXPECT_EQ(loadErrorTold, 1);
+        EXPECT_EQ(messages_.Lines(), std::vector<std::string>{language == TextLanguage::English
+                                                                  ? MissingEarthInEnglish
+                                                                  : MissingEarthInSlovak});
+        const GLuint loaded[3] = {scene.floorTexture, scene.wallTexture, scene.ceilingTexture};
+        for (GLuint name : loaded) EXPECT_TRUE(glIsTexture(name));
+        EXPECT_EQ(scene.earthTexture, 0u);
+        EXPECT_EQ(scene.lightTexture, 0u);
+        EXPECT_EQ(scene.roomTextures, nullptr);
+        EXPECT_EQ(scene.font, nullptr);
+        EXPECT_EQ(scene.camera, nullptr);
+        EXPECT_EQ(scene.crossModel, nullptr);
+        for (FaceModel* model : scene.polyhedronModels) EXPECT_EQ(model, nullptr);
 
-    scene.Destroy();
-    for (GLuint name : loaded) EXPECT_FALSE(glIsTexture(name));
+        scene.Destroy();
+        for (GLuint name : loaded) EXPECT_FALSE(glIsTexture(name));
+    }
 }
 
 struct MissingFileCase {
     const char* name;
     const char* file;
-    std::vector<std::string> messages;
+    std::string english;  // the one box
+    std::string slovak;
 };
 
 class MissingFileTest : public SceneLifecycleTest, public ::testing::WithParamInterface<MissingFileCase> {};
 
 // The font or a model failing still builds the camera and every model, but never runs InitGL.
+// Its one box names the file, in either language, and tells that the failure has been told.
 TEST_P(MissingFileTest, LaterPartsAreStillBuiltButTheSceneDoesNotStart) {
     RemoveDataFile(GetParam().file);
-    scene.Create();
-    EXPECT_EQ(loadError, 1);
-    EXPECT_EQ(messages_.Lines(), GetParam().messages);
-    EXPECT_NE(scene.camera, nullptr);
-    EXPECT_NE(scene.crossModel, nullptr);
-    for (FaceModel* model : scene.polyhedronModels) EXPECT_NE(model, nullptr);
-    EXPECT_EQ(scene.viewWidth, 0);
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    for (const TextLanguage language : {TextLanguage::English, TextLanguage::Slovak}) {
+        englishText = language;
+        loadError = 0;
+        messages_.Clear();
+        scene.Create();
+        EXPECT_EQ(loadError, 1);
+        EXPECT_EQ(loadErrorTold, 1);
+        EXPECT_EQ(messages_.Lines(), std::vector<std::string>{language == TextLanguage::English
+                                                                  ? GetParam().english
+                                                                  : GetParam().slovak});
+        EXPECT_NE(scene.camera, nullptr);
+        EXPECT_NE(scene.crossModel, nullptr);
+        for (FaceModel* model : scene.polyhedronModels) EXPECT_NE(model, nullptr);
+        EXPECT_EQ(scene.viewWidth, 0);
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+        scene.Destroy();
+    }
 }
+
+const std::string BmpRemedy =
+    " Put a readable BMP image there, or copy data/ again from the program's package.";
+const std::string DxfRemedy =
+    " Put a readable DXF model there, or copy data/ again from the program's package.";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MissingFileTest,
     ::testing::Values(
-        MissingFileCase{"Font", "font.bmp", {"data/font.bmp: Chyba načítania obrázka."}},
-        MissingFileCase{"FirstModel", "6kriz.dxf", {}},
-        MissingFileCase{"LastModel", "Icosahedron_20.dxf", {}}),
+        MissingFileCase{"Font", "font.bmp",
+                        "Picture not loaded: data/font.bmp: the file cannot be opened " + NoSuchFile + BmpRemedy,
+                        "data/font.bmp: Chyba načítania obrázka."},
+        MissingFileCase{"FirstModel", "6kriz.dxf",
+                        "Model not loaded: data/6kriz.dxf: the file cannot be opened " + NoSuchFile + DxfRemedy,
+                        "Chyba: data/6kriz.dxf: Súbor sa nedá otvoriť " + NoSuchFile},
+        MissingFileCase{"LastModel", "Icosahedron_20.dxf",
+                        "Model not loaded: data/Icosahedron_20.dxf: the file cannot be opened " + NoSuchFile + DxfRemedy,
+                        "Chyba: data/Icosahedron_20.dxf: Súbor sa nedá otvoriť " + NoSuchFile}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every broken model file gets its own box, in order, and the scene's loading goes on to the
+// last of them.
+TEST_F(SceneLifecycleTest, EveryBrokenModelFileHasABoxOfItsOwn) {
+    std::ofstream("data/6kriz.dxf", std::ios::binary) << "";
+    RemoveDataFile("Octahedron_8.dxf");
+    englishText = TextLanguage::Slovak;
+    scene.Create();
+    EXPECT_EQ(loadError, 1);
+    EXPECT_EQ(loadErrorTold, 1);
+    EXPECT_EQ(messages_.Lines(), (std::vector<std::string>{
+                                     "Chyba: data/6kriz.dxf: Predcasny koniec suboru.",
+                                     "Chyba: data/Octahedron_8.dxf: Súbor sa nedá otvoriť " + NoSuchFile}));
+}
 
 struct ResizeCase {
     const char* name;
