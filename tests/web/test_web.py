@@ -2,9 +2,13 @@
 room, keys reach the program, screenshots arrive as PNG downloads numbered on across reloads,
 the shadow of one sphere from one light lies where the desktop program draws it, wireframe
 outlines the shadows, and the console shows no error. The page around the program: the
-browser's own keys left to it, the end and the failures shown in words, the loading's progress,
-a canvas that fits the viewport with a drawing buffer at the device pixel ratio, fullscreen,
-the mouse's steering across leaving the canvas, the settings of the address, compression.
+browser's own keys left to it, a click that gives the canvas the keys and locks the pointer,
+the mouse steering only while locked or dragged, touch steering and flying and the buttons for
+the keys, the key list as the program reads the keys, the end and the failures shown in words,
+the loading's progress, a canvas that fits the viewport (the keys below it when it is narrow)
+with a drawing buffer at the device pixel ratio, fullscreen at the screen's aspect, the tab's
+title and the program's in the heading, the settings of the address, the benchmark's table and
+its renderer, compression.
 
     python3 tests/web/test_web.py [--site build-web] [--reference-binary build/varonel]
 
@@ -15,6 +19,7 @@ scripts/build-web.sh leaves it."""
 import argparse
 import csv
 import io
+import json
 import os
 import sys
 import unittest
@@ -54,6 +59,85 @@ PREVIEW_SQUARES = [(200, 200), (50, 200), (350, 200), (200, 50), (200, 350)]
 # sides stand at another angle (it spins with the clock): at most this share of each square's
 # pixels may be shadowed in one and lit in the other.
 SHADOW_OUTLINE_TOLERANCE = 0.01
+
+# The tab's title, which the program's window title does not replace.
+PAGE_TITLE = "Varonel \u2014 soft shadows from many lights"
+
+# Every key of the README's Controls table as the page lists it: the README's cell, the page's
+# key, and words its description has (in the order given, the directions as the program has
+# them: camera/Camera.cpp turns the view up on Page Down).
+KEY_LIST = [
+    ("mouse", "mouse", ["turn the view", "click", "drag"]),
+    ("left / right mouse button, Up / Down arrow", "mouse buttons, \u2191 \u2193",
+     ["forward / back", "left / right button"]),
+    ("Right / Left arrow", "\u2190 \u2192", ["turn left / right"]),
+    ("Page Down / Page Up", "PgDn PgUp", ["look up / down"]),
+    ("Home / End", "Home End", ["move up / down"]),
+    ("Insert / Delete", "Ins Del", ["move right / left"]),
+    ("Shift", "Shift", ["slower"]),
+    ("R", "R", ["start"]),
+    ("Space", "Space", ["next object"]),
+    ("A / D, S / W, E / X", "A D S W E X", ["\u2212x +x, \u2212y +y, \u2212z +z"]),
+    ("K", "K", ["hide / show"]),
+    ("C", "C", ["spinning on / off"]),
+    ("Y / B", "Y B", ["about x", "slower / faster"]),
+    ("G / J", "G J", ["about y", "slower / faster"]),
+    ("1 ... 9, 0", "1 \u2026 9, 0", ["shadow texture size"]),
+    ("+ / - on the numeric keypad", "keypad + \u2212", ["add / remove a light"]),
+    ("L", "L", ["lighting on / off"]),
+    ("Ctrl + L", "Ctrl+L", ["English / Slovak"]),
+    ("P", "P", ["wireframe"]),
+    ("T", "T", ["shadow textures"]),
+    ("V", "V", ["shadow technique"]),
+    ("H (hold)", "H (hold)", ["help panel"]),
+    ("F", "F", ["screenshot (a PNG download)"]),
+    ("F1", "F1", ["fullscreen on / off"]),
+    ("M", "M", ["take or release the pointer"]),
+    ("Escape", "Escape", ["end the program"]),
+]
+
+# The arrows and Page Up / Down against the way the picture moves: (key, axis, direction of the
+# room's move in the picture). Turning right moves the room to the left; looking up moves it down.
+TURN_KEYS = [("Right", "x", -1), ("Left", "x", +1), ("Page_Down", "y", +1), ("Page_Up", "y", -1)]
+
+
+def readme_controls():
+    """The first cells of the README's Controls table."""
+    with open(os.path.join(browser.ROOT, "README.md"), encoding="utf-8") as f:
+        text = f.read()
+    table = text.split("## Controls", 1)[1].split("\n## ", 1)[0]
+    return [row.split("|")[1].strip() for row in table.splitlines()
+            if row.startswith("| ") and not row.startswith("| key") and "---" not in row]
+
+
+def profile(data, width, height, axis):
+    """The mean brightness of each column (axis "x") or row ("y") below the statistics rows."""
+    rows = range(STATISTICS_ROWS, height)
+    if axis == "x":
+        return [sum(sum(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for y in rows[::2]) /
+                len(rows[::2]) for x in range(width)]
+    return [sum(sum(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(0, width, 2))
+            / (width // 2) for y in rows]
+
+
+def picture_move(before, after, axis, width=W, height=H, reach=200):
+    """How far the room moved in the picture from one shot to the other along the axis, in
+    pixels (right or down positive): the shift that lays the one's brightness profile best on
+    the other's."""
+    a, b = profile(before, width, height, axis), profile(after, width, height, axis)
+
+    def misfit(shift):
+        pairs = [(a[i - shift], b[i]) for i in range(max(0, shift), min(len(b), len(a) + shift))]
+        return sum(abs(p - q) for p, q in pairs) / len(pairs)
+
+    return min(range(-reach, reach + 1), key=misfit)
+
+
+def black_share(data):
+    """The share of the picture below the statistics rows that is black: outside the room,
+    beside its open front, which the camera leaves as it flies in."""
+    pixels = [data[i:i + 3] for i in range(STATISTICS_ROWS * W * 3, len(data), 3 * 7)]
+    return sum(1 for p in pixels if max(p) < 8) / len(pixels)
 
 
 def square_pixels(data, x, y):
@@ -139,7 +223,7 @@ class WebPage(PageTest):
                   for x in range(int(left) + 250, int(left) + 550)]
         self.assertGreater(mean(canvas), 40, "the page does not show the program's picture")
         text = self.text()
-        self.assertIn("Varonel", self.page.evaluate("document.title"))
+        self.assertEqual(self.page.evaluate("document.title"), PAGE_TITLE)
         for words in ("F1", "fullscreen", "wireframe", "screenshot (a PNG download)", "Escape"):
             self.assertIn(words, text)
         self.assertTrue(self.page.evaluate(
@@ -296,35 +380,88 @@ class WebPage(PageTest):
         self.assertEqual(name, "screen01.png")
         self.assertNoConsoleError()
 
-    def test_steering_starts_afresh_where_the_pointer_reenters(self):
+    def test_the_mouse_steers_only_while_locked_or_dragged(self):
         for key in NO_OBJECTS:
             self.page.hold(key)
-        box = self.page.evaluate("(function (r) { return [r.left, r.top, r.width, r.height]; })"
-                                 "(Module.canvas.getBoundingClientRect())")
-        left, top = box[0], box[1]
-
-        def move(x, y):
-            self.page.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
-
-        move(left + 300, top + 300)
-        move(left + 310, top + 300)
-        self.page.wait_frames(3)
-        _, before = self.page.screenshot()
-        # Out of the canvas at one step, in again far to the right and higher up.
-        move(left - 10, top + 300)
-        self.page.wait_frames(2)
-        move(left + 700, top + 200)
-        self.page.wait_frames(3)
-        _, after = self.page.screenshot()
+        left, top, _, _ = self.page.box("#canvas")
         start = STATISTICS_ROWS * W * 3
-        # The pointer came in from outside at the first move too: the room is still in view.
-        self.assertGreater(mean(region(before, 250, 500, 550, 590)), 25, "the floor is out of view")
-        self.assertTrue(after[start:] == before[start:], "the view turned by the way outside")
-        # The mouse still steers inside.
-        move(left + 760, top + 200)
-        self.page.wait_frames(3)
-        _, turned = self.page.screenshot()
-        self.assertFalse(turned[start:] == after[start:], "the mouse does not steer")
+
+        def shot():
+            self.page.wait_frames(3)
+            return self.page.screenshot()[1]
+
+        # Passing over the picture, in from outside, across it and out again: the view stays.
+        before = shot()
+        for x, y in [(left - 20, top + 300), (left + 300, top + 300), (left + 450, top + 200),
+                     (left + 700, top + 100), (left + 820, top + 100), (left + 100, top + 500)]:
+            self.page.mouse("mouseMoved", x, y)
+            self.page.wait_frames(1)
+        passed = shot()
+        self.assertTrue(passed[start:] == before[start:], "the view turned as the pointer passed")
+
+        # A drag with the middle button (the left and right ones fly) turns the view: to the
+        # right as the pointer goes right, the room moving left in the picture. It does not lock
+        # the pointer, and once the button is let go the pointer passes by again.
+        self.page.mouse("mousePressed", left + 100, top + 500, "middle", ("middle",))
+        for step in range(1, 5):
+            self.page.mouse("mouseMoved", left + 100 + 10 * step, top + 500, held=("middle",))
+            self.page.wait_frames(1)
+        self.page.mouse("mouseReleased", left + 140, top + 500, "middle")
+        dragged = shot()
+        self.assertLess(picture_move(passed, dragged, "x"), -20, "the drag did not turn right")
+        self.assertFalse(self.page.evaluate("!!document.pointerLockElement"), "a drag locked")
+        self.page.mouse("mouseMoved", left + 500, top + 300)
+        self.assertTrue(shot()[start:] == dragged[start:], "the view turned after the drag")
+
+        # A click locks the pointer; then the motion turns the view (down and to the left here).
+        self.page.click(left + 500, top + 300)
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10),
+            "the click did not lock the pointer")
+        clicked = shot()
+        for step in range(1, 5):
+            self.page.mouse("mouseMoved", left + 500 - 8 * step, top + 300 + 8 * step)
+            self.page.wait_frames(1)
+        locked = shot()
+        self.assertGreater(picture_move(clicked, locked, "x"), 10, "the view did not turn left")
+        self.assertLess(picture_move(clicked, locked, "y"), -10, "the view did not turn down")
+        # M gives the pointer back, and the motion passes by again; M takes it once more.
+        self.page.hold("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === null"), 10))
+        released = shot()
+        self.page.mouse("mouseMoved", left + 200, top + 200)
+        self.assertTrue(shot()[start:] == released[start:], "the view turned after M")
+        self.page.hold("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10),
+            "M did not take the pointer")
+        self.assertNoConsoleError()
+
+    def test_the_key_list_is_the_programs(self):
+        listed = self.page.evaluate(
+            "Array.from(document.querySelectorAll('#keys dt')).map(function (dt) {"
+            " return [dt.textContent, dt.nextElementSibling.textContent]; })")
+        listed = {key: words for key, words in listed}
+        self.assertEqual(set(readme_controls()) - {row for row, _, _ in KEY_LIST}, set(),
+                         "keys of the README's Controls that this table does not know")
+        for row, key, words in KEY_LIST:
+            self.assertIn(key, listed, f"{row} is not listed")
+            found = 0
+            for word in words:
+                found = listed[key].find(word, found)
+                self.assertGreaterEqual(found, 0, f"{key}: {listed[key]!r} lacks {word!r}")
+        self.assertEqual(len(listed), len(KEY_LIST), listed)
+
+        # The directions are the program's.
+        for key in NO_OBJECTS:
+            self.page.hold(key)
+        for key, axis, direction in TURN_KEYS:
+            _, before = self.page.screenshot()
+            self.page.hold(key, frames=6)
+            _, after = self.page.screenshot()
+            moved = picture_move(before, after, axis)
+            self.assertGreater(moved * direction, 5, f"{key}: the room moved {moved} along {axis}")
         self.assertNoConsoleError()
 
 
@@ -358,9 +495,8 @@ class PageAroundTheProgram(PageTest):
     def test_the_browser_keeps_its_keys(self):
         self.open()
         recorded_keys(self.page)
-        self.page.evaluate("Module.canvas.focus()")
         for name, modifiers in BROWSER_KEYS + PROGRAM_KEYS:
-            self.page.evaluate("Module.canvas.focus()")
+            self.page.click_on("#canvas")  # (Tab takes the focus away)
             self.press(name, modifiers)
         seen = prevented(self.page)
         self.assertEqual(len(seen), len(BROWSER_KEYS) + len(PROGRAM_KEYS), seen)
@@ -374,8 +510,10 @@ class PageAroundTheProgram(PageTest):
             lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10))
         self.page.wait_frames(3)
 
-        # Without the focus, nothing is cancelled, and the program does not see the key.
-        self.page.evaluate("Module.canvas.blur()")
+        # Without the focus (a click on the key list took it), nothing is cancelled, and the
+        # program does not see the key.
+        self.page.click_on("aside h2")
+        self.assertFalse(self.page.evaluate("document.activeElement === Module.canvas"))
         for name in ("space", "f", "Tab"):
             self.press(name)
         self.page.wait_frames(5)
@@ -383,8 +521,13 @@ class PageAroundTheProgram(PageTest):
         self.assertTrue(seen and all(not c for _, _, c in seen), seen)
         self.assertEqual(os.listdir(self.browser.downloads), [], "F reached the program")
 
-        # After the end, nothing is cancelled either: the end is shown with its button.
-        self.page.evaluate("Module.canvas.focus()")
+        # After the end, nothing is cancelled either: the end is shown with its button. (The
+        # click gave the canvas the keys and locked the pointer; M gives the pointer back, so
+        # that Escape reaches the program.)
+        self.page.click_on("#canvas")
+        self.press("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === null"), timeout=10))
         self.press("Escape")
         self.assertTrue(self.page.wait(lambda: "has ended" in self.text(), timeout=30),
                         self.text())
@@ -394,10 +537,13 @@ class PageAroundTheProgram(PageTest):
         text = self.text()
         for internal in ("SDL_Quit", "exit code", "Aborted"):
             self.assertNotIn(internal, text)
+        self.assertTrue(self.page.evaluate(
+            "document.activeElement === document.getElementById('restart')"))
         prevented(self.page)
-        self.page.evaluate("Module.canvas.focus()")
+        # The canvas lies under the end's message; Shift+Tab from the button reaches it.
+        self.press("Tab", browser.SHIFT)
+        self.assertTrue(self.page.evaluate("document.activeElement === Module.canvas"))
         for name in ("space", "F5", "Tab"):
-            self.page.evaluate("Module.canvas.focus()")
             self.press(name)
         seen = prevented(self.page)
         self.assertTrue(seen and all(not c for _, _, c in seen), seen)
@@ -406,18 +552,51 @@ class PageAroundTheProgram(PageTest):
         # The button starts the program again. The ended page still counts its old frames
         # until the reload replaces it, so it is marked as open() marks the page it leaves.
         self.page.evaluate("window.leftBehind = true")
-        self.page.evaluate("document.getElementById('restart').click()")
+        self.page.click_on("#restart")
         self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
                                        self.page.frames() >= 5, timeout=120))
         self.assertTrue(self.page.evaluate("document.getElementById('overlay').hidden"))
 
+    def test_a_click_on_the_canvas_gives_it_the_keys(self):
+        self.open()
+        self.page.click_on("aside h2")
+        self.page.hold("f")
+        self.page.wait_frames(5)
+        self.assertEqual(os.listdir(self.browser.downloads), [], "F reached the program")
+        self.page.click_on("#canvas")
+        self.assertTrue(self.page.evaluate("document.activeElement === Module.canvas"))
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10))
+        name, _ = self.page.screenshot()
+        self.assertEqual(name, "screen00.png")
+        # With the pointer given back (M), the keys still reach the program.
+        self.page.hold("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === null"), 10))
+        name, _ = self.page.screenshot()
+        self.assertEqual(name, "screen01.png")
+        self.assertNoConsoleError()
+
     def test_fullscreen_from_the_button_and_f1(self):
         self.open()
-        self.page.send("Runtime.evaluate", {
-            "expression": "document.getElementById('fullscreen').click()", "userGesture": True})
+        # A 16:10 screen: fullscreen, the picture fills it at its aspect, as a desktop window
+        # resized to it; back on the page, at the picture's 4:3.
+        self.page.set_viewport(1280, 800)
+        self.page.wait(lambda: self.page.evaluate("innerWidth") == 1280, timeout=10)
+        self.page.click_on("#fullscreen")
         self.assertTrue(self.page.wait(
             lambda: self.page.evaluate("document.fullscreenElement !== null"), timeout=10))
-        self.page.evaluate("Module.canvas.focus()")
+        self.assertTrue(self.page.wait(lambda: self.page.canvas_size() == (1280, 800), 10),
+                        self.page.canvas_size())
+        self.assertEqual(self.page.box("#canvas"), (0, 0, 1280, 800))
+        self.page.wait_frames(3)
+        _, shot = self.page.screenshot()
+        self.assertEqual(self.page.shot_size, (1280, 800))
+        for name, x0, y0, x1, y1 in [("ceiling", 500, 30, 780, 90), ("floor", 500, 720, 780, 790),
+                                     ("back wall", 560, 300, 720, 500)]:
+            pixels = [shot[(y * 1280 + x) * 3:(y * 1280 + x) * 3 + 3]
+                      for y in range(y0, y1, 3) for x in range(x0, x1, 3)]
+            self.assertGreater(mean(pixels), 25, f"the {name} is dark in fullscreen")
         self.page.key("F1", True)
         self.page.key("F1", False)
         self.assertTrue(self.page.wait(
@@ -433,6 +612,9 @@ class PageAroundTheProgram(PageTest):
         self.assertTrue(self.page.wait(
             lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10),
             "Escape did not leave fullscreen")
+        self.assertTrue(self.page.wait(lambda: abs(
+            self.page.canvas_size()[0] / self.page.canvas_size()[1] - 4 / 3) < 0.01, 10),
+            self.page.canvas_size())
         self.page.wait_frames(5)
         self.assertNotIn("has ended", self.text(), "Escape in fullscreen ended the program")
         self.assertNoConsoleError()
