@@ -621,9 +621,13 @@ class PageAroundTheProgram(PageTest):
 
     def test_the_canvas_fits_the_viewport(self):
         self.open()
-        # (viewport width, height, device pixel ratio)
-        for width, height, ratio in [(640, 480, 1), (1600, 1200, 1), (900, 700, 2)]:
-            self.page.set_viewport(width, height, ratio)
+        # (viewport width, height, device pixel ratio, a phone's, where the key list goes):
+        # small and large windows, a high-density one, a phone upright and on its side, 4K.
+        for width, height, ratio, phone, keys in [
+                (640, 480, 1, False, "beside"), (1600, 1200, 1, False, "beside"),
+                (900, 700, 2, False, "beside"), (390, 844, 3, True, "below"),
+                (844, 390, 3, True, "beside"), (1920, 1080, 2, False, "beside")]:
+            self.page.set_viewport(width, height, ratio, phone)
             self.page.wait(lambda: self.page.evaluate("innerWidth") == width, timeout=10)
             self.page.wait_frames(3)
             layout = self.page.evaluate(
@@ -633,9 +637,18 @@ class PageAroundTheProgram(PageTest):
                 " right: r.right, bottom: r.bottom, cssWidth: r.width - 2, cssHeight: r.height - 2,"
                 " width: Module.canvas.width, height: Module.canvas.height,"
                 " stageWidth: s.clientWidth, stageHeight: s.clientHeight,"
+                " keys: document.querySelector('aside').getBoundingClientRect().toJSON(),"
                 " scrollWidth: d.scrollWidth, scrollHeight: d.scrollHeight,"
                 " innerWidth: innerWidth, innerHeight: innerHeight}; })()")
             where = f"viewport {width} x {height} at {ratio}: {layout}"
+            if keys == "below":
+                # The picture takes the width; the keys, below it, the rest of the height.
+                self.assertGreaterEqual(layout["cssWidth"], width - 4, where)
+                self.assertGreaterEqual(layout["keys"]["top"], layout["bottom"] - 1, where)
+                self.assertGreaterEqual(layout["keys"]["width"], width - 1, where)
+                self.assertGreater(layout["keys"]["height"], height / 4, where)
+            else:
+                self.assertGreaterEqual(layout["keys"]["left"], layout["right"] - 1, where)
             self.assertLessEqual(layout["scrollWidth"], layout["innerWidth"], where)
             self.assertLessEqual(layout["scrollHeight"], layout["innerHeight"], where)
             self.assertGreaterEqual(layout["left"], 0, where)
@@ -709,33 +722,236 @@ class PageAroundTheProgram(PageTest):
         self.assertNoConsoleError()
 
     def test_the_benchmark_shows_its_table_and_offers_its_rows(self):
-        self.open("?bench=1&frames=3&lights=0,2&size=16&csv=rows.csv", frames=0)
+        # A short window: the table's eleven rows do not fit, and scroll in their box.
+        self.page.set_viewport(640, 400)
+        lights = ",".join(str(n) for n in range(11))
+        self.open(f"?bench=1&frames=3&lights={lights}&size=16&csv=rows.csv", frames=0)
         self.assertEqual(self.page.evaluate("Module.arguments"),
-                         ["--bench", "--frames", "3", "--lights", "0,2", "--size", "16",
+                         ["--bench", "--frames", "3", "--lights", lights, "--size", "16",
                           "--csv", "rows.csv"])
         path = os.path.join(self.browser.downloads, "rows.csv")
         self.assertTrue(self.page.wait(lambda: os.path.exists(path) and
                                        self.page.evaluate("!!document.getElementById('benchmark')"),
-                                       timeout=180), self.page.console)
+                                       timeout=300), self.page.console)
         with open(path) as f:
             rows = list(csv.reader(io.StringIO(f.read())))
         self.assertEqual(rows[0][:7], ["platform", "renderer", "threads", "technique", "lights",
                                        "size", "frames"])
         self.assertEqual([(r[0], r[3], r[4], r[5], r[6]) for r in rows[1:]],
-                         [("browser", "textures", "0", "16", "3"),
-                          ("browser", "textures", "2", "16", "3")])
+                         [("browser", "textures", str(n), "16", "3") for n in range(11)])
         for r in rows[1:]:
             self.assertTrue(0 < float(r[7]) <= float(r[8]) <= float(r[9]), r)
+        # The renderer is the browser's own name for it, as WEBGL_debug_renderer_info gives it.
+        renderer = self.page.evaluate(
+            "(function () { var gl = document.createElement('canvas').getContext('webgl');"
+            " var info = gl.getExtension('WEBGL_debug_renderer_info');"
+            " return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : null; })()")
+        self.assertTrue(renderer, "this Chromium does not tell its renderer")
+        self.assertEqual({r[1] for r in rows[1:]}, {renderer})
+        self.assertNotEqual(renderer, "WebKit WebGL")
+
         shown = self.page.evaluate("Array.from(document.querySelectorAll('#benchmark tr'))"
                                    ".map(r => Array.from(r.cells).map(c => c.textContent))")
         self.assertEqual(shown, rows)
         self.assertIn("The benchmark has ended", self.text())
+        # The table's box lies in the picture's place with the button below it, and scrolls; the
+        # page does not.
+        stage, table = self.page.box("#stage"), self.page.box("#results")
+        restart = self.page.box("#restart")
+        self.assertGreaterEqual(table[1], stage[1])
+        self.assertLessEqual(restart[1] + restart[3], stage[1] + stage[3] + 0.5)
+        self.assertLessEqual(table[1] + table[3], restart[1])
+        self.assertLessEqual(self.page.evaluate("document.documentElement.scrollHeight"), 400)
+        self.assertGreater(self.page.evaluate(
+            "document.getElementById('results').scrollHeight -"
+            " document.getElementById('results').clientHeight"), 20, "the rows all fit")
+        x, y = self.page.centre("#results")
+        self.page.send("Input.dispatchMouseEvent",
+                       {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 120})
+        self.assertTrue(self.page.wait(lambda: self.page.evaluate(
+            "document.getElementById('results').scrollTop") > 0, 10), "the table does not scroll")
+        self.assertNoConsoleError()
+
+    def test_the_tab_keeps_the_pages_title(self):
+        # The titles the program gives its window, as the page is told them.
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.titlesSeen = [];
+            Object.defineProperty(window, 'Module', {configurable: true,
+              get: function () { return window.moduleSeen; },
+              set: function (module) {
+                var told = module.onTitle;
+                if (told && !told.watched) {
+                  module.onTitle = function (text) { titlesSeen.push(text); told(text); };
+                  module.onTitle.watched = true;
+                }
+                window.moduleSeen = module;
+              }});"""})
+        self.open()
+        self.assertEqual(self.page.evaluate("titlesSeen"), ["Varonel"])
+        self.assertEqual(self.page.evaluate("document.title"), PAGE_TITLE)
+        self.assertEqual(self.page.evaluate("document.getElementById('heading').textContent"),
+                         "Varonel")
         self.assertNoConsoleError()
 
     def test_files_are_sent_compressed(self):
         self.open()
         for name in ("index.html", "varonel.js", "varonel.wasm", "varonel.data"):
             self.assertIn(name, self.server.compressed_sent)
+
+
+class TouchScreen(PageTest):
+    """The page on a touch screen, the drawing buffer at 800 x 600."""
+
+    def setUp(self):
+        super().setUp()
+        self.open()
+        self.page.fit_canvas(W, H)
+        self.page.enable_touch()
+
+    def tap(self, selector, frames=3):
+        x, y = self.page.centre(selector)
+        self.page.touch("touchStart", [(x, y)])
+        self.page.wait_frames(frames)
+        self.page.touch("touchEnd", [])
+        self.page.wait_frames(2)
+
+    def test_one_finger_looks_and_two_fly(self):
+        for key in NO_OBJECTS:
+            self.page.hold(key)
+        x, y = self.page.centre("#canvas")
+        start = STATISTICS_ROWS * W * 3
+        _, before = self.page.screenshot()
+
+        # A finger held still: no flight, no turn (the touch is not a mouse button).
+        self.page.touch("touchStart", [(x, y)])
+        self.page.wait_frames(6)
+        _, still = self.page.screenshot()
+        self.assertTrue(still[start:] == before[start:], "a finger held still moved the view")
+
+        # Dragged 100 pixels right, then down: the room follows the finger.
+        for axis, (dx, dy) in [("x", (1, 0)), ("y", (0, 1))]:
+            _, was = self.page.screenshot()
+            for step in range(1, 11):
+                self.page.touch("touchMove", [(x + 10 * step * dx, y + 10 * step * dy)])
+                self.page.wait_frames(1)
+            _, now = self.page.screenshot()
+            moved = picture_move(was, now, axis)
+            self.assertTrue(50 < moved < 160, f"a drag of 100 pixels moved the room {moved} "
+                            f"pixels along {axis}")
+            x, y = x + 100 * dx, y + 100 * dy
+        self.page.touch("touchEnd", [])
+        self.page.hold("r")  # the camera back at the start
+
+        # Two fingers moved up fly forward, into the room, until they are lifted; moved down,
+        # back out of it.
+        _, start_pose = self.page.screenshot()
+        x, y = self.page.centre("#canvas")
+        previous = start_pose
+        for direction, name in [(-1, "forward"), (1, "back")]:
+            self.page.touch("touchStart", [(x - 60, y), (x + 60, y)])
+            for step in range(1, 7):
+                self.page.touch("touchMove", [(x - 60, y + 10 * step * direction),
+                                              (x + 60, y + 10 * step * direction)])
+            self.page.wait_frames(15)
+            self.page.touch("touchEnd", [])
+            self.page.wait_frames(2)
+            _, flown = self.page.screenshot()
+            _, later = self.page.screenshot()
+            self.assertTrue(later[start:] == flown[start:], f"still flying {name} after the lift")
+            if direction < 0:
+                self.assertLess(black_share(flown), black_share(previous) - 0.02,
+                                "two fingers moved up did not fly forward")
+            else:
+                self.assertGreater(black_share(flown), black_share(previous) + 0.02,
+                                   "two fingers moved down did not fly back")
+            previous = flown
+        self.assertNoConsoleError()
+
+    def test_the_buttons_are_the_keys(self):
+        self.assertTrue(self.page.evaluate(
+            "Array.from(document.querySelectorAll('#touch-keys button'))"
+            ".every(function (b) { return b.getBoundingClientRect().width >= 30; })"),
+            "the buttons are not shown")
+        self.assertEqual(self.page.evaluate(
+            "Array.from(document.querySelectorAll('#touch-keys button'))"
+            ".map(function (b) { return b.textContent; })"),
+            ["F", "T", "P", "V", "H", "+", "\u2212"])
+
+        def button(label):
+            index = ["F", "T", "P", "V", "H", "+", "-"].index(label) + 1
+            return f"#touch-keys button:nth-child({index})"
+
+        def row2(shot):
+            return [min(p) >= 250 for p in region(shot, 0, 32, 120, 48)]
+
+        self.page.hold("c")  # the objects still, their shadows the same from shot to shot
+        _, plain = self.page.screenshot()
+
+        # F: a screenshot arrives.
+        before = set(os.listdir(self.browser.downloads))
+        self.tap(button("F"))
+        self.assertTrue(self.page.wait(
+            lambda: any(n.endswith(".png") for n in set(os.listdir(self.browser.downloads)) - before),
+            30), "F's button took no screenshot")
+
+        # T: the preview, and T again takes it away.
+        self.tap(button("T"))
+        _, preview = self.page.screenshot()
+        for x, y in PREVIEW_SQUARES:
+            square = square_pixels(preview, x, y)
+            grey = sum(1 for p in square if max(p) - min(p) <= 3)
+            self.assertGreater(grey / len(square), 0.9, f"square at {x}, {y}: no preview")
+        self.tap(button("T"))
+        _, back = self.page.screenshot()
+        square = square_pixels(back, *PREVIEW_SQUARES[0])
+        self.assertLess(sum(1 for p in square if max(p) - min(p) <= 3) / len(square), 0.9,
+                        "T's button left the preview on")
+
+        # + and -: a light more in row 2, and as before.
+        self.tap(button("+"))
+        _, three = self.page.screenshot()
+        self.tap(button("-"))
+        _, two = self.page.screenshot()
+        self.assertNotEqual(row2(three), row2(plain), "+ left row 2 as it was")
+        self.assertEqual(row2(two), row2(plain), "- did not undo +")
+
+        # P: wireframe, the shadows in the preview outlines of the objects' faces; again, filled.
+        def shadow_pixels():
+            _, shot = self.page.screenshot()
+            return sum(sum(shadowed(square_pixels(shot, x, y))) for x, y in PREVIEW_SQUARES)
+
+        self.tap(button("T"))
+        filled = shadow_pixels()
+        self.tap(button("P"))
+        outlined = shadow_pixels()
+        self.tap(button("P"))
+        again = shadow_pixels()
+        self.tap(button("T"))
+        self.assertLess(outlined, 0.7 * filled, "P's button did not outline the shadows")
+        self.assertAlmostEqual(again, filled, delta=0.02 * filled,
+                               msg="P's button again did not fill them")
+
+        # H: the help panel while the button is held, not after.
+        x, y = self.page.centre(button("H"))
+        self.page.touch("touchStart", [(x, y)])
+        self.page.wait_frames(3)
+        _, helped = self.page.screenshot()
+        self.page.touch("touchEnd", [])
+        self.page.wait_frames(3)
+        _, after = self.page.screenshot()
+        # (The panel darkens the picture behind its lines.)
+        behind = (100, 150, 700, 450)
+        self.assertLess(mean(region(helped, *behind)), 0.75 * mean(region(plain, *behind)),
+                        "H's button showed no help")
+        self.assertGreater(mean(region(after, *behind)), 0.9 * mean(region(plain, *behind)),
+                           "the help stayed after H's button was let go")
+
+        # V: the one line that the cube maps are not available here.
+        self.tap(button("V"))
+        self.assertTrue(self.page.wait(lambda: any(
+            text.startswith("cube maps are not available: ") for _, text in self.page.errors()),
+            20), self.page.console)
+        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
 
 
 class PageWithoutWebGl(PageTest):
