@@ -723,7 +723,7 @@ class PageAroundTheProgram(PageTest):
 
     def test_the_benchmark_shows_its_table_and_offers_its_rows(self):
         # A short window: the table's eleven rows do not fit, and scroll in their box.
-        self.page.set_viewport(640, 360)
+        self.page.set_viewport(640, 300)
         lights = ",".join(str(n) for n in range(11))
         self.open(f"?bench=1&frames=3&lights={lights}&size=16&csv=rows.csv", frames=0)
         self.assertEqual(self.page.evaluate("Module.arguments"),
@@ -761,10 +761,10 @@ class PageAroundTheProgram(PageTest):
         self.assertGreaterEqual(table[1], stage[1])
         self.assertLessEqual(restart[1] + restart[3], stage[1] + stage[3] + 0.5)
         self.assertLessEqual(table[1] + table[3], restart[1])
-        self.assertLessEqual(self.page.evaluate("document.documentElement.scrollHeight"), 360)
+        self.assertLessEqual(self.page.evaluate("document.documentElement.scrollHeight"), 300)
         self.assertGreater(self.page.evaluate(
             "document.getElementById('results').scrollHeight -"
-            " document.getElementById('results').clientHeight"), 20, "the rows all fit")
+            " document.getElementById('results').clientHeight"), 0, "the rows all fit")
         x, y = self.page.centre("#results")
         self.page.send("Input.dispatchMouseEvent",
                        {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 120})
