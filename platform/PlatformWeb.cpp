@@ -16,9 +16,17 @@
 // - Message boxes: the line on standard error (the console) is all; an OK box answers Ok, a
 //   question Yes.
 // - The cursor cannot be moved by a page: it is a position of this layer's own, moved by the
-//   mouse's relative motion (the page locks the pointer on a click) and set by SetCursorPos.
-//   Without the lock, the motion is measured from where the pointer enters the canvas, not
-//   from where it last left it.
+//   mouse's relative motion and set by SetCursorPos. The mouse turns the view only while the
+//   pointer is locked to the canvas (the page locks it on a click, and M or Escape gives it
+//   back) or while a button pressed on the canvas is held (a drag, measured from where it was
+//   pressed); a pointer merely passing over the picture leaves the view alone. The pointer
+//   stays visible over the page; the lock hides it.
+// - Touch: the page reads the canvas's touches itself (a finger's drag turns, two fingers fly,
+//   its buttons are keys) and queues what they mean in Module.pageInput, which the pump reads
+//   as it reads SDL's events: key codes as the program's messages, turns as cursor motion.
+// - The window's title is the page's to show (Module.onTitle); the tab keeps the page's own.
+// - GL_RENDERER names the browser's renderer where WEBGL_debug_renderer_info tells it,
+//   instead of WebGL's masked "WebKit WebGL".
 // - Termination signals: none reach a page; closing the tab ends everything.
 //
 // The queue, the tests' seams and the line of a message box are Platform.cpp's, the key and
@@ -65,6 +73,78 @@ void CanvasSize(int& width, int& height) {
     height = EM_ASM_INT({ return Module['canvas'] ? Module['canvas'].height : 0; });
 }
 
+// Without the pointer lock, the emulation measures the motion from the last position it saw on
+// the canvas. A motion steers only while the pointer is locked or a button pressed on the
+// canvas is held, which is decided as each motion arrives (the emulation takes it from its
+// queue later); any other motion is taken as none, though its position is kept, so that a drag
+// is measured from where the button went down. Leaving the canvas lets the button go, as the
+// emulation does (it posts the button's release then).
+void WatchSteering() {
+    EM_ASM({
+        var canvas = Module['canvas'];
+        if (!canvas || canvas.varonelSteering) return;
+        canvas.varonelSteering = true;
+        var held = false;
+        canvas.addEventListener('mousedown', function () { held = true; }, true);
+        canvas.addEventListener('mouseleave', function () { held = false; }, true);
+        window.addEventListener('mouseup', function (event) { held = event.buttons !== 0; }, true);
+        window.addEventListener('blur', function () { held = false; });
+        canvas.addEventListener('mousemove', function (event) {
+            event.varonelSteers = Browser.pointerLock || held;
+        }, true);
+        var measure = Browser.calculateMouseEvent;
+        Browser.calculateMouseEvent = function (event) {
+            measure(event);
+            if (event.type === 'mousemove' && !event.varonelSteers)
+                Browser.mouseMovementX = Browser.mouseMovementY = 0;
+        };
+    });
+}
+
+// WebGL answers GL_RENDERER with "WebKit WebGL" (the emulation asks it as it is); the
+// renderer's own name comes through WEBGL_debug_renderer_info where the browser offers it.
+void UnmaskRenderer() {
+    EM_ASM({
+        var gl = typeof GLctx !== 'undefined' ? GLctx : null;
+        if (!gl || gl.varonelRenderer !== undefined) return;
+        var name = "";
+        try {
+            var info = gl.getExtension('WEBGL_debug_renderer_info');
+            if (info) name = gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || "";
+        } catch (e) {}
+        gl.varonelRenderer = name;
+        if (!name) return;
+        var ask = gl.getParameter;
+        gl.getParameter = function (which) {
+            return which === 0x1F01 /* GL_RENDERER */ ? name : ask.call(gl, which);
+        };
+    });
+}
+
+// The page's own input, queued in Module.pageInput as [kind, a, b]: kind 0 a key going down
+// (b 1) or up (b 0), a as a Windows virtual-key code; kind 1 a turn by a, b pixels of cursor
+// motion. One entry a call; false when the queue is empty.
+bool TakePageInput() {
+    static int entry[3];
+    const int taken = EM_ASM_INT({
+        var queue = Module['pageInput'];
+        if (!queue || !queue.length) return 0;
+        var e = queue.shift();
+        HEAP32[($0 >> 2) + 0] = e[0] | 0;
+        HEAP32[($0 >> 2) + 1] = e[1] | 0;
+        HEAP32[($0 >> 2) + 2] = e[2] | 0;
+        return 1;
+    }, entry);
+    if (!taken) return false;
+    if (entry[0] == 0 && entry[1] > 0 && entry[1] < 256) {
+        queue::PostKey(entry[1], entry[2] != 0, false);
+    } else if (entry[0] == 1) {
+        cursorX += entry[1];
+        cursorY += entry[2];
+    }
+    return true;
+}
+
 // Screenshots are numbered on across reloads of the page: the page's storage keeps the number
 // after the last one offered (OfferFile), and the names below it are taken here by empty files,
 // so the program's search for a free name starts after them. From 100 on it starts again at 0.
@@ -75,7 +155,7 @@ void KeepScreenshotNumbering() {
         catch (e) {}
         if (next >= 100) next = 0;
         for (var i = 0; i < next; ++i) {
-            var name = 'screen' + (i < 10 ? '0' : '') + i + '.raw';
+            var name = 'screen' + (i < 10 ? "0" : "") + i + '.raw';
             try { FS.writeFile(name, new Uint8Array(0)); } catch (e) {}
         }
     });
@@ -132,28 +212,10 @@ WindowHandle backend::CreateWindow(const char* title, int width, int height, boo
         std::fprintf(stderr, "No window: %s\n", SDL_GetError());
         return nullptr;
     }
-    SDL_WM_SetCaption(title, nullptr);
-    // Without the pointer lock, the emulation measures the motion from the last position it
-    // saw on the canvas, when it takes the event from its queue. The first motion after the
-    // pointer enters the canvas is marked as it arrives, and taken as no motion: the next ones
-    // are measured from where it entered.
-    EM_ASM({
-        var canvas = Module['canvas'];
-        if (!canvas || canvas.varonelEnters) return;
-        canvas.varonelEnters = true;
-        var entered = false;
-        canvas.addEventListener('mouseenter', function () { entered = true; }, true);
-        canvas.addEventListener('mousemove', function (event) {
-            if (entered) event.varonelEntered = true;
-            entered = false;
-        }, true);
-        var measure = Browser.calculateMouseEvent;
-        Browser.calculateMouseEvent = function (event) {
-            measure(event);
-            if (event.varonelEntered && !Browser.pointerLock)
-                Browser.mouseMovementX = Browser.mouseMovementY = 0;
-        };
-    });
+    // (SDL_WM_SetCaption would set the tab's title: the page shows the program's instead.)
+    SetWindowTitle(screen, title);
+    WatchSteering();
+    UnmaskRenderer();
     FitCanvas(width, height);
     CanvasSize(screenWidth, screenHeight);
     if (screenWidth <= 0 || screenHeight <= 0) {
@@ -269,6 +331,7 @@ bool backend::TerminationRequested() { return false; }
 
 bool backend::PumpEvent() {
     if (!videoUp) return false;
+    if (TakePageInput()) return true;
     SDL_Event event;
     if (!SDL_PollEvent(&event)) {
         // A drawing buffer the page has resized is reported before the frame is drawn.
@@ -293,15 +356,9 @@ bool backend::PumpEvent() {
 
 // --- Cursor --------------------------------------------------------------------------------
 
-void ShowCursor(bool show) {
-    // SDL's emulation hides the cursor only by locking the pointer, and only in fullscreen;
-    // the page's canvas style does it anywhere.
-    if (show) {
-        EM_ASM({ if (Module['canvas']) Module['canvas'].style.removeProperty('cursor'); });
-    } else {
-        EM_ASM({ if (Module['canvas']) Module['canvas'].style.cursor = 'none'; });
-    }
-}
+// The pointer stays visible over the page: the mouse steers only while it is locked, which
+// hides it, or during a drag, where it is seen moving.
+void ShowCursor(bool) {}
 
 void backend::SetCursorPos(int x, int y) {
     cursorX = x;

@@ -1,6 +1,7 @@
 """The browser program as a person meets it: build-web/ served on 127.0.0.1 (page_server.py),
 the page opened in headless Chromium (software WebGL through SwiftShader), keys pressed on the
-canvas, the screenshots (F) taken from the browser's downloads, the console read.
+canvas, the mouse moved and clicked and the screen touched where a person would, the
+screenshots (F) taken from the browser's downloads, the console read.
 
 Chromium is driven over the DevTools protocol through --remote-debugging-pipe: commands go in
 on its file descriptor 3 and answers and events come out on 4, each one JSON message ended by
@@ -155,12 +156,20 @@ KEYS = {
     "F11": ("F11", "F11", 122, 0),
     "F12": ("F12", "F12", 123, 0),
     "Tab": ("Tab", "Tab", 9, 0),
+    "Left": ("ArrowLeft", "ArrowLeft", 37, 0),
+    "Right": ("ArrowRight", "ArrowRight", 39, 0),
+    "Page_Up": ("PageUp", "PageUp", 33, 0),
+    "Page_Down": ("PageDown", "PageDown", 34, 0),
     "plus": ("+", "Equal", 187, 0),
     "minus": ("-", "Minus", 189, 0),
 }
 
 # DevTools' modifier bits.
 CTRL = 2
+SHIFT = 8
+
+# DevTools' mouse buttons and the bits of each in a mouse event's "buttons".
+BUTTONS = {"none": 0, "left": 1, "right": 2, "middle": 4}
 
 
 def key_event(name):
@@ -246,11 +255,50 @@ class Page:
             params["text"] = params["key"]
         self.send("Input.dispatchKeyEvent", params)
 
-    def set_viewport(self, width, height, ratio=1):
-        """The page's viewport in CSS pixels and its device pixel ratio."""
+    def set_viewport(self, width, height, ratio=1, mobile=False):
+        """The page's viewport in CSS pixels and its device pixel ratio; mobile as a phone's."""
         self.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": ratio,
-                   "mobile": False})
+                   "mobile": mobile})
+
+    # --- Pointer and touch, at page coordinates in CSS pixels ----------------------------------
+
+    def box(self, selector):
+        """(left, top, width, height) of the element on the page."""
+        return tuple(self.evaluate(
+            f"(function (r) {{ return [r.left, r.top, r.width, r.height]; }})"
+            f"(document.querySelector({json.dumps(selector)}).getBoundingClientRect())"))
+
+    def centre(self, selector):
+        left, top, width, height = self.box(selector)
+        return left + width / 2, top + height / 2
+
+    def mouse(self, kind, x, y, button="none", held=()):
+        """One mouse event: kind is "mouseMoved", "mousePressed" or "mouseReleased"; held names
+        the buttons down during it."""
+        self.send("Input.dispatchMouseEvent",
+                  {"type": kind, "x": x, "y": y, "button": button,
+                   "buttons": sum(BUTTONS[b] for b in held),
+                   "clickCount": 0 if kind == "mouseMoved" else 1})
+
+    def click(self, x, y, button="left"):
+        """The pointer moved there, the button pressed and released."""
+        self.mouse("mouseMoved", x, y)
+        self.mouse("mousePressed", x, y, button, (button,))
+        self.mouse("mouseReleased", x, y, button)
+
+    def click_on(self, selector):
+        self.click(*self.centre(selector))
+
+    def enable_touch(self):
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def touch(self, kind, points):
+        """One touch event: kind is "touchStart", "touchMove", "touchEnd" or "touchCancel";
+        points the (x, y) of every finger on the screen, each finger by its place in the list."""
+        self.send("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i}
+                                                 for i, (x, y) in enumerate(points)]})
 
     def canvas_size(self):
         return tuple(self.evaluate("[Module.canvas.width, Module.canvas.height]"))

@@ -2,9 +2,13 @@
 room, keys reach the program, screenshots arrive as PNG downloads numbered on across reloads,
 the shadow of one sphere from one light lies where the desktop program draws it, wireframe
 outlines the shadows, and the console shows no error. The page around the program: the
-browser's own keys left to it, the end and the failures shown in words, the loading's progress,
-a canvas that fits the viewport with a drawing buffer at the device pixel ratio, fullscreen,
-the mouse's steering across leaving the canvas, the settings of the address, compression.
+browser's own keys left to it, a click that gives the canvas the keys and locks the pointer,
+the mouse steering only while locked or dragged, touch steering and flying and the buttons for
+the keys, the key list as the program reads the keys, the end and the failures shown in words,
+the loading's progress, a canvas that fits the viewport (the keys below it when it is narrow)
+with a drawing buffer at the device pixel ratio, fullscreen at the screen's aspect, the tab's
+title and the program's in the heading, the settings of the address, the benchmark's table and
+its renderer, compression.
 
     python3 tests/web/test_web.py [--site build-web] [--reference-binary build/varonel]
 
@@ -15,6 +19,7 @@ scripts/build-web.sh leaves it."""
 import argparse
 import csv
 import io
+import json
 import os
 import sys
 import unittest
@@ -54,6 +59,85 @@ PREVIEW_SQUARES = [(200, 200), (50, 200), (350, 200), (200, 50), (200, 350)]
 # sides stand at another angle (it spins with the clock): at most this share of each square's
 # pixels may be shadowed in one and lit in the other.
 SHADOW_OUTLINE_TOLERANCE = 0.01
+
+# The tab's title, which the program's window title does not replace.
+PAGE_TITLE = "Varonel \u2014 soft shadows from many lights"
+
+# Every key of the README's Controls table as the page lists it: the README's cell, the page's
+# key, and words its description has (in the order given, the directions as the program has
+# them: camera/Camera.cpp turns the view up on Page Down).
+KEY_LIST = [
+    ("mouse", "mouse", ["turn the view", "click", "drag"]),
+    ("left / right mouse button, Up / Down arrow", "mouse buttons, \u2191 \u2193",
+     ["forward / back", "left / right button"]),
+    ("Right / Left arrow", "\u2190 \u2192", ["turn left / right"]),
+    ("Page Down / Page Up", "PgDn PgUp", ["look up / down"]),
+    ("Home / End", "Home End", ["move up / down"]),
+    ("Insert / Delete", "Ins Del", ["move right / left"]),
+    ("Shift", "Shift", ["slower"]),
+    ("R", "R", ["start"]),
+    ("Space", "Space", ["next object"]),
+    ("A / D, S / W, E / X", "A D S W E X", ["\u2212x +x, \u2212y +y, \u2212z +z"]),
+    ("K", "K", ["hide / show"]),
+    ("C", "C", ["spinning on / off"]),
+    ("Y / B", "Y B", ["about x", "slower / faster"]),
+    ("G / J", "G J", ["about y", "slower / faster"]),
+    ("1 ... 9, 0", "1 \u2026 9, 0", ["shadow texture size"]),
+    ("+ / - on the numeric keypad", "keypad + \u2212", ["add / remove a light"]),
+    ("L", "L", ["lighting on / off"]),
+    ("Ctrl + L", "Ctrl+L", ["English / Slovak"]),
+    ("P", "P", ["wireframe"]),
+    ("T", "T", ["shadow textures"]),
+    ("V", "V", ["shadow technique"]),
+    ("H (hold)", "H (hold)", ["help panel"]),
+    ("F", "F", ["screenshot (a PNG download)"]),
+    ("F1", "F1", ["fullscreen on / off"]),
+    ("M", "M", ["take or release the pointer"]),
+    ("Escape", "Escape", ["end the program"]),
+]
+
+# The arrows and Page Up / Down against the way the picture moves: (key, axis, direction of the
+# room's move in the picture). Turning right moves the room to the left; looking up moves it down.
+TURN_KEYS = [("Right", "x", -1), ("Left", "x", +1), ("Page_Down", "y", +1), ("Page_Up", "y", -1)]
+
+
+def readme_controls():
+    """The first cells of the README's Controls table."""
+    with open(os.path.join(browser.ROOT, "README.md"), encoding="utf-8") as f:
+        text = f.read()
+    table = text.split("## Controls", 1)[1].split("\n## ", 1)[0]
+    return [row.split("|")[1].strip() for row in table.splitlines()
+            if row.startswith("| ") and not row.startswith("| key") and "---" not in row]
+
+
+def profile(data, width, height, axis):
+    """The mean brightness of each column (axis "x") or row ("y") below the statistics rows."""
+    rows = range(STATISTICS_ROWS, height)
+    if axis == "x":
+        return [sum(sum(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for y in rows[::2]) /
+                len(rows[::2]) for x in range(width)]
+    return [sum(sum(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(0, width, 2))
+            / (width // 2) for y in rows]
+
+
+def picture_move(before, after, axis, width=W, height=H, reach=200):
+    """How far the room moved in the picture from one shot to the other along the axis, in
+    pixels (right or down positive): the shift that lays the one's brightness profile best on
+    the other's."""
+    a, b = profile(before, width, height, axis), profile(after, width, height, axis)
+
+    def misfit(shift):
+        pairs = [(a[i - shift], b[i]) for i in range(max(0, shift), min(len(b), len(a) + shift))]
+        return sum(abs(p - q) for p, q in pairs) / len(pairs)
+
+    return min(range(-reach, reach + 1), key=misfit)
+
+
+def black_share(data):
+    """The share of the picture below the statistics rows that is black: outside the room,
+    beside its open front, which the camera leaves as it flies in."""
+    pixels = [data[i:i + 3] for i in range(STATISTICS_ROWS * W * 3, len(data), 3 * 7)]
+    return sum(1 for p in pixels if max(p) < 8) / len(pixels)
 
 
 def square_pixels(data, x, y):
@@ -140,7 +224,7 @@ class WebPage(PageTest):
                   for x in range(int(left) + 250, int(left) + 550)]
         self.assertGreater(mean(canvas), 40, "the page does not show the program's picture")
         text = self.text()
-        self.assertIn("Varonel", self.page.evaluate("document.title"))
+        self.assertEqual(self.page.evaluate("document.title"), PAGE_TITLE)
         for words in ("F1", "fullscreen", "wireframe", "screenshot (a PNG download)", "Escape"):
             self.assertIn(words, text)
         self.assertTrue(self.page.evaluate(
@@ -297,35 +381,88 @@ class WebPage(PageTest):
         self.assertEqual(name, "screen01.png")
         self.assertNoConsoleError()
 
-    def test_steering_starts_afresh_where_the_pointer_reenters(self):
+    def test_the_mouse_steers_only_while_locked_or_dragged(self):
         for key in NO_OBJECTS:
             self.page.hold(key)
-        box = self.page.evaluate("(function (r) { return [r.left, r.top, r.width, r.height]; })"
-                                 "(Module.canvas.getBoundingClientRect())")
-        left, top = box[0], box[1]
-
-        def move(x, y):
-            self.page.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
-
-        move(left + 300, top + 300)
-        move(left + 310, top + 300)
-        self.page.wait_frames(3)
-        _, before = self.page.screenshot()
-        # Out of the canvas at one step, in again far to the right and higher up.
-        move(left - 10, top + 300)
-        self.page.wait_frames(2)
-        move(left + 700, top + 200)
-        self.page.wait_frames(3)
-        _, after = self.page.screenshot()
+        left, top, _, _ = self.page.box("#canvas")
         start = STATISTICS_ROWS * W * 3
-        # The pointer came in from outside at the first move too: the room is still in view.
-        self.assertGreater(mean(region(before, 250, 500, 550, 590)), 25, "the floor is out of view")
-        self.assertTrue(after[start:] == before[start:], "the view turned by the way outside")
-        # The mouse still steers inside.
-        move(left + 760, top + 200)
-        self.page.wait_frames(3)
-        _, turned = self.page.screenshot()
-        self.assertFalse(turned[start:] == after[start:], "the mouse does not steer")
+
+        def shot():
+            self.page.wait_frames(3)
+            return self.page.screenshot()[1]
+
+        # Passing over the picture, in from outside, across it and out again: the view stays.
+        before = shot()
+        for x, y in [(left - 20, top + 300), (left + 300, top + 300), (left + 450, top + 200),
+                     (left + 700, top + 100), (left + 820, top + 100), (left + 100, top + 500)]:
+            self.page.mouse("mouseMoved", x, y)
+            self.page.wait_frames(1)
+        passed = shot()
+        self.assertTrue(passed[start:] == before[start:], "the view turned as the pointer passed")
+
+        # A drag with the middle button (the left and right ones fly) turns the view: to the
+        # right as the pointer goes right, the room moving left in the picture. It does not lock
+        # the pointer, and once the button is let go the pointer passes by again.
+        self.page.mouse("mousePressed", left + 100, top + 500, "middle", ("middle",))
+        for step in range(1, 5):
+            self.page.mouse("mouseMoved", left + 100 + 10 * step, top + 500, held=("middle",))
+            self.page.wait_frames(1)
+        self.page.mouse("mouseReleased", left + 140, top + 500, "middle")
+        dragged = shot()
+        self.assertLess(picture_move(passed, dragged, "x"), -20, "the drag did not turn right")
+        self.assertFalse(self.page.evaluate("!!document.pointerLockElement"), "a drag locked")
+        self.page.mouse("mouseMoved", left + 500, top + 300)
+        self.assertTrue(shot()[start:] == dragged[start:], "the view turned after the drag")
+
+        # A click locks the pointer; then the motion turns the view (down and to the left here).
+        self.page.click(left + 500, top + 300)
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10),
+            "the click did not lock the pointer")
+        clicked = shot()
+        for step in range(1, 5):
+            self.page.mouse("mouseMoved", left + 500 - 8 * step, top + 300 + 8 * step)
+            self.page.wait_frames(1)
+        locked = shot()
+        self.assertGreater(picture_move(clicked, locked, "x"), 10, "the view did not turn left")
+        self.assertLess(picture_move(clicked, locked, "y"), -10, "the view did not turn down")
+        # M gives the pointer back, and the motion passes by again; M takes it once more.
+        self.page.hold("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === null"), 10))
+        released = shot()
+        self.page.mouse("mouseMoved", left + 200, top + 200)
+        self.assertTrue(shot()[start:] == released[start:], "the view turned after M")
+        self.page.hold("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10),
+            "M did not take the pointer")
+        self.assertNoConsoleError()
+
+    def test_the_key_list_is_the_programs(self):
+        listed = self.page.evaluate(
+            "Array.from(document.querySelectorAll('#keys dt')).map(function (dt) {"
+            " return [dt.textContent, dt.nextElementSibling.textContent]; })")
+        listed = {key: words for key, words in listed}
+        self.assertEqual(set(readme_controls()) - {row for row, _, _ in KEY_LIST}, set(),
+                         "keys of the README's Controls that this table does not know")
+        for row, key, words in KEY_LIST:
+            self.assertIn(key, listed, f"{row} is not listed")
+            found = 0
+            for word in words:
+                found = listed[key].find(word, found)
+                self.assertGreaterEqual(found, 0, f"{key}: {listed[key]!r} lacks {word!r}")
+        self.assertEqual(len(listed), len(KEY_LIST), listed)
+
+        # The directions are the program's.
+        for key in NO_OBJECTS:
+            self.page.hold(key)
+        for key, axis, direction in TURN_KEYS:
+            _, before = self.page.screenshot()
+            self.page.hold(key, frames=6)
+            _, after = self.page.screenshot()
+            moved = picture_move(before, after, axis)
+            self.assertGreater(moved * direction, 5, f"{key}: the room moved {moved} along {axis}")
         self.assertNoConsoleError()
 
 
@@ -359,9 +496,8 @@ class PageAroundTheProgram(PageTest):
     def test_the_browser_keeps_its_keys(self):
         self.open()
         recorded_keys(self.page)
-        self.page.evaluate("Module.canvas.focus()")
         for name, modifiers in BROWSER_KEYS + PROGRAM_KEYS:
-            self.page.evaluate("Module.canvas.focus()")
+            self.page.click_on("#canvas")  # (Tab takes the focus away)
             self.press(name, modifiers)
         seen = prevented(self.page)
         self.assertEqual(len(seen), len(BROWSER_KEYS) + len(PROGRAM_KEYS), seen)
@@ -375,8 +511,10 @@ class PageAroundTheProgram(PageTest):
             lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10))
         self.page.wait_frames(3)
 
-        # Without the focus, nothing is cancelled, and the program does not see the key.
-        self.page.evaluate("Module.canvas.blur()")
+        # Without the focus (a click on the key list took it), nothing is cancelled, and the
+        # program does not see the key.
+        self.page.click_on("aside h2")
+        self.assertFalse(self.page.evaluate("document.activeElement === Module.canvas"))
         for name in ("space", "f", "Tab"):
             self.press(name)
         self.page.wait_frames(5)
@@ -384,8 +522,13 @@ class PageAroundTheProgram(PageTest):
         self.assertTrue(seen and all(not c for _, _, c in seen), seen)
         self.assertEqual(os.listdir(self.browser.downloads), [], "F reached the program")
 
-        # After the end, nothing is cancelled either: the end is shown with its button.
-        self.page.evaluate("Module.canvas.focus()")
+        # After the end, nothing is cancelled either: the end is shown with its button. (The
+        # click gave the canvas the keys and locked the pointer; M gives the pointer back, so
+        # that Escape reaches the program.)
+        self.page.click_on("#canvas")
+        self.press("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === null"), timeout=10))
         self.press("Escape")
         self.assertTrue(self.page.wait(lambda: "has ended" in self.text(), timeout=30),
                         self.text())
@@ -395,10 +538,13 @@ class PageAroundTheProgram(PageTest):
         text = self.text()
         for internal in ("SDL_Quit", "exit code", "Aborted"):
             self.assertNotIn(internal, text)
+        self.assertTrue(self.page.evaluate(
+            "document.activeElement === document.getElementById('restart')"))
         prevented(self.page)
-        self.page.evaluate("Module.canvas.focus()")
+        # The canvas lies under the end's message; Shift+Tab from the button reaches it.
+        self.press("Tab", browser.SHIFT)
+        self.assertTrue(self.page.evaluate("document.activeElement === Module.canvas"))
         for name in ("space", "F5", "Tab"):
-            self.page.evaluate("Module.canvas.focus()")
             self.press(name)
         seen = prevented(self.page)
         self.assertTrue(seen and all(not c for _, _, c in seen), seen)
@@ -407,18 +553,51 @@ class PageAroundTheProgram(PageTest):
         # The button starts the program again. The ended page still counts its old frames
         # until the reload replaces it, so it is marked as open() marks the page it leaves.
         self.page.evaluate("window.leftBehind = true")
-        self.page.evaluate("document.getElementById('restart').click()")
+        self.page.click_on("#restart")
         self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
                                        self.page.frames() >= 5, timeout=120))
         self.assertTrue(self.page.evaluate("document.getElementById('overlay').hidden"))
 
+    def test_a_click_on_the_canvas_gives_it_the_keys(self):
+        self.open()
+        self.page.click_on("aside h2")
+        self.page.hold("f")
+        self.page.wait_frames(5)
+        self.assertEqual(os.listdir(self.browser.downloads), [], "F reached the program")
+        self.page.click_on("#canvas")
+        self.assertTrue(self.page.evaluate("document.activeElement === Module.canvas"))
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10))
+        name, _ = self.page.screenshot()
+        self.assertEqual(name, "screen00.png")
+        # With the pointer given back (M), the keys still reach the program.
+        self.page.hold("m")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === null"), 10))
+        name, _ = self.page.screenshot()
+        self.assertEqual(name, "screen01.png")
+        self.assertNoConsoleError()
+
     def test_fullscreen_from_the_button_and_f1(self):
         self.open()
-        self.page.send("Runtime.evaluate", {
-            "expression": "document.getElementById('fullscreen').click()", "userGesture": True})
+        # A 16:10 screen: fullscreen, the picture fills it at its aspect, as a desktop window
+        # resized to it; back on the page, at the picture's 4:3.
+        self.page.set_viewport(1280, 800)
+        self.page.wait(lambda: self.page.evaluate("innerWidth") == 1280, timeout=10)
+        self.page.click_on("#fullscreen")
         self.assertTrue(self.page.wait(
             lambda: self.page.evaluate("document.fullscreenElement !== null"), timeout=10))
-        self.page.evaluate("Module.canvas.focus()")
+        self.assertTrue(self.page.wait(lambda: self.page.canvas_size() == (1280, 800), 10),
+                        self.page.canvas_size())
+        self.assertEqual(self.page.box("#canvas"), (0, 0, 1280, 800))
+        self.page.wait_frames(3)
+        _, shot = self.page.screenshot()
+        self.assertEqual(self.page.shot_size, (1280, 800))
+        for name, x0, y0, x1, y1 in [("ceiling", 500, 30, 780, 90), ("floor", 500, 720, 780, 790),
+                                     ("back wall", 560, 300, 720, 500)]:
+            pixels = [shot[(y * 1280 + x) * 3:(y * 1280 + x) * 3 + 3]
+                      for y in range(y0, y1, 3) for x in range(x0, x1, 3)]
+            self.assertGreater(mean(pixels), 25, f"the {name} is dark in fullscreen")
         self.page.key("F1", True)
         self.page.key("F1", False)
         self.assertTrue(self.page.wait(
@@ -434,15 +613,22 @@ class PageAroundTheProgram(PageTest):
         self.assertTrue(self.page.wait(
             lambda: self.page.evaluate("document.fullscreenElement === null"), timeout=10),
             "Escape did not leave fullscreen")
+        self.assertTrue(self.page.wait(lambda: abs(
+            self.page.canvas_size()[0] / self.page.canvas_size()[1] - 4 / 3) < 0.01, 10),
+            self.page.canvas_size())
         self.page.wait_frames(5)
         self.assertNotIn("has ended", self.text(), "Escape in fullscreen ended the program")
         self.assertNoConsoleError()
 
     def test_the_canvas_fits_the_viewport(self):
         self.open()
-        # (viewport width, height, device pixel ratio)
-        for width, height, ratio in [(640, 480, 1), (1600, 1200, 1), (900, 700, 2)]:
-            self.page.set_viewport(width, height, ratio)
+        # (viewport width, height, device pixel ratio, a phone's, where the key list goes):
+        # small and large windows, a high-density one, a phone upright and on its side, 4K.
+        for width, height, ratio, phone, keys in [
+                (640, 480, 1, False, "beside"), (1600, 1200, 1, False, "beside"),
+                (900, 700, 2, False, "beside"), (390, 844, 3, True, "below"),
+                (844, 390, 3, True, "beside"), (1920, 1080, 2, False, "beside")]:
+            self.page.set_viewport(width, height, ratio, phone)
             self.page.wait(lambda: self.page.evaluate("innerWidth") == width, timeout=10)
             self.page.wait_frames(3)
             layout = self.page.evaluate(
@@ -452,9 +638,18 @@ class PageAroundTheProgram(PageTest):
                 " right: r.right, bottom: r.bottom, cssWidth: r.width - 2, cssHeight: r.height - 2,"
                 " width: Module.canvas.width, height: Module.canvas.height,"
                 " stageWidth: s.clientWidth, stageHeight: s.clientHeight,"
+                " keys: document.querySelector('aside').getBoundingClientRect().toJSON(),"
                 " scrollWidth: d.scrollWidth, scrollHeight: d.scrollHeight,"
                 " innerWidth: innerWidth, innerHeight: innerHeight}; })()")
             where = f"viewport {width} x {height} at {ratio}: {layout}"
+            if keys == "below":
+                # The picture takes the width; the keys, below it, the rest of the height.
+                self.assertGreaterEqual(layout["cssWidth"], width - 4, where)
+                self.assertGreaterEqual(layout["keys"]["top"], layout["bottom"] - 1, where)
+                self.assertGreaterEqual(layout["keys"]["width"], width - 1, where)
+                self.assertGreater(layout["keys"]["height"], height / 4, where)
+            else:
+                self.assertGreaterEqual(layout["keys"]["left"], layout["right"] - 1, where)
             self.assertLessEqual(layout["scrollWidth"], layout["innerWidth"], where)
             self.assertLessEqual(layout["scrollHeight"], layout["innerHeight"], where)
             self.assertGreaterEqual(layout["left"], 0, where)
@@ -528,33 +723,236 @@ class PageAroundTheProgram(PageTest):
         self.assertNoConsoleError()
 
     def test_the_benchmark_shows_its_table_and_offers_its_rows(self):
-        self.open("?bench=1&frames=3&lights=0,2&size=16&csv=rows.csv", frames=0)
+        # A short window: the table's eleven rows do not fit, and scroll in their box.
+        self.page.set_viewport(640, 300)
+        lights = ",".join(str(n) for n in range(11))
+        self.open(f"?bench=1&frames=3&lights={lights}&size=16&csv=rows.csv", frames=0)
         self.assertEqual(self.page.evaluate("Module.arguments"),
-                         ["--bench", "--frames", "3", "--lights", "0,2", "--size", "16",
+                         ["--bench", "--frames", "3", "--lights", lights, "--size", "16",
                           "--csv", "rows.csv"])
         path = os.path.join(self.browser.downloads, "rows.csv")
         self.assertTrue(self.page.wait(lambda: os.path.exists(path) and
                                        self.page.evaluate("!!document.getElementById('benchmark')"),
-                                       timeout=180), self.page.console)
+                                       timeout=300), self.page.console)
         with open(path) as f:
             rows = list(csv.reader(io.StringIO(f.read())))
         self.assertEqual(rows[0][:7], ["platform", "renderer", "threads", "technique", "lights",
                                        "size", "frames"])
         self.assertEqual([(r[0], r[3], r[4], r[5], r[6]) for r in rows[1:]],
-                         [("browser", "textures", "0", "16", "3"),
-                          ("browser", "textures", "2", "16", "3")])
+                         [("browser", "textures", str(n), "16", "3") for n in range(11)])
         for r in rows[1:]:
             self.assertTrue(0 < float(r[7]) <= float(r[8]) <= float(r[9]), r)
+        # The renderer is the browser's own name for it, as WEBGL_debug_renderer_info gives it.
+        renderer = self.page.evaluate(
+            "(function () { var gl = document.createElement('canvas').getContext('webgl');"
+            " var info = gl.getExtension('WEBGL_debug_renderer_info');"
+            " return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : null; })()")
+        self.assertTrue(renderer, "this Chromium does not tell its renderer")
+        self.assertEqual({r[1] for r in rows[1:]}, {renderer})
+        self.assertNotEqual(renderer, "WebKit WebGL")
+
         shown = self.page.evaluate("Array.from(document.querySelectorAll('#benchmark tr'))"
                                    ".map(r => Array.from(r.cells).map(c => c.textContent))")
         self.assertEqual(shown, rows)
         self.assertIn("The benchmark has ended", self.text())
+        # The table's box lies in the picture's place with the button below it, and scrolls; the
+        # page does not.
+        stage, table = self.page.box("#stage"), self.page.box("#results")
+        restart = self.page.box("#restart")
+        self.assertGreaterEqual(table[1], stage[1])
+        self.assertLessEqual(restart[1] + restart[3], stage[1] + stage[3] + 0.5)
+        self.assertLessEqual(table[1] + table[3], restart[1])
+        self.assertLessEqual(self.page.evaluate("document.documentElement.scrollHeight"), 300)
+        self.assertGreater(self.page.evaluate(
+            "document.getElementById('results').scrollHeight -"
+            " document.getElementById('results').clientHeight"), 0, "the rows all fit")
+        x, y = self.page.centre("#results")
+        self.page.send("Input.dispatchMouseEvent",
+                       {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 120})
+        self.assertTrue(self.page.wait(lambda: self.page.evaluate(
+            "document.getElementById('results').scrollTop") > 0, 10), "the table does not scroll")
+        self.assertNoConsoleError()
+
+    def test_the_tab_keeps_the_pages_title(self):
+        # The titles the program gives its window, as the page is told them.
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.titlesSeen = [];
+            Object.defineProperty(window, 'Module', {configurable: true,
+              get: function () { return window.moduleSeen; },
+              set: function (module) {
+                var told = module.onTitle;
+                if (told && !told.watched) {
+                  module.onTitle = function (text) { titlesSeen.push(text); told(text); };
+                  module.onTitle.watched = true;
+                }
+                window.moduleSeen = module;
+              }});"""})
+        self.open()
+        self.assertEqual(self.page.evaluate("titlesSeen"), ["Varonel"])
+        self.assertEqual(self.page.evaluate("document.title"), PAGE_TITLE)
+        self.assertEqual(self.page.evaluate("document.getElementById('heading').textContent"),
+                         "Varonel")
         self.assertNoConsoleError()
 
     def test_files_are_sent_compressed(self):
         self.open()
         for name in ("index.html", "varonel.js", "varonel.wasm", "varonel.data"):
             self.assertIn(name, self.server.compressed_sent)
+
+
+class TouchScreen(PageTest):
+    """The page on a touch screen, the drawing buffer at 800 x 600."""
+
+    def setUp(self):
+        super().setUp()
+        self.open()
+        self.page.fit_canvas(W, H)
+        self.page.enable_touch()
+
+    def tap(self, selector, frames=3):
+        x, y = self.page.centre(selector)
+        self.page.touch("touchStart", [(x, y)])
+        self.page.wait_frames(frames)
+        self.page.touch("touchEnd", [])
+        self.page.wait_frames(2)
+
+    def test_one_finger_looks_and_two_fly(self):
+        for key in NO_OBJECTS:
+            self.page.hold(key)
+        x, y = self.page.centre("#canvas")
+        start = STATISTICS_ROWS * W * 3
+        _, before = self.page.screenshot()
+
+        # A finger held still: no flight, no turn (the touch is not a mouse button).
+        self.page.touch("touchStart", [(x, y)])
+        self.page.wait_frames(6)
+        _, still = self.page.screenshot()
+        self.assertTrue(still[start:] == before[start:], "a finger held still moved the view")
+
+        # Dragged 100 pixels right, then down: the room follows the finger.
+        for axis, (dx, dy) in [("x", (1, 0)), ("y", (0, 1))]:
+            _, was = self.page.screenshot()
+            for step in range(1, 11):
+                self.page.touch("touchMove", [(x + 10 * step * dx, y + 10 * step * dy)])
+                self.page.wait_frames(1)
+            _, now = self.page.screenshot()
+            moved = picture_move(was, now, axis)
+            self.assertTrue(50 < moved < 160, f"a drag of 100 pixels moved the room {moved} "
+                            f"pixels along {axis}")
+            x, y = x + 100 * dx, y + 100 * dy
+        self.page.touch("touchEnd", [])
+        self.page.hold("r")  # the camera back at the start
+
+        # Two fingers moved up fly forward, into the room, until they are lifted; moved down,
+        # back out of it.
+        _, start_pose = self.page.screenshot()
+        x, y = self.page.centre("#canvas")
+        previous = start_pose
+        for direction, name in [(-1, "forward"), (1, "back")]:
+            self.page.touch("touchStart", [(x - 60, y), (x + 60, y)])
+            for step in range(1, 7):
+                self.page.touch("touchMove", [(x - 60, y + 10 * step * direction),
+                                              (x + 60, y + 10 * step * direction)])
+            self.page.wait_frames(15)
+            self.page.touch("touchEnd", [])
+            self.page.wait_frames(2)
+            _, flown = self.page.screenshot()
+            _, later = self.page.screenshot()
+            self.assertTrue(later[start:] == flown[start:], f"still flying {name} after the lift")
+            if direction < 0:
+                self.assertLess(black_share(flown), black_share(previous) - 0.02,
+                                "two fingers moved up did not fly forward")
+            else:
+                self.assertGreater(black_share(flown), black_share(previous) + 0.02,
+                                   "two fingers moved down did not fly back")
+            previous = flown
+        self.assertNoConsoleError()
+
+    def test_the_buttons_are_the_keys(self):
+        self.assertTrue(self.page.evaluate(
+            "Array.from(document.querySelectorAll('#touch-keys button'))"
+            ".every(function (b) { return b.getBoundingClientRect().width >= 30; })"),
+            "the buttons are not shown")
+        self.assertEqual(self.page.evaluate(
+            "Array.from(document.querySelectorAll('#touch-keys button'))"
+            ".map(function (b) { return b.textContent; })"),
+            ["F", "T", "P", "V", "H", "+", "\u2212"])
+
+        def button(label):
+            index = ["F", "T", "P", "V", "H", "+", "-"].index(label) + 1
+            return f"#touch-keys button:nth-child({index})"
+
+        def row2(shot):
+            return [min(p) >= 250 for p in region(shot, 0, 32, 120, 48)]
+
+        self.page.hold("c")  # the objects still, their shadows the same from shot to shot
+        _, plain = self.page.screenshot()
+
+        # F: a screenshot arrives.
+        before = set(os.listdir(self.browser.downloads))
+        self.tap(button("F"))
+        self.assertTrue(self.page.wait(
+            lambda: any(n.endswith(".png") for n in set(os.listdir(self.browser.downloads)) - before),
+            30), "F's button took no screenshot")
+
+        # T: the preview, and T again takes it away.
+        self.tap(button("T"))
+        _, preview = self.page.screenshot()
+        for x, y in PREVIEW_SQUARES:
+            square = square_pixels(preview, x, y)
+            grey = sum(1 for p in square if max(p) - min(p) <= 3)
+            self.assertGreater(grey / len(square), 0.9, f"square at {x}, {y}: no preview")
+        self.tap(button("T"))
+        _, back = self.page.screenshot()
+        square = square_pixels(back, *PREVIEW_SQUARES[0])
+        self.assertLess(sum(1 for p in square if max(p) - min(p) <= 3) / len(square), 0.9,
+                        "T's button left the preview on")
+
+        # + and -: a light more in row 2, and as before.
+        self.tap(button("+"))
+        _, three = self.page.screenshot()
+        self.tap(button("-"))
+        _, two = self.page.screenshot()
+        self.assertNotEqual(row2(three), row2(plain), "+ left row 2 as it was")
+        self.assertEqual(row2(two), row2(plain), "- did not undo +")
+
+        # P: wireframe, the shadows in the preview outlines of the objects' faces; again, filled.
+        def shadow_pixels():
+            _, shot = self.page.screenshot()
+            return sum(sum(shadowed(square_pixels(shot, x, y))) for x, y in PREVIEW_SQUARES)
+
+        self.tap(button("T"))
+        filled = shadow_pixels()
+        self.tap(button("P"))
+        outlined = shadow_pixels()
+        self.tap(button("P"))
+        again = shadow_pixels()
+        self.tap(button("T"))
+        self.assertLess(outlined, 0.7 * filled, "P's button did not outline the shadows")
+        self.assertAlmostEqual(again, filled, delta=0.02 * filled,
+                               msg="P's button again did not fill them")
+
+        # H: the help panel while the button is held, not after.
+        x, y = self.page.centre(button("H"))
+        self.page.touch("touchStart", [(x, y)])
+        self.page.wait_frames(3)
+        _, helped = self.page.screenshot()
+        self.page.touch("touchEnd", [])
+        self.page.wait_frames(3)
+        _, after = self.page.screenshot()
+        # (The panel darkens the picture behind its lines.)
+        behind = (100, 150, 700, 450)
+        self.assertLess(mean(region(helped, *behind)), 0.75 * mean(region(plain, *behind)),
+                        "H's button showed no help")
+        self.assertGreater(mean(region(after, *behind)), 0.9 * mean(region(plain, *behind)),
+                           "the help stayed after H's button was let go")
+
+        # V: the one line that the cube maps are not available here.
+        self.tap(button("V"))
+        self.assertTrue(self.page.wait(lambda: any(
+            text.startswith("cube maps are not available: ") for _, text in self.page.errors()),
+            20), self.page.console)
+        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
 
 
 class PageWithoutWebGl(PageTest):
