@@ -23,11 +23,22 @@ bool videoInitialised = false;
 bool pixelFormatFilled = false;
 platform::PixelFormat pixelFormat;  // filled by the first creation, reused afterwards
 
-void Error(const char* text, MessageIcon icon = MessageIcon::Warning) {
-    platform::ShowMessage(text, "ERROR", MessageButtons::Ok, icon);
+bool English() { return englishText == TextLanguage::English; }
+
+// A box in the language of the texts: Slovak as the program has always said it, or English.
+void Error(const char* slovak, const char* english, MessageIcon icon = MessageIcon::Warning) {
+    platform::ShowMessage(English() ? english : slovak, "ERROR", MessageButtons::Ok, icon);
 }
 
-const char* const DisplayModeCaption = "Chyba pri inicializacii grafickeho rezimu";
+// One text in the language of the texts.
+struct Text {
+    const char* slovak;
+    const char* english;
+    const char* Said() const { return English() ? english : slovak; }
+};
+
+const Text DisplayModeCaption = {"Chyba pri inicializacii grafickeho rezimu",
+                                 "The graphics mode cannot be set"};
 
 // The message for a refused display mode, or none for results without one of their own.
 const char* DisplayChangeText(platform::DisplayChange result) {
@@ -46,27 +57,39 @@ const char* DisplayChangeText(platform::DisplayChange result) {
 }
 
 // The message for a step of opening the window and its GL context.
-const char* OpenFailureText(platform::GlWindowStep step) {
+Text OpenFailureText(platform::GlWindowStep step) {
     using platform::GlWindowStep;
     switch (step) {
-        case GlWindowStep::GetDeviceContext: return "Nejde vytvorit GL Device Context.";
-        case GlWindowStep::ChoosePixelFormat: return "Nejde n\xe1jst PixelFormat.";
-        case GlWindowStep::SetPixelFormat: return "Nejde nastavit PixelFormat.";
-        case GlWindowStep::CreateContext: return "Nejde vytvorit GL Rendering Context.";
-        case GlWindowStep::MakeCurrent: return "Nejde aktivovat GL Rendering Context.";
+        case GlWindowStep::GetDeviceContext:
+            return {"Nejde vytvorit GL Device Context.",
+                    "The window's device context for OpenGL cannot be made."};
+        case GlWindowStep::ChoosePixelFormat:
+            return {"Nejde n\xe1jst PixelFormat.",
+                    "The display offers no pixel format the program can draw with (OpenGL "
+                    "with a depth buffer)."};
+        case GlWindowStep::SetPixelFormat:
+            return {"Nejde nastavit PixelFormat.", "The window's pixel format cannot be set."};
+        case GlWindowStep::CreateContext:
+            return {"Nejde vytvorit GL Rendering Context.",
+                    "No OpenGL context can be made: is an OpenGL driver installed?"};
+        case GlWindowStep::MakeCurrent:
+            return {"Nejde aktivovat GL Rendering Context.",
+                    "The OpenGL context cannot be made current."};
         case GlWindowStep::CreateWindow:
-        default: return "Chyba pri tvorbe okna.";
+        default: return {"Chyba pri tvorbe okna.", "The window cannot be made."};
     }
 }
 
 // The message for a step of closing them.
-const char* CloseFailureText(platform::GlWindowStep step) {
+Text CloseFailureText(platform::GlWindowStep step) {
     using platform::GlWindowStep;
     switch (step) {
-        case GlWindowStep::ReleaseCurrent: return "DC a RC chyba.";
-        case GlWindowStep::DeleteContext: return "Chyba: Delete Rendering Context.";
+        case GlWindowStep::ReleaseCurrent:
+            return {"DC a RC chyba.", "The OpenGL context cannot be released."};
+        case GlWindowStep::DeleteContext:
+            return {"Chyba: Delete Rendering Context.", "The OpenGL context cannot be deleted."};
         case GlWindowStep::DestroyWindow:
-        default: return "Chyba: hWnd.";
+        default: return {"Chyba: hWnd.", "The window cannot be closed."};
     }
 }
 
@@ -101,7 +124,8 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
     KeepWithinDrawableBound(width, height, platform::MaxClientSide, platform::MaxClientSide);
 
     if (!platform::VideoInit()) {
-        Error("Chyba pri registracii triedy okna.");
+        Error("Chyba pri registracii triedy okna.",
+              "No display can be opened: start Varonel on a desktop (or set DISPLAY).");
         return false;
     }
     videoInitialised = true;
@@ -115,9 +139,9 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
             platform::ChangeDisplayMode(width, height, colorDepth);
         if (result != platform::DisplayChange::Successful && !TakeDesktopMode(width, height)) {
             if (const char* text = DisplayChangeText(result))
-                platform::ShowMessage(text, DisplayModeCaption, MessageButtons::Ok,
+                platform::ShowMessage(text, DisplayModeCaption.Said(), MessageButtons::Ok,
                                       MessageIcon::Error);
-            const bool english = englishText == TextLanguage::English;
+            const bool english = English();
             const platform::MessageAnswer answer = platform::ShowMessage(
                 english ? "The graphics mode cannot be set. Would you like to continue in a window?"
                         : "Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?",
@@ -125,7 +149,7 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
             if (answer == platform::MessageAnswer::Yes) {
                 fullscreen = 0;
             } else {
-                Error("Program se uzavrie.", MessageIcon::Error);
+                Error("Program se uzavrie.", "The program will close.", MessageIcon::Error);
                 return false;
             }
         }
@@ -148,7 +172,8 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
     renderingContext = gl.context;
     if (failed != platform::GlWindowStep::None) {
         DestroyRenderWindow();
-        Error(OpenFailureText(failed));
+        const Text text = OpenFailureText(failed);
+        Error(text.slovak, text.english);
         return false;
     }
 
@@ -165,7 +190,7 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
     if (!platform::ShowWindow(windowHandle)) {
         // The fullscreen mode was refused only as the window appeared.
         DestroyRenderWindow();
-        Error("Chyba pri tvorbe okna.");
+        Error("Chyba pri tvorbe okna.", "The window cannot be shown in fullscreen.");
         return false;
     }
     // Shown with the focus, the window takes the mouse for steering.
@@ -186,9 +211,8 @@ bool CreateRenderWindow(const char* title, std::int32_t width, std::int32_t heig
     DestroyRenderWindow();
     // A file that could not be used has named itself in a box already.
     if (!scene || !loadErrorTold)
-        Error(englishText == TextLanguage::English
-                  ? "The scene could not be created: the program ran out of memory."
-                  : "Chyba pri vytvarani sceny.");
+        Error("Chyba pri vytvarani sceny.",
+              "The scene could not be created: the program ran out of memory.");
     return false;
 }
 
@@ -199,7 +223,7 @@ void DestroyRenderWindow() {
     // window is destroyed; each failure is told as it happens.
     platform::GlWindow gl{windowHandle, deviceContext, renderingContext};
     platform::CloseGlWindow(gl, [](platform::GlWindowStep step) {
-        platform::ShowMessage(CloseFailureText(step), "ERROR", platform::MessageButtons::Ok,
+        platform::ShowMessage(CloseFailureText(step).Said(), "ERROR", platform::MessageButtons::Ok,
                               MessageIcon::Information);
     });
     windowHandle = gl.window;

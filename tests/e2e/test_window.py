@@ -92,7 +92,8 @@ class NoDisplay(DemoTestCase):
         text = demo.stderr()
         self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", text)
         self.assertIn("No display", text)
-        self.assertIn("ERROR: Chyba pri registracii triedy okna.", text)
+        self.assertIn("ERROR: No display can be opened: start Varonel on a desktop (or set "
+                      "DISPLAY).", text)
         # Two boxes could not be shown; that is said once.
         self.assertEqual(sum(line.startswith(NO_BOXES) for line in text.splitlines()), 1, text)
         self.assertEqual(proc.returncode, 1)
@@ -286,7 +287,8 @@ class FullscreenAtTheScreensMode(DemoTestCase):
                         demo.geometry(wid))
         demo.focus(wid)
         self.assertTrue(demo.wait_frames(10), f"no frames in fullscreen: {demo.stderr()}")
-        for line in (MODE_REFUSED, GO_ON_IN_WINDOW, "Program se uzavrie."):
+        for line in (MODE_REFUSED, GO_ON_IN_WINDOW, "Program se uzavrie.", "The graphics mode",
+                     "The program will close."):
             self.assertNotIn(line, demo.stderr())
         self.assertEqual([t for w, t in demo.top_windows() if t and demo.is_viewable(w)],
                          ["Varonel"], "a box is up")

@@ -52,6 +52,8 @@ protected:
 
 const char* const RefusedMode =
     "Chyba pri inicializacii grafickeho rezimu: The graphics mode is not supported.";
+const char* const EnglishRefusedMode =
+    "The graphics mode cannot be set: The graphics mode is not supported.";
 const char* const Question =
     "Chyba: Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?";
 
@@ -109,6 +111,7 @@ struct RefusalCase {
 const char* const EnglishQuestion =
     "Error: The graphics mode cannot be set. Would you like to continue in a window?";
 const char* const ClosingMessage = "ERROR: Program se uzavrie.";
+const char* const EnglishClosingMessage = "ERROR: The program will close.";
 
 class RefusedDisplay : public RenderWindowTest,
                        public ::testing::WithParamInterface<RefusalCase> {
@@ -165,16 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedDisplay,
     ::testing::Values(
         RefusalCase{"EnglishYesGoesOnInAWindow", platform::DisplayChange::BadMode,
-                    TextLanguage::English, MessageAnswer::Yes, {RefusedMode, EnglishQuestion}},
+                    TextLanguage::English, MessageAnswer::Yes, {EnglishRefusedMode, EnglishQuestion}},
         RefusalCase{"EnglishNoEndsWithoutAWindow", platform::DisplayChange::BadMode,
                     TextLanguage::English, MessageAnswer::No,
-                    {RefusedMode, EnglishQuestion, ClosingMessage}},
+                    {EnglishRefusedMode, EnglishQuestion, EnglishClosingMessage}},
         RefusalCase{"SlovakAsksInSlovak", platform::DisplayChange::BadMode,
                     TextLanguage::Slovak, MessageAnswer::No,
                     {RefusedMode, Question, ClosingMessage}},
         RefusalCase{"ResultWithoutAMessageOfItsOwnAsksOnly", platform::DisplayChange::NotUpdated,
                     TextLanguage::English, MessageAnswer::No,
-                    {EnglishQuestion, ClosingMessage}}),
+                    {EnglishQuestion, EnglishClosingMessage}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 // A data file that cannot be used names itself in one box, and the window adds none.
