@@ -117,6 +117,19 @@ class Frame(DemoTestCase):
         for f in demo.files(r"screen\d\d\.raw"):
             self.assertEqual(os.path.getsize(os.path.join(demo.dir, f)), W * H * 3)
 
+    def test_a_screenshot_is_told_on_the_line_under_the_statistics(self):
+        demo, wid = self.start()
+        line = lambda shot: region(shot, 0, 48, 220, 64)  # row 3: "saved screen00.png"
+        _, first = self.shot(demo)
+        # The next shot, taken at once, shows what the frames after the first one say, where
+        # the first showed nothing, or what the window's start said (the pointer's capture).
+        _, second = self.shot(demo)
+        self.assertGreater(bright_count(line(second)), 20, "no line under the statistics")
+        changed = sum(1 for a, b in zip(line(first), line(second)) if a != b)
+        self.assertGreater(changed, 20, "the line does not tell the screenshot")
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
     def test_quick_taps_at_a_slow_frame_each_take_a_screenshot(self):
         # One rasteriser thread, ten lights and 512 texels make the frame slow; each tap's
         # press and release then arrive between two frames, and each must still act once.
