@@ -231,6 +231,9 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         }
     }
     std::fputs(BenchmarkHeader().c_str(), out);
+    // What a person reads goes where the rows do not: standard output when they go to a file
+    // (in the browser, always: the page shows it), else standard error.
+    std::FILE* const told = out == stdout ? stderr : stdout;
     std::fflush(out);
 
     // The camera at its start pose, the mouse left out; the spin stepped by hand.
@@ -312,14 +315,14 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         std::fputs(BenchmarkRowText(row).c_str(), out);
         std::fflush(out);
         done.push_back(row);
-        std::fputs(BenchmarkProgressLine(number, count, row).c_str(), stderr);
-        std::fflush(stderr);
+        std::fputs(BenchmarkProgressLine(number, count, row).c_str(), told);
+        std::fflush(told);
     }
     platform::SetCursorSource({});
     platform::SetWindowTitle(windowHandle, "Varonel");
     if (!done.empty()) {
-        std::fputs(BenchmarkTable(done).c_str(), stderr);
-        std::fflush(stderr);
+        std::fputs(BenchmarkTable(done).c_str(), told);
+        std::fflush(told);
     }
 
     const bool written = !std::ferror(out);

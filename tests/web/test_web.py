@@ -50,7 +50,7 @@ NO_OBJECTS = ["k"] + ["space", "k"] * 6
 # otherwise, so a channel may differ by this much, and by this much on average.
 ROOM_TOLERANCE = 3
 ROOM_MEAN_TOLERANCE = 0.5
-STATISTICS_ROWS = 48
+STATISTICS_ROWS = 64  # the statistics and the line under them ("saved ...", the pointer)
 
 # The preview's five squares of 150 pixels (x, y of the lower left corner, y from the bottom).
 PREVIEW_SQUARES = [(200, 200), (50, 200), (350, 200), (200, 50), (200, 350)]
