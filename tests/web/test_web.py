@@ -526,6 +526,9 @@ class PageAroundTheProgram(PageTest):
         # click gave the canvas the keys and locked the pointer; M gives the pointer back, so
         # that Escape reaches the program.)
         self.page.click_on("#canvas")
+        self.assertTrue(self.page.wait(
+            lambda: self.page.evaluate("document.pointerLockElement === Module.canvas"), 10),
+            "the click did not lock the pointer")
         self.press("m")
         self.assertTrue(self.page.wait(
             lambda: self.page.evaluate("document.pointerLockElement === null"), timeout=10))
@@ -538,8 +541,7 @@ class PageAroundTheProgram(PageTest):
         text = self.text()
         for internal in ("SDL_Quit", "exit code", "Aborted"):
             self.assertNotIn(internal, text)
-        self.assertTrue(self.page.evaluate(
-            "document.activeElement === document.getElementById('restart')"))
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "restart")
         prevented(self.page)
         # The canvas lies under the end's message; Shift+Tab from the button reaches it.
         self.press("Tab", browser.SHIFT)
