@@ -231,9 +231,13 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         }
     }
     std::fputs(BenchmarkHeader().c_str(), out);
-    // What a person reads goes where the rows do not: standard output when they go to a file
-    // (in the browser, always: the page shows it), else standard error.
-    std::FILE* const told = out == stdout ? stderr : stdout;
+    // What a person reads as the cells run: standard error, beside the rows; in the browser,
+    // standard output, which the page shows (its console is for errors).
+#ifdef __EMSCRIPTEN__
+    std::FILE* const told = stdout;
+#else
+    std::FILE* const told = stderr;
+#endif
     std::fflush(out);
 
     // The camera at its start pose, the mouse left out; the spin stepped by hand.

@@ -55,9 +55,9 @@ std::string BenchmarkTitle(int number, int count, const BenchmarkCell& cell);
 
 // Runs every cell in the scene of the open render window and writes the rows to the CSV file
 // (standard output without one; in the browser, varonel-bench.csv by default, offered as a
-// download); a progress line for each cell and, at the end, the table go to standard output
-// when the rows go to a file, else to standard error; the window's title names the cell that
-// runs. A technique the context lacks is said once on standard error and its cells are
+// download); a progress line for each cell and, at the end, the table go to standard error
+// (in the browser to standard output, which the page shows); the window's title names the
+// cell that runs. A technique the context lacks is said once on standard error and its cells are
 // left out. Returns the exit code: 0, also when the window is closed or the program told to
 // end before the last cell (the rows so far are written); 1 when the rows cannot be written.
 int RunBenchmark(Scene& scene, const CommandLine& commandLine);

@@ -103,10 +103,8 @@ class BenchmarkMode(DemoTestCase):
         with open(os.path.join(demo.dir, "rows.csv")) as f:
             self.check_rows(f.read(), cells, 5)
         self.assertNotIn("Start FullScreen?", demo.stderr())
-        # On standard output, as the rows go to the file: a progress line a cell, in order, then
-        # the table with a row a cell.
-        with open(demo.stdout_path) as f:
-            err = f.read()
+        # A progress line a cell, in order, then the table with a row a cell.
+        err = demo.stderr()
         progress = [line for line in err.splitlines() if line.startswith("cell ")]
         self.assertEqual([line.split(":")[1].strip() for line in progress],
                          [f"{t}, {n} light{'s' if n != '1' else ''}, S = {s}" for t, n, s in cells],
