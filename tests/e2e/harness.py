@@ -378,16 +378,23 @@ class Demo:
         # viewable; the X window itself stays listed for a while.
         helpers = set(self.children())
 
+        def box_shown():
+            return (wid, title) in self.top_windows() and self.is_viewable(wid)
+
         def gone():
             if helpers:
                 return not helpers & set(self.children())
-            return (wid, title) not in self.top_windows() or not self.is_viewable(wid)
+            return not box_shown()
 
         for _ in range(3):
             self.x("xdotool", "windowfocus", "--sync", str(wid))
             self.x("xdotool", "key", key)
             if wait_until(gone, timeout=5):
                 return True
+            # A box whose window has gone took the key, though its helper is slow to end (a
+            # busy machine): the key must not be pressed again, or the program's window gets it.
+            if not box_shown():
+                return wait_until(gone, timeout=30)
         return False
 
     def focus(self, wid):
