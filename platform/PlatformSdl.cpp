@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "platform/Backend.h"
 #include "platform/MessageQueue.h"
@@ -156,19 +157,26 @@ bool VideoInit() {
     // no demo, unless such a driver was asked for by name. With DISPLAY set, a connection that
     // fails now and then on a loaded X server is tried again.
     const bool namedDriver = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    const int attempts = SDL_getenv("DISPLAY") != nullptr ? 3 : 1;
+    const bool xDisplay = SDL_getenv("DISPLAY") != nullptr;
+    // With an X display named, X is the driver: a connection that fails is tried again, not
+    // handed to the drivers after it (which would fail too, each with a line of its own).
+    if (xDisplay && !namedDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const int attempts = xDisplay ? 3 : 1;
+    // Said once, when the last attempt has failed too: an attempt that a later one mends is
+    // no news for the user.
+    std::string why;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (attempt > 1) SDL_Delay(250);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "No display: %s\n", SDL_GetError());
+            why = SDL_GetError();
             continue;
         }
         const char* driver = SDL_GetCurrentVideoDriver();
         const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
                                           SDL_strcmp(driver, "dummy") == 0);
         if (invisible && !namedDriver) {
-            std::fprintf(stderr, "No display: only the '%s' video driver is available "
-                                 "(is DISPLAY set?)\n", driver);
+            why = std::string("only the '") + driver +
+                  "' video driver is available (is DISPLAY set?)";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             continue;
         }
@@ -177,6 +185,7 @@ bool VideoInit() {
         ReadDesktopMode();
         return true;
     }
+    std::fprintf(stderr, "No display: %s\n", why.c_str());
     return false;
 }
 
