@@ -54,5 +54,8 @@ struct SceneData {
 
 // One room surface as a textured quad, its texture covering it once: the room's drawing, its
 // shadows' multiply and the cube maps' room pass send these same vertices, so that exactly the
-// same pixels pass the depth test.
+// same pixels pass the depth test. Sent as two triangles split along c1 - c3, as Mesa splits
+// the quad in the fixed-function pipeline: a quad's split is the driver's to choose and may
+// change with the pipeline's state, and where the four lit vertex colours are not in one
+// plane the interpolated colour depends on it.
 void DrawSurface(const Quad& surface);

@@ -16,10 +16,14 @@ void Vertex(Vec3 p) { glVertex3f(p.x, p.y, p.z); }
 }  // namespace
 
 void DrawSurface(const Quad& surface) {
-    glBegin(GL_QUADS);
+    glBegin(GL_TRIANGLES);
     glNormal3f(surface.normal.x, surface.normal.y, surface.normal.z);
     glTexCoord2f(0, 0);
     Vertex(surface.c0);
+    glTexCoord2f(1, 0);
+    Vertex(surface.c1);
+    glTexCoord2f(0, 1);
+    Vertex(surface.c3);
     glTexCoord2f(1, 0);
     Vertex(surface.c1);
     glTexCoord2f(1, 1);
