@@ -65,11 +65,14 @@ enum class Variant {
     CubeMapsPcf,    // ... with CubeMapsPcf
     CubeMapsFirst,  // the cube maps as first written (CubeMapPeer), with the controls and overlay
     ProgramHelp,    // the program's frame with H held: the help panel over it
+    TwoPass,        // the program's frame with the room and its shadows in two passes
+    FillFloor,      // one mipmapped, textured quad over the window, nothing else
 };
-constexpr int VariantCount = 8;
+constexpr int VariantCount = 10;
 constexpr const char* VariantNames[VariantCount] = {
     "program",   "reference",     "no_shadow",       "arrays",
-    "cube_maps", "cube_maps_pcf", "cube_maps_first", "program_help"};
+    "cube_maps", "cube_maps_pcf", "cube_maps_first", "program_help",
+    "program_two_pass", "fill_floor"};
 constexpr int V(Variant v) { return static_cast<int>(v); }
 
 struct Options {
@@ -81,6 +84,7 @@ struct Options {
     std::string picture;  // write the still frame's picture and shadow textures here
     TechniqueId technique = RoomTexturesTechnique;  // the picture's (--technique)
     bool wireframe = false;                         // the picture's (--wireframe)
+    bool twoPass = false;  // the room and its shadows in two passes throughout (--two-pass)
     std::string csv;      // write every row of the table here as CSV
 };
 
@@ -99,9 +103,11 @@ void Usage() {
                  "usage: varonel_bench [--quick] [--csv FILE]\n"
                  "       varonel_bench --frames N [--lights N] [--size S] "
                  "[--variant program|reference|no_shadow|arrays|cube_maps|cube_maps_pcf|"
-                 "cube_maps_first|program_help]\n"
+                 "cube_maps_first|program_help|program_two_pass|fill_floor]\n"
                  "       varonel_bench --picture FILE [--lights N] [--size S] [--technique NAME] "
-                 "[--wireframe]\n");
+                 "[--wireframe]\n"
+                 "--two-pass: the program draws the room and its shadows in two passes, as on a "
+                 "context without shaders\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -124,6 +130,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.technique = *technique;
         } else if (arg == "--wireframe") {
             options.wireframe = true;
+        } else if (arg == "--two-pass") {
+            options.twoPass = true;
         } else if (arg == "--csv" && hasValue) {
             options.csv = argv[++i];
         } else if (arg == "--variant" && hasValue) {
@@ -202,6 +210,55 @@ void FrameWithTechnique(Scene& scene, TechniqueId technique) {
     scene.DrawViews(input, {&view, 1}, *scene.casters);
 }
 
+// The program's frame with the room's shadows multiplied in a pass of their own.
+void FrameInTwoPasses(Scene& scene) {
+    RoomTextures& room = *scene.roomTextures;
+    const bool onePass = room.onePass;
+    room.onePass = false;
+    scene.DrawFrame();
+    room.onePass = onePass;
+}
+
+// What one full pass over the window costs: the wall's texture, mipmapped, on one quad that
+// covers the window, at about the room's scale (the back wall fills a third of the view's
+// width), with nothing else drawn: no clear, no depth test, no lighting.
+void FillFloorFrame(const Scene& scene) {
+    glViewport(0, 0, scene.viewWidth, scene.viewHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, scene.wallTexture);
+    glBegin(GL_TRIANGLES);
+    const float s = 3, t = 3;
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(s, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(0, t);
+    glVertex2f(0, 1);
+    glTexCoord2f(s, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(s, t);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, t);
+    glVertex2f(0, 1);
+    glEnd();
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void FrameWithHelp(Scene& scene) {
     FrameInput input = scene.BeginFrame();
     input.help = true;
@@ -223,8 +280,12 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
                     cubes.first.DrawFrame(scene, casters);
                     scene.DrawOverlay();
                 },
-                [&scene] { FrameWithHelp(scene); }}};
+                [&scene] { FrameWithHelp(scene); },
+                [&scene] { FrameInTwoPasses(scene); },
+                [&scene] { FillFloorFrame(scene); }}};
     for (bool& available : v.available) available = true;
+    v.available[V(Variant::TwoPass)] =
+        scene.roomTextures->onePassProgram != 0 && scene.roomTextures->onePass;
     v.available[V(Variant::CubeMaps)] = v.available[V(Variant::CubeMapsPcf)] = cubes.program;
     v.available[V(Variant::CubeMapsFirst)] = cubes.UseFirst(size);
     return v;
@@ -232,7 +293,9 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
 
 // Whether the variant draws shadows of its own frame (the camera view alone shows the
 // textures of the frame before).
-bool DrawsShadows(int variant) { return variant != V(Variant::WithoutShadows); }
+bool DrawsShadows(int variant) {
+    return variant != V(Variant::WithoutShadows) && variant != V(Variant::FillFloor);
+}
 
 // The whole back buffer, bottom row first, as the truth takes it.
 std::vector<unsigned char> ReadWholePicture() {
@@ -432,19 +495,21 @@ void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
     std::fprintf(out,
                  "| lights | S | frames | program ms | p90 ms | fps | copy ms | reference ms | "
                  "program / reference | no-shadow ms | arrays ms | cube maps ms | "
-                 "cube maps PCF ms | first cube maps ms | with help ms | same picture | "
+                 "cube maps PCF ms | first cube maps ms | with help ms | two-pass ms | "
+                 "fill floor ms | same picture | "
                  "reference's wrong texels | off the truth: program, cube maps, first cube "
                  "maps | load |\n"
                  "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-                 ":---:|---:|---:|---:|\n");
+                 "---:|---:|:---:|---:|---:|---:|\n");
     for (const CellResult& c : cells)
         std::fprintf(out,
                      "| %d | %d | %d | %.2f | %.2f | %.1f | %.3f | %.2f | %.2f | %.2f | %.2f | "
-                     "%.2f | %.2f | %.2f | %.2f | %s | %zu | %s, %s, %s | %.2f |\n",
+                     "%.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s | %zu | %s, %s, %s | %.2f |\n",
                      c.lights, c.size, c.rounds, c.median[0], c.p90, 1000 / c.median[0], c.copyMs,
                      c.median[1], Ratio(c.median[0], c.median[1]), c.median[2], c.median[3],
                      c.median[V(Variant::CubeMaps)], c.median[V(Variant::CubeMapsPcf)],
                      c.median[V(Variant::CubeMapsFirst)], c.median[V(Variant::ProgramHelp)],
+                     c.median[V(Variant::TwoPass)], c.median[V(Variant::FillFloor)],
                      SameText(c).c_str(), FirstPassTexels(c),
                      TruthText(c, Variant::Program).c_str(),
                      TruthText(c, Variant::CubeMaps).c_str(),
@@ -475,7 +540,11 @@ bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
             k.firstPassTextures.Identical() && k.arrayTextures.Identical() &&
                 MatchesTruth(c, Variant::CasterArrays),
             false, false, false,  // another technique
-            k.Identical() && MatchesTruth(c, Variant::ProgramHelp)};
+            k.Identical() && MatchesTruth(c, Variant::ProgramHelp),
+            // The same textures, multiplied in a pass of their own: the picture differs by
+            // the multiply's rounding, so the truth alone decides.
+            k.exactTextures.Identical() && MatchesTruth(c, Variant::TwoPass),
+            false};  // no shadows, no room
         for (int v = 0; v < VariantCount; ++v) {
             char median[32] = "", ratio[32] = "", truth[32] = "", load[32] = "";
             if (c.median[v] > 0) {
@@ -601,6 +670,7 @@ int main(int argc, char** argv) {
                                                         const CasterArrays& casters) {
         int status = 0;
         PrintHeader(out, casters, options);
+        if (options.twoPass) scene.roomTextures->onePass = false;
         CubeMapTechniques cubes;
         std::string whyNot;
         cubes.program = scene.UseTechnique(CubeMapsTechnique, whyNot);

@@ -47,6 +47,8 @@ struct SceneData {
     void DrawShadowCasters();  // the scene's casters, with no view
     // The five surfaces with their base textures, lit as lighting is set.
     void DrawRoom();
+    // The base texture of a room surface (BackWall ... Ceiling).
+    GLuint SurfaceTexture(int surface) const;
     // A marker at each light facing the camera given (the first form: the scene's).
     void DrawLightMarkers();
     void DrawLightMarkers(const Camera& viewer);

@@ -65,15 +65,28 @@ void ImmediateCasters::Draw(const SceneData& scene, const ViewVolume*) const {
 // per-vertex calls, eleven drawings a frame at two lights.
 void SceneData::DrawShadowCasters() { casters->Draw(*this); }
 
+GLuint SceneData::SurfaceTexture(int surface) const {
+    switch (surface) {
+    case Floor:
+        return floorTexture;
+    case Ceiling:
+        return ceilingTexture;
+    default:
+        return wallTexture;
+    }
+}
+
 void SceneData::DrawRoom() {
-    glBindTexture(GL_TEXTURE_2D, wallTexture);
-    DrawSurface(roomSurfaces[BackWall]);
-    DrawSurface(roomSurfaces[LeftWall]);
-    DrawSurface(roomSurfaces[RightWall]);
-    glBindTexture(GL_TEXTURE_2D, floorTexture);
-    DrawSurface(roomSurfaces[Floor]);
-    glBindTexture(GL_TEXTURE_2D, ceilingTexture);
-    DrawSurface(roomSurfaces[Ceiling]);
+    bool bound = false;
+    GLuint texture = 0;
+    for (int surface : {BackWall, LeftWall, RightWall, Floor, Ceiling}) {
+        if (!bound || SurfaceTexture(surface) != texture) {
+            texture = SurfaceTexture(surface);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            bound = true;
+        }
+        DrawSurface(roomSurfaces[surface]);
+    }
 }
 
 void SceneData::DrawLightMarkers() { DrawLightMarkers(*camera); }

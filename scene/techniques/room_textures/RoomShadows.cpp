@@ -8,6 +8,7 @@
 
 #include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/SceneData.h"
+#include "scene/gl/GlCapabilities.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/room_textures/ShadowPass.h"
 
@@ -204,6 +205,33 @@ void RoomTextures::DrawRoomShadows() const {
         }
     }
     if (scissored) glDisable(GL_SCISSOR_TEST);
+}
+
+namespace {
+
+constexpr GLenum Texture0 = 0x84C0;  // GL_TEXTURE0 (OpenGL 1.3)
+
+}  // namespace
+
+void RoomTextures::DrawRoomInOnePass(const SceneData& scene) const {
+    glsl->useProgram(onePassProgram);
+    bool bound = false;
+    GLuint base = 0;
+    for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
+        glsl->activeTexture(Texture0 + 1);
+        glBindTexture(GL_TEXTURE_2D, textures[shadowed.shadowTexture]);
+        glsl->activeTexture(Texture0);
+        if (!bound || scene.SurfaceTexture(shadowed.surface) != base) {
+            base = scene.SurfaceTexture(shadowed.surface);
+            glBindTexture(GL_TEXTURE_2D, base);
+            bound = true;
+        }
+        DrawSurface(roomSurfaces[shadowed.surface]);
+    }
+    glsl->useProgram(0);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glEnable(GL_BLEND);
 }
 
 // A square of 0.15 units centred on each light, parallel to the view plane. At least one

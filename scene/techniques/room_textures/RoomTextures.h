@@ -22,6 +22,8 @@
 #include "timing/FrameTimer.h"
 
 class ShadowFramebuffers;
+struct GlCapabilities;
+struct SceneData;
 struct Quad;
 
 class RoomTextures final : public ShadowTechnique {
@@ -40,7 +42,10 @@ public:
     // The five passes, unless the textures already hold what they would render from the same
     // inputs: then the frame keeps them, and SkipShadowRenders stands in.
     ShadowReport RenderFromLights(SceneData& scene, const CasterDrawing& casters) override;
-    // The room (Scene::DrawRoom), then its shadows (DrawRoomShadows).
+    // The room in one pass where the program for it was made and onePass holds
+    // (DrawRoomInOnePass), else the room (Scene::DrawRoom), then its shadows
+    // (DrawRoomShadows). Either way leaves blending on with (GL_ZERO, GL_SRC_COLOR) and
+    // lighting off.
     void DrawShadedRoom(SceneData& scene) override;
     void Forget() override { record = ShadowTextureRecord(); }
 
@@ -58,6 +63,11 @@ public:
                    GLuint texture, const CasterDrawing& casters, bool clearDepth = true);
     // The room's surfaces again, each multiplied by its texture, in the camera view.
     void DrawRoomShadows() const;
+    // The room and its shadows in one draw of each surface: its base texture (unit 0) times
+    // the colour the fixed-function vertex stage lit, times its shadow texel (unit 1). The
+    // two-pass picture rounds the lit, textured colour to the framebuffer's 8 bits before the
+    // multiply; this one rounds once, so the two differ by at most one level.
+    void DrawRoomInOnePass(const SceneData& scene) const;
 
     GLuint textures[RoomSurfaceCount] = {};  // back, left, right, floor, ceiling
     // Render-to-texture for the passes, made when the context has framebuffer objects that a
@@ -70,6 +80,13 @@ public:
     GLint wrap = GL_CLAMP;
     // Whether the passes write the elimination's diagnostic lines (VARONEL_TRACE=1).
     bool trace = false;
+    // The one-pass program, made where the context has GLSL 1.20 and glActiveTexture (0
+    // elsewhere, and on a GL 1.1 context: two passes); with the table it came from, which
+    // the scene keeps for as long as this technique.
+    GLuint onePassProgram = 0;
+    const GlCapabilities* glsl = nullptr;
+    // Whether DrawShadedRoom uses it (the benchmark and the tests turn it off to compare).
+    bool onePass = false;
     FrameTimer copyTimer;
     float copyTime = 0;  // seconds of the last copy into a texture
 };

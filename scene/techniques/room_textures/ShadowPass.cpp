@@ -13,6 +13,7 @@
 
 #include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
+#include "scene/gl/GlslProgram.h"
 #include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/SceneData.h"
 #include "scene/SceneState.h"
@@ -66,6 +67,42 @@ void ChooseShadowTextureTarget(RoomTextures& room, const GlCapabilities& gl) {
     ReportTarget(room);
 }
 
+namespace {
+
+// The room's pixel in one pass: the base texel times the lit colour (the fixed-function
+// vertex stage's, as the two passes light it) times the shadow texel at the same
+// coordinates. The shadow texture's filter and wrap are its own, set by the passes.
+const char* const OnePassFragmentShader = R"(#version 120
+uniform sampler2D baseTexture;
+uniform sampler2D shadowTexture;
+void main() {
+    vec4 base = texture2D(baseTexture, gl_TexCoord[0].st);
+    vec3 shadow = texture2D(shadowTexture, gl_TexCoord[0].st).rgb;
+    gl_FragColor = vec4(gl_Color.rgb * base.rgb * shadow, gl_Color.a * base.a);
+}
+)";
+
+// Where the context can run it, with its samplers on units 0 and 1; otherwise (and where it
+// does not compile, said under VARONEL_TRACE) the two passes stay.
+void MakeOnePassProgram(RoomTextures& room, const GlCapabilities& gl) {
+    if (!gl.hasGlsl120 || !gl.missingGlsl.empty() || !gl.missingActiveTexture.empty()) return;
+    std::string error;
+    const GLuint program = LinkGlslProgram(gl, "", OnePassFragmentShader, error);
+    if (program == 0) {
+        if (room.trace) std::fprintf(stderr, "room in one pass: %s\n", error.c_str());
+        return;
+    }
+    gl.useProgram(program);
+    gl.uniform1i(gl.getUniformLocation(program, "baseTexture"), 0);
+    gl.uniform1i(gl.getUniformLocation(program, "shadowTexture"), 1);
+    gl.useProgram(0);
+    room.onePassProgram = program;
+    room.glsl = &gl;
+    room.onePass = true;
+}
+
+}  // namespace
+
 std::unique_ptr<ShadowTechnique> RoomTextures::Make(SceneData& scene, std::string& whyNot) {
     std::unique_ptr<RoomTextures> room(new (std::nothrow) RoomTextures());
     if (room == nullptr) {
@@ -77,10 +114,12 @@ std::unique_ptr<ShadowTechnique> RoomTextures::Make(SceneData& scene, std::strin
     room->wrap = ShadowWrapFor(scene.gl);
     room->trace = ShadowTraceRequested();
     ChooseShadowTextureTarget(*room, scene.gl);
+    MakeOnePassProgram(*room, scene.gl);
     return room;
 }
 
 RoomTextures::~RoomTextures() {
+    if (onePassProgram != 0) glsl->deleteProgram(onePassProgram);
     delete framebuffers;
     for (GLuint& name : textures) {
         glDeleteTextures(1, &name);
@@ -487,6 +526,12 @@ ShadowReport RoomTextures::RenderFromLights(SceneData& scene, const CasterDrawin
 }
 
 void RoomTextures::DrawShadedRoom(SceneData& scene) {
+    // Without texturing the base colour is not the texture's: the passes apart, as GL 1.1 has
+    // them.
+    if (onePass && onePassProgram != 0 && glIsEnabled(GL_TEXTURE_2D)) {
+        DrawRoomInOnePass(scene);
+        return;
+    }
     scene.DrawRoom();
     DrawRoomShadows();
 }

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/TechniqueTable.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
@@ -107,7 +109,16 @@ TEST_F(AddedTechniqueTest, ItsFramesAreTheRoomItDraws) {
     shadowTechnique = added_;
     const std::vector<unsigned char> dark = compared(Frame());
     shadowTechnique = RoomTexturesTechnique;
+    // Multiplied by white textures in a pass of their own, the room is the room to the byte;
+    // in one pass, where the shader rounds the lit, textured colour once and the fixed-function
+    // modulate otherwise, within one level.
+    scene.roomTextures->onePass = false;
     EXPECT_TRUE(compared(Frame()) == dark);
+    scene.roomTextures->onePass = true;
+    const std::vector<unsigned char> onePass = compared(Frame());
+    ASSERT_EQ(onePass.size(), dark.size());
+    for (std::size_t i = 0; i < dark.size(); ++i)
+        ASSERT_LE(std::abs(onePass[i] - dark[i]), 1) << "byte " << i;
 }
 
 TEST_F(AddedTechniqueTest, TheHelpRowAndTheCommandLineTakeIt) {

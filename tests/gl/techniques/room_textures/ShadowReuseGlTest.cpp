@@ -134,8 +134,10 @@ TEST_F(ShadowReuseTest, AnyChangeTheTexturesDependOnRendersThemAgain) {
 
 // The multiply scissored to the darkened texels' reach gives exactly the picture of the
 // multiply over every surface whole, with the shadows crossing surface edges and at sizes
-// where one texel spreads over many pixels.
+// where one texel spreads over many pixels. The multiply is a pass of its own where the
+// room is drawn in two.
 TEST_F(ShadowReuseTest, TheScissoredMultiplyGivesTheWholeMultiplysPicture) {
+    scene.roomTextures->onePass = false;
     struct Case {
         const char* name;
         int size;
