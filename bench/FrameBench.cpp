@@ -67,12 +67,14 @@ enum class Variant {
     ProgramHelp,    // the program's frame with H held: the help panel over it
     TwoPass,        // the program's frame with the room and its shadows in two passes
     FillFloor,      // one mipmapped, textured quad over the window, nothing else
+    ProgramStill,   // the program's frame with the spin held, after one such frame
+    CubeMapsStill,  // ... under the cube maps (hard)
 };
-constexpr int VariantCount = 10;
+constexpr int VariantCount = 12;
 constexpr const char* VariantNames[VariantCount] = {
     "program",   "reference",     "no_shadow",       "arrays",
     "cube_maps", "cube_maps_pcf", "cube_maps_first", "program_help",
-    "program_two_pass", "fill_floor"};
+    "program_two_pass", "fill_floor", "program_still", "cube_maps_still"};
 constexpr int V(Variant v) { return static_cast<int>(v); }
 
 struct Options {
@@ -103,7 +105,8 @@ void Usage() {
                  "usage: varonel_bench [--quick] [--csv FILE]\n"
                  "       varonel_bench --frames N [--lights N] [--size S] "
                  "[--variant program|reference|no_shadow|arrays|cube_maps|cube_maps_pcf|"
-                 "cube_maps_first|program_help|program_two_pass|fill_floor]\n"
+                 "cube_maps_first|program_help|program_two_pass|fill_floor|program_still|"
+                 "cube_maps_still]\n"
                  "       varonel_bench --picture FILE [--lights N] [--size S] [--technique NAME] "
                  "[--wireframe]\n"
                  "--two-pass: the program draws the room and its shadows in two passes, as on a "
@@ -199,7 +202,21 @@ struct CubeMapTechniques {
 struct Variants {
     std::function<void()> frames[VariantCount];
     bool available[VariantCount] = {};
+    // Drawn, swapped and finished untimed before each timed frame where set: the still
+    // variants' frame that follows the other variants' moving ones.
+    std::function<void()> prepare[VariantCount];
 };
+
+// The frame with the spin held: nothing moves, so what a technique keeps from a frame like
+// it stays.
+std::function<void()> Still(std::function<void()> frame) {
+    return [frame] {
+        const int kept = spinEnabled;
+        spinEnabled = 0;
+        frame();
+        spinEnabled = kept;
+    };
+}
 
 // A program frame under another technique, or with the help panel shown: the same head,
 // then the one view drawn with what the variant changes.
@@ -282,19 +299,28 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
                 },
                 [&scene] { FrameWithHelp(scene); },
                 [&scene] { FrameInTwoPasses(scene); },
-                [&scene] { FillFloorFrame(scene); }}};
+                [&scene] { FillFloorFrame(scene); },
+                Still([&scene] { scene.DrawFrame(); }),
+                Still([&scene] { FrameWithTechnique(scene, CubeMapsTechnique); })},
+               {},
+               {}};
+    for (const Variant still : {Variant::ProgramStill, Variant::CubeMapsStill})
+        v.prepare[V(still)] = v.frames[V(still)];
     for (bool& available : v.available) available = true;
     v.available[V(Variant::TwoPass)] =
         scene.roomTextures->onePassProgram != 0 && scene.roomTextures->onePass;
-    v.available[V(Variant::CubeMaps)] = v.available[V(Variant::CubeMapsPcf)] = cubes.program;
+    v.available[V(Variant::CubeMaps)] = v.available[V(Variant::CubeMapsPcf)] =
+        v.available[V(Variant::CubeMapsStill)] = cubes.program;
     v.available[V(Variant::CubeMapsFirst)] = cubes.UseFirst(size);
     return v;
 }
 
 // Whether the variant draws shadows of its own frame (the camera view alone shows the
 // textures of the frame before).
+// The still variants draw what program and cube_maps draw, and are measured there.
 bool DrawsShadows(int variant) {
-    return variant != V(Variant::WithoutShadows) && variant != V(Variant::FillFloor);
+    return variant != V(Variant::WithoutShadows) && variant != V(Variant::FillFloor) &&
+           variant != V(Variant::ProgramStill) && variant != V(Variant::CubeMapsStill);
 }
 
 // The whole back buffer, bottom row first, as the truth takes it.
@@ -415,6 +441,11 @@ CellResult MeasureCell(Scene& scene, const CasterArrays& casters, CubeMapTechniq
             const int v = (round + k) % VariantCount;
             t[v] = 0;
             if (!variants.available[v]) continue;
+            if (variants.prepare[v]) {
+                variants.prepare[v]();
+                window.Swap();
+                glFinish();
+            }
             t[v] = TimeFrame(variants.frames[v], window);
             if (v == 0) copies.push_back(static_cast<double>(scene.copyTime) * 1000);
         }
@@ -544,7 +575,9 @@ bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
             // The same textures, multiplied in a pass of their own: the picture differs by
             // the multiply's rounding, so the truth alone decides.
             k.exactTextures.Identical() && MatchesTruth(c, Variant::TwoPass),
-            false};  // no shadows, no room
+            false,   // no shadows, no room
+            k.Identical() && MatchesTruth(c, Variant::Program),  // the program's drawing
+            false};
         for (int v = 0; v < VariantCount; ++v) {
             char median[32] = "", ratio[32] = "", truth[32] = "", load[32] = "";
             if (c.median[v] > 0) {
