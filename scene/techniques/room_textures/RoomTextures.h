@@ -26,6 +26,17 @@ struct GlCapabilities;
 struct SceneData;
 struct Quad;
 
+// What the framebuffer passes left in the depth and stencil buffer that the five share:
+// side 0 when nothing is known of it (the buffer is cleared whole before the next passes).
+struct ShadowPassBuffers {
+    int side = 0;
+    bool stencil = false;  // the stencil darkening's values are in it
+    int generation = 0;    // whose stencil values the last passes wrote
+};
+// Stencil values a frame's passes write: 1 + (generation * 5 + surface) * MaxLights + light,
+// all below 256.
+constexpr int StencilGenerations = 255 / (RoomSurfaceCount * MaxLights);
+
 class RoomTextures final : public ShadowTechnique {
 public:
     RoomTextures() = default;
@@ -47,7 +58,10 @@ public:
     // (DrawRoomShadows). Either way leaves blending on with (GL_ZERO, GL_SRC_COLOR) and
     // lighting off.
     void DrawShadedRoom(SceneData& scene) override;
-    void Forget() override { record = ShadowTextureRecord(); }
+    void Forget() override {
+        record = ShadowTextureRecord();
+        passBuffers = ShadowPassBuffers();
+    }
 
     // The five passes, always, into the target given (a framebuffer target needs the
     // framebuffers, the stencil one their stencil buffer) or the chosen one.
@@ -76,6 +90,7 @@ public:
     ShadowTextureTarget target = ShadowTextureTarget::BackBufferSideBySide;
     // Where the last passes darkened the textures, and what they were rendered from.
     ShadowTextureRecord record;
+    ShadowPassBuffers passBuffers;
     // GL_CLAMP_TO_EDGE where the context has it, else GL_CLAMP (ShadowPass.h).
     GLint wrap = GL_CLAMP;
     // Whether the passes write the elimination's diagnostic lines (VARONEL_TRACE=1).

@@ -278,7 +278,7 @@ void ClearShadowSquares(bool depth = true, bool stencil = false) {
 // darkened any: every other pixel keeps its white.
 PixelRects DrawShadowSquare(const RoomTextures& room, const SceneData& scene, const Quad& surface, const float (*lights)[4],
                             int count, const ShadowSquare& square, const CasterDrawing& casters,
-                            Darkening darkening) {
+                            Darkening darkening, int stencilBase = 0) {
     const int n = std::clamp(count, 0, MaxLights);
     const SurfaceFrame frame = MakeSurfaceFrame(surface);
     glViewport(square.x, square.y, square.side, square.side);
@@ -326,7 +326,7 @@ PixelRects DrawShadowSquare(const RoomTextures& room, const SceneData& scene, co
         }
         for (int k = 0; k < footprintCount; ++k) darkened.Add(footprints[k]);
         if (stencil) {
-            glStencilFunc(GL_NOTEQUAL, i + 1, 0xFF);
+            glStencilFunc(GL_NOTEQUAL, stencilBase + i + 1, 0xFF);
             casters.Draw(scene, seen);
         } else {
             glBlendFunc(GL_ZERO, GL_ONE);
@@ -343,6 +343,34 @@ PixelRects DrawShadowSquare(const RoomTextures& room, const SceneData& scene, co
     }
     glDisable(GL_BLEND);
     return darkened;
+}
+
+// A texture's colour back to white where its last passes may have left it otherwise (all of
+// it when that is not known at this side), and the shared depth and stencil buffer whole to
+// the far value and 0 when asked.
+void ClearWhatThePassesLeft(const ShadowTextureRecord::Darkened& left, int side,
+                            bool depthStencil) {
+    if (depthStencil) {
+        glClearDepth(1);
+        glClearStencil(0);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    glClearColor(1, 1, 1, 0);
+    if (!left.known || left.side != side) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (left.texels.count == 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    for (int k = 0; k < left.texels.count; ++k) {
+        const PixelRect& r = left.texels.rects[k];
+        const int x0 = std::clamp(r.x0, 0, side), y0 = std::clamp(r.y0, 0, side);
+        const int x1 = std::clamp(r.x1, 0, side), y1 = std::clamp(r.y1, 0, side);
+        if (x0 >= x1 || y0 >= y1) continue;
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 int PassSide(const SceneData& scene) {
@@ -407,13 +435,33 @@ void RenderSideBySide(RoomTextures& room, SceneData& scene, const CasterDrawing&
 // Should the driver refuse a framebuffer after all (Scene::Create found it drawing into
 // one), the scene gives its framebuffers up and renders into the back buffer from then on,
 // this frame included.
+//
+// Each texture is cleared only where the last passes may have left it other than white (the
+// record's darkened texels, when it knows them at this side), which on llvmpipe leaves the
+// rest of its tiles untouched. The shared depth and stencil buffer is cleared whole once a
+// frame at most: with the square, each pass leaves the depth it marked at the far value
+// again (DarkenCoveredPixels); with the stencil, each light of each surface writes a value of
+// its own (StencilValues), so what other passes left never stops a light, and the buffer is
+// cleared once every StencilGenerations frames, before its values come round again.
 void RenderInFramebuffers(RoomTextures& room, SceneData& scene, const CasterDrawing& casters,
                           Darkening darkening) {
     ShadowSquare square;
     square.side = PassSide(scene);
     const bool stencil = darkening == Darkening::Stencil;
-    for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
+    ShadowPassBuffers& buffers = room.passBuffers;
+    bool clearDepthStencil = buffers.side != square.side || buffers.stencil != stencil;
+    if (stencil && !clearDepthStencil) {
+        buffers.generation = (buffers.generation + 1) % StencilGenerations;
+        clearDepthStencil = buffers.generation == 0;
+    } else if (!stencil) {
+        clearDepthStencil = true;  // once, by the first surface
+    }
+    if (clearDepthStencil) buffers.generation = 0;
+    buffers.side = 0;  // nothing known until the passes are through
+    for (int j = 0; j < RoomSurfaceCount; ++j) {
+        const ShadowedSurface& shadowed = ShadowedSurfaces[j];
         const GLuint texture = room.textures[shadowed.shadowTexture];
+        const ShadowTextureRecord::Darkened left = room.record.darkened[shadowed.shadowTexture];
         ForgetShadowTexture(room, texture);
         if (!room.framebuffers->Bind(shadowed.shadowTexture, square.side)) {
             delete room.framebuffers;
@@ -424,13 +472,17 @@ void RenderInFramebuffers(RoomTextures& room, SceneData& scene, const CasterDraw
             return;
         }
         glViewport(0, 0, square.side, square.side);
-        ClearShadowSquares(!stencil, stencil);
+        ClearWhatThePassesLeft(left, square.side, clearDepthStencil);
+        clearDepthStencil = false;
+        const int base = stencil ? (buffers.generation * RoomSurfaceCount + j) * MaxLights : 0;
         const PixelRects darkened =
             DrawShadowSquare(room, scene, roomSurfaces[shadowed.surface], lightPositions,
-                             lightCount, square, casters, darkening);
+                             lightCount, square, casters, darkening, base);
         SetShadowTextureLook(room, texture);
         RecordDarkened(room, texture, square.side, darkened);
     }
+    buffers.side = square.side;
+    buffers.stencil = stencil;
     room.framebuffers->Unbind();
     room.copyTime = 0;  // nothing is copied
 }

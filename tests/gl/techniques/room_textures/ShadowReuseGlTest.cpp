@@ -26,14 +26,18 @@ std::vector<unsigned char> Picture() {
     return rgb;
 }
 
-// A texel no pass makes (the passes make greys), written behind the scene's back into the
-// lower left texel of every shadow texture: it survives exactly as long as no pass runs.
-void MarkTextures(const Scene& scene) {
+// A texel no pass makes (the passes make greys), written behind the frames' back into the
+// lower left texel of every shadow texture, and added to the texels the record says the
+// passes may have darkened (which the next passes clear): it survives exactly as long as no
+// pass runs.
+void MarkTextures(Scene& scene) {
     const unsigned char marker[3] = {7, 99, 201};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (GLuint texture : scene.roomTextures->textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
+    RoomTextures& room = *scene.roomTextures;
+    for (int i = 0; i < RoomSurfaceCount; ++i) {
+        glBindTexture(GL_TEXTURE_2D, room.textures[i]);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, marker);
+        room.record.darkened[i].texels.Add({0, 0, 1, 1});
     }
 }
 
@@ -180,6 +184,47 @@ TEST_F(ShadowReuseTest, TheScissoredMultiplyGivesTheWholeMultiplysPicture) {
         std::size_t differing = 0;
         for (std::size_t i = 0; i < whole.size(); ++i) differing += whole[i] != scissored[i];
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+// Frame after frame while the objects turn and the lights move, the passes clear only what
+// the passes before them left and reuse the depth and stencil buffer: the textures must be
+// those that passes over freshly cleared buffers render from the same inputs, through more
+// frames than the stencil values take to come round, at sizes that change between them.
+TEST_F(ShadowReuseTest, TexturesRenderedOverTheLastOnesAreFreshOnes) {
+    struct Step {
+        int size;
+        int lights;
+    };
+    const Step steps[] = {{128, 2}, {128, 2}, {128, 3}, {128, 10}, {128, 10}, {128, 1},
+                          {512, 2}, {512, 2}, {512, 10}, {16, 2},  {128, 2},  {128, 0},
+                          {128, 2}, {128, 5}, {128, 5}, {128, 2}};
+    int frame = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("frame " + std::to_string(frame++));
+        shadowTextureSize = step.size;
+        SetLights({{1, 3.5f, 3}, {3, 3.5f, 3}, {2, 3.8f, 1}, {0.5f, 2, 3.5f}, {3.5f, 2, 3.5f},
+                   {2, 1, 3.8f}, {1, 3.8f, 1}, {3, 3.8f, 1}, {2, 2, 3.9f}, {2, 3.9f, 3}});
+        lightCount = step.lights;
+        spinAngleY += 23;
+        spinAngleX += 7;
+        Frame();
+        const std::vector<unsigned char> kept = testing_support::ReadShadowTextures(scene);
+        // A fresh render, over buffers cleared whole; then the frames go on as they would
+        // have, from what they knew (the stencil values the fresh one wrote are those of a
+        // generation that comes round only after a clear).
+        RoomTextures& room = *scene.roomTextures;
+        const ShadowTextureRecord record = room.record;
+        const ShadowPassBuffers buffers = room.passBuffers;
+        room.Forget();
+        room.RenderAll(scene, *scene.casters);
+        const std::vector<unsigned char> fresh = testing_support::ReadShadowTextures(scene);
+        room.record = record;
+        room.passBuffers = buffers;
+        ASSERT_EQ(kept.size(), fresh.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) differing += kept[i] != fresh[i];
+        EXPECT_EQ(differing, 0u) << "S = " << step.size << ", " << step.lights << " lights";
     }
 }
 
