@@ -23,36 +23,6 @@ HelpPicture::Box HelpPicture::BoxFor(double right, double bottom, int viewWidth,
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::vector<HelpPicture::Box> HelpPicture::GlyphRects(const std::vector<unsigned char>& rgba,
-                                                       int width, int height) {
-    std::vector<Box> rects;
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
-        return rects;
-    int bandTop = -1;  // the last row of the open band with a glyph in it
-    for (int y = 0; y < height; ++y) {
-        int first = width, last = -1;
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            if (p[0] != 0 || p[1] != 0 || p[2] != 0) {
-                first = std::min(first, x);
-                last = x;
-            }
-        }
-        if (last < 0) continue;
-        if (bandTop >= 0 && y - bandTop <= MergedGap) {
-            Box& band = rects.back();
-            const int right = std::max(band.x + band.width, last + 1);
-            band.x = std::min(band.x, first);
-            band.width = right - band.x;
-            band.height = y + 1 - band.y;
-        } else {
-            rects.push_back({first, y, last + 1 - first, 1});
-        }
-        bandTop = y;
-    }
-    return rects;
-}
-
 bool HelpPicture::TexelsFromGlyphs(const std::vector<unsigned char>& rgba, int width,
                                    int height, int textureWidth, int textureHeight,
                                    std::vector<unsigned char>& texels) {

@@ -13,10 +13,6 @@
 // holds for a grey glyph layer (A is one value for the three channels), so the credit row,
 // printed in its own tint, is drawn over the picture as before, and a font that is not grey
 // keeps the panel drawn in full.
-//
-// Where the glyph layer is black the kept square is the backdrop alone, dst * A with
-// A = 1 - 0.6: the panel is drawn so there, untextured, and the picture only over the bands of
-// rows that hold glyphs, which spares most of the panel a texture read.
 #pragma once
 
 #include <GL/gl.h>
@@ -59,9 +55,6 @@ struct HelpPicture {
     State state = State::None;
     Key key;
     Box box;
-    // Where in the box the glyph layer has a glyph pixel (GlyphRects): only there does the
-    // kept picture differ from the plain backdrop, which the rest of the panel is drawn as.
-    std::vector<Box> glyphRects;
     int textureWidth = 0, textureHeight = 0;
     GLuint texture = 0;  // owned; made by the first picture kept, released by Scene::Destroy
 
@@ -78,14 +71,6 @@ struct HelpPicture {
     // A = HelpBackdropKeeps (1 - G), rounded; false, and `texels` unchanged, when some pixel
     // is not grey. `texels` is textureWidth x textureHeight, the box's pixels in its lower
     // left corner and zero elsewhere.
-    // Rectangles of the glyph layer (width x height RGBA, rows from the bottom) that hold
-    // every pixel that is not black: one per band of rows with glyphs, bands less than
-    // MergedGap rows apart made one, each as wide as its glyphs reach. Rectangles in the
-    // layer's pixels, from the lower left; none for a layer that is all black or not of that
-    // size.
-    static constexpr int MergedGap = 4;
-    static std::vector<Box> GlyphRects(const std::vector<unsigned char>& rgba, int width,
-                                       int height);
     static bool TexelsFromGlyphs(const std::vector<unsigned char>& rgba, int width, int height,
                                  int textureWidth, int textureHeight,
                                  std::vector<unsigned char>& texels);

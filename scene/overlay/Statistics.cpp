@@ -256,73 +256,30 @@ void Scene::DrawHelpInFull() {
     PrintHelpRows(*font, HelpRows::All);
 }
 
-// The backdrop's square again: over the bands of rows with glyphs, the kept picture, each
-// corner given the texel under the window pixel it falls on, so that the pixel centres sample
-// the texels read back from them; elsewhere the backdrop alone, dst * A, with no texture. The
-// pieces meet on pixel edges, so every pixel of the square is drawn once.
+// The backdrop's square again, each corner given the texel under the window pixel it falls
+// on: the pixel centres then sample the texels read back from them.
 void Scene::DrawKeptHelp(const View& view) {
     const HelpPicture& picture = helpPicture;
     const double bottom = TextSpaceBottom(view);
     const double scaleX = view.width / TextSpaceRight(view);
     const double scaleY = view.height / (BitmapFont::SpaceHeight - bottom);
-    // Text space from the box's pixels, cut to the backdrop.
-    auto textX = [&](int x) {
-        return std::clamp((picture.box.x + x) / scaleX, double{HelpLeft}, double{HelpRight});
-    };
-    auto textY = [&](int y) {
-        return std::clamp((picture.box.y + y) / scaleY + bottom, double{HelpBottom},
-                          double{HelpTop});
-    };
-    struct Piece {
-        double x0, y0, x1, y1;
-    };
-    std::vector<Piece> plain, textured;
-    auto add = [](std::vector<Piece>& pieces, Piece p) {
-        if (p.x0 < p.x1 && p.y0 < p.y1) pieces.push_back(p);
-    };
-    double below = HelpBottom;
-    for (const HelpPicture::Box& band : picture.glyphRects) {
-        const double y0 = textY(band.y), y1 = textY(band.y + band.height);
-        const double x0 = textX(band.x), x1 = textX(band.x + band.width);
-        add(plain, {HelpLeft, below, HelpRight, y0});
-        add(plain, {HelpLeft, y0, x0, y1});
-        add(textured, {x0, y0, x1, y1});
-        add(plain, {x1, y0, HelpRight, y1});
-        below = std::max(below, y1);
-    }
-    add(plain, {HelpLeft, below, HelpRight, HelpTop});
-
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glColor4ub(0, 0, 0, HelpBackdropKeeps);
-    glBlendFunc(GL_ZERO, GL_SRC_ALPHA);
-    glBegin(GL_QUADS);
-    for (const Piece& p : plain) {
-        glVertex2d(p.x0, p.y0);
-        glVertex2d(p.x1, p.y0);
-        glVertex2d(p.x1, p.y1);
-        glVertex2d(p.x0, p.y1);
-    }
-    glEnd();
-
-    auto corner = [&](double x, double y) {
+    auto corner = [&](int x, int y) {
         glTexCoord2f(
             static_cast<GLfloat>((x * scaleX - picture.box.x) / picture.textureWidth),
             static_cast<GLfloat>(((y - bottom) * scaleY - picture.box.y) /
                                  picture.textureHeight));
-        glVertex2d(x, y);
+        glVertex2i(x, y);
     };
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, picture.texture);
     glColor4f(1, 1, 1, 1);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    glLoadIdentity();
     glBegin(GL_QUADS);
-    for (const Piece& p : textured) {
-        corner(p.x0, p.y0);
-        corner(p.x1, p.y0);
-        corner(p.x1, p.y1);
-        corner(p.x0, p.y1);
-    }
+    corner(HelpLeft, HelpBottom);
+    corner(HelpRight, HelpBottom);
+    corner(HelpRight, HelpTop);
+    corner(HelpLeft, HelpTop);
     glEnd();
 
     glBindTexture(GL_TEXTURE_2D, font->texture);
@@ -387,7 +344,6 @@ void Scene::KeepHelpPicture(const View& view) {
                  texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     picture.box = box;
-    picture.glyphRects = HelpPicture::GlyphRects(glyphs, box.width, box.height);
     picture.textureWidth = width;
     picture.textureHeight = height;
     picture.state = HelpPicture::State::Kept;

@@ -63,43 +63,4 @@ TEST(HelpPicture, GlyphLayerThatIsNotGreyOrDoesNotFitIsRefused) {
     EXPECT_FALSE(HelpPicture::TexelsFromGlyphs(grey, 0, 2, 2, 2, texels)) << "no pixels";
 }
 
-// The bands hold every pixel that is not black, and no more rows than their glyphs and the
-// gaps merged between them.
-TEST(HelpPicture, GlyphRectsHoldEveryGlyphPixelInBandsOfRows) {
-    struct Pixel {
-        int x, y;
-    };
-    using Box = HelpPicture::Box;
-    const struct {
-        const char* what;
-        std::vector<Pixel> lit;
-        std::vector<Box> rects;
-    } cases[] = {
-        {"all black", {}, {}},
-        {"one pixel", {{3, 5}}, {{3, 5, 1, 1}}},
-        {"a corner pixel each way", {{0, 0}, {15, 19}}, {{0, 0, 1, 1}, {15, 19, 1, 1}}},
-        {"rows a gap apart merge", {{2, 1}, {9, 1 + HelpPicture::MergedGap}},
-         {{2, 1, 8, 1 + HelpPicture::MergedGap}}},
-        {"rows further apart stay two", {{2, 1}, {9, 2 + HelpPicture::MergedGap}},
-         {{2, 1, 1, 1}, {9, 2 + HelpPicture::MergedGap, 1, 1}}},
-        {"a band as wide as its widest row", {{6, 7}, {1, 8}, {12, 9}}, {{1, 7, 12, 3}}},
-    };
-    constexpr int width = 16, height = 20;
-    for (const auto& c : cases) {
-        std::vector<unsigned char> rgba(width * height * 4, 0);
-        for (int i = 3; i < width * height * 4; i += 4) rgba[i] = 255;  // alpha is not ink
-        for (const Pixel& p : c.lit) rgba[(p.y * width + p.x) * 4 + 1] = 40;
-        const std::vector<Box> rects = HelpPicture::GlyphRects(rgba, width, height);
-        ASSERT_EQ(rects.size(), c.rects.size()) << c.what;
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            EXPECT_EQ(rects[i].x, c.rects[i].x) << c.what << ", rect " << i;
-            EXPECT_EQ(rects[i].y, c.rects[i].y) << c.what << ", rect " << i;
-            EXPECT_EQ(rects[i].width, c.rects[i].width) << c.what << ", rect " << i;
-            EXPECT_EQ(rects[i].height, c.rects[i].height) << c.what << ", rect " << i;
-        }
-    }
-    EXPECT_TRUE(HelpPicture::GlyphRects(std::vector<unsigned char>(10, 255), width, height).empty())
-        << "a layer of another size";
-}
-
 }  // namespace
