@@ -345,32 +345,18 @@ PixelRects DrawShadowSquare(const RoomTextures& room, const SceneData& scene, co
     return darkened;
 }
 
-// A texture's colour back to white where its last passes may have left it otherwise (all of
-// it when that is not known at this side), and the shared depth and stencil buffer whole to
-// the far value and 0 when asked.
-void ClearWhatThePassesLeft(const ShadowTextureRecord::Darkened& left, int side,
-                            bool depthStencil) {
+// White, and the shared depth and stencil buffer whole to the far value and 0 when asked.
+// Whole buffers, since llvmpipe clears those fastest: a part of one (under the scissor), or
+// the stencil alone of a packed depth and stencil buffer, takes it several times longer.
+void ClearForPasses(bool depthStencil) {
+    glClearColor(1, 1, 1, 0);
+    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
     if (depthStencil) {
         glClearDepth(1);
         glClearStencil(0);
-        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        buffers |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
-    glClearColor(1, 1, 1, 0);
-    if (!left.known || left.side != side) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    if (left.texels.count == 0) return;
-    glEnable(GL_SCISSOR_TEST);
-    for (int k = 0; k < left.texels.count; ++k) {
-        const PixelRect& r = left.texels.rects[k];
-        const int x0 = std::clamp(r.x0, 0, side), y0 = std::clamp(r.y0, 0, side);
-        const int x1 = std::clamp(r.x1, 0, side), y1 = std::clamp(r.y1, 0, side);
-        if (x0 >= x1 || y0 >= y1) continue;
-        glScissor(x0, y0, x1 - x0, y1 - y0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
+    glClear(buffers);
 }
 
 int PassSide(const SceneData& scene) {
@@ -436,13 +422,11 @@ void RenderSideBySide(RoomTextures& room, SceneData& scene, const CasterDrawing&
 // one), the scene gives its framebuffers up and renders into the back buffer from then on,
 // this frame included.
 //
-// Each texture is cleared only where the last passes may have left it other than white (the
-// record's darkened texels, when it knows them at this side), which on llvmpipe leaves the
-// rest of its tiles untouched. The shared depth and stencil buffer is cleared whole once a
-// frame at most: with the square, each pass leaves the depth it marked at the far value
-// again (DarkenCoveredPixels); with the stencil, each light of each surface writes a value of
-// its own (StencilValues), so what other passes left never stops a light, and the buffer is
-// cleared once every StencilGenerations frames, before its values come round again.
+// The shared depth and stencil buffer is cleared once a frame at most: with the square, each
+// pass leaves the depth it marked at the far value again (DarkenCoveredPixels); with the
+// stencil, each light of each surface writes a value of its own (RoomTextures.h), so what
+// other passes left never stops a light, and the buffer is cleared once every
+// StencilGenerations frames, before its values come round again.
 void RenderInFramebuffers(RoomTextures& room, SceneData& scene, const CasterDrawing& casters,
                           Darkening darkening) {
     ShadowSquare square;
@@ -461,7 +445,6 @@ void RenderInFramebuffers(RoomTextures& room, SceneData& scene, const CasterDraw
     for (int j = 0; j < RoomSurfaceCount; ++j) {
         const ShadowedSurface& shadowed = ShadowedSurfaces[j];
         const GLuint texture = room.textures[shadowed.shadowTexture];
-        const ShadowTextureRecord::Darkened left = room.record.darkened[shadowed.shadowTexture];
         ForgetShadowTexture(room, texture);
         if (!room.framebuffers->Bind(shadowed.shadowTexture, square.side)) {
             delete room.framebuffers;
@@ -472,7 +455,7 @@ void RenderInFramebuffers(RoomTextures& room, SceneData& scene, const CasterDraw
             return;
         }
         glViewport(0, 0, square.side, square.side);
-        ClearWhatThePassesLeft(left, square.side, clearDepthStencil);
+        ClearForPasses(clearDepthStencil);
         clearDepthStencil = false;
         const int base = stencil ? (buffers.generation * RoomSurfaceCount + j) * MaxLights : 0;
         const PixelRects darkened =

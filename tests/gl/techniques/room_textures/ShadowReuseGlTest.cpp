@@ -26,18 +26,14 @@ std::vector<unsigned char> Picture() {
     return rgb;
 }
 
-// A texel no pass makes (the passes make greys), written behind the frames' back into the
-// lower left texel of every shadow texture, and added to the texels the record says the
-// passes may have darkened (which the next passes clear): it survives exactly as long as no
-// pass runs.
-void MarkTextures(Scene& scene) {
+// A texel no pass makes (the passes make greys), written behind the scene's back into the
+// lower left texel of every shadow texture: it survives exactly as long as no pass runs.
+void MarkTextures(const Scene& scene) {
     const unsigned char marker[3] = {7, 99, 201};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    RoomTextures& room = *scene.roomTextures;
-    for (int i = 0; i < RoomSurfaceCount; ++i) {
-        glBindTexture(GL_TEXTURE_2D, room.textures[i]);
+    for (GLuint texture : scene.roomTextures->textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, marker);
-        room.record.darkened[i].texels.Add({0, 0, 1, 1});
     }
 }
 
@@ -187,8 +183,8 @@ TEST_F(ShadowReuseTest, TheScissoredMultiplyGivesTheWholeMultiplysPicture) {
     }
 }
 
-// Frame after frame while the objects turn and the lights move, the passes clear only what
-// the passes before them left and reuse the depth and stencil buffer: the textures must be
+// Frame after frame while the objects turn and the lights move, the passes reuse the depth
+// and stencil buffer that the passes before them left: the textures must be
 // those that passes over freshly cleared buffers render from the same inputs, through more
 // frames than the stencil values take to come round, at sizes that change between them.
 TEST_F(ShadowReuseTest, TexturesRenderedOverTheLastOnesAreFreshOnes) {
