@@ -70,19 +70,7 @@ Difference CompareFeedback(const Scene& scene, const CasterDrawing& a, const Cas
 // Each texture at the size it has: the pass makes it smaller than shadowTextureSize when
 // that does not fit the drawable.
 std::vector<std::uint8_t> ReadShadowTextures(const Scene& scene) {
-    std::vector<std::uint8_t> pixels;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (const GLuint texture : scene.roomTextures->textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        GLint width = 0, height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        const std::size_t start = pixels.size();
-        const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        pixels.resize(start + texels * 3);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data() + start);
-    }
-    return pixels;
+    return scene.roomTextures->ReadBack();
 }
 
 std::vector<std::uint8_t> ReadPicture() {

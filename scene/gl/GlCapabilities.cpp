@@ -102,6 +102,10 @@ GlCapabilities GlCapabilities::Parse(const Strings& strings, const Lookup& looku
     gl.hasFloatTextures = gl.AtLeast(3, 0) || (gl.HasExtension("GL_ARB_texture_float") &&
                                                gl.HasExtension("GL_ARB_texture_rg"));
     gl.hasTimerQuery = gl.AtLeast(3, 3) || gl.HasExtension("GL_ARB_timer_query");
+    gl.hasGreyTextures =
+        !gl.es && (gl.AtLeast(3, 0) || gl.HasExtension("GL_ARB_texture_rg")) &&
+        (gl.AtLeast(3, 3) || gl.HasExtension("GL_ARB_texture_swizzle") ||
+         gl.HasExtension("GL_EXT_texture_swizzle"));
 
     std::string& glslMissing = gl.missingGlsl;
     Load(gl.createShader, lookup, "glCreateShader", glslMissing);

@@ -81,6 +81,10 @@ struct GlCapabilities {
     bool hasFloatTextures = false;
     // GL timer queries: OpenGL 3.3 or GL_ARB_timer_query.
     bool hasTimerQuery = false;
+    // One-channel 8-bit colour textures that a framebuffer can draw into (GL_R8: OpenGL 3.0
+    // or GL_ARB_texture_rg) and that sample as grey (the swizzle R, R, R, 1: OpenGL 3.3,
+    // GL_ARB_texture_swizzle or GL_EXT_texture_swizzle). Desktop OpenGL only.
+    bool hasGreyTextures = false;
 
     // The first entry point of each group that the context lacks, empty when it has all
     // (the framebuffer group when hasFramebuffers, the timer queries when hasTimerQuery;

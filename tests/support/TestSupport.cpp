@@ -195,18 +195,7 @@ void ScopedEnvironment::Set(const char* name, const char* value) {
 }
 
 std::vector<unsigned char> ReadShadowTextures(const Scene& scene) {
-    std::vector<unsigned char> texels;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (GLuint texture : scene.roomTextures->textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        GLint width = 0, height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        const std::size_t start = texels.size();
-        texels.resize(start + static_cast<std::size_t>(width) * height * 3);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data() + start);
-    }
-    return texels;
+    return scene.roomTextures->ReadBack();
 }
 
 std::vector<unsigned char> DrawAndReadFrame(Scene& scene) {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scene/SceneState.h"
 #include "scene/techniques/ShadowTechnique.h"
@@ -75,6 +76,9 @@ public:
                    GLuint texture);
     void RenderOne(SceneData& scene, const Quad& surface, const float (*lights)[4], int count,
                    GLuint texture, const CasterDrawing& casters, bool clearDepth = true);
+    // The five textures read back, RGB, one after the other, each at the size it has (a
+    // grey texture's one channel given three times), for tests and the benchmark.
+    std::vector<unsigned char> ReadBack() const;
     // The room's surfaces again, each multiplied by its texture, in the camera view.
     void DrawRoomShadows() const;
     // The room and its shadows in one draw of each surface: its base texture (unit 0) times

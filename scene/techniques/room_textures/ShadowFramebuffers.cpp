@@ -6,6 +6,9 @@ namespace {
 constexpr GLenum Framebuffer = 0x8D40;
 constexpr GLenum Renderbuffer = 0x8D41;
 constexpr GLenum ColorAttachment0 = 0x8CE0;
+constexpr GLenum Red8 = 0x8229;                // GL_R8 (OpenGL 3.0)
+constexpr GLenum Red = 0x1903;                 // GL_RED
+constexpr GLenum TextureSwizzleRgba = 0x8E46;  // OpenGL 3.3
 constexpr GLenum FramebufferComplete = 0x8CD5;
 #ifdef __EMSCRIPTEN__
 // WebGL 1 has no sized depth formats: its framebuffers take a 16-bit depth buffer or a
@@ -34,6 +37,9 @@ bool ShadowFramebuffers::Create(const GlCapabilities& gl,
 #else
     stencil_ = gl.hasPackedDepthStencil && gl.blendColor != nullptr;
 #endif
+#ifndef __EMSCRIPTEN__
+    grey_ = gl.hasGreyTextures;
+#endif
     for (int i = 0; i < RoomSurfaceCount; ++i) textures_[i] = textures[i];
     gl_.genFramebuffers(RoomSurfaceCount, framebuffers_);
     gl_.genRenderbuffers(1, &depth_);
@@ -47,6 +53,12 @@ bool ShadowFramebuffers::Create(const GlCapabilities& gl,
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     bool complete = Attach(0, 1);
 #ifndef __EMSCRIPTEN__
+    if (!complete && grey_) {
+        // Once more in RGB, the texture given its image anew.
+        grey_ = false;
+        textureSides_[0] = 0;
+        complete = Attach(0, 1);
+    }
     if (!complete && stencil_) {
         // Once more with a depth buffer alone, attached anew.
         stencil_ = false;
@@ -75,6 +87,7 @@ void ShadowFramebuffers::Destroy() {
     depth_ = 0;
     depthSide_ = 0;
     stencil_ = false;
+    grey_ = false;
 }
 
 bool ShadowFramebuffers::Bind(int i, int side) {
@@ -99,9 +112,18 @@ bool ShadowFramebuffers::Attach(int i, int side) {
     }
     gl_.bindFramebuffer(Framebuffer, framebuffers_[i]);
     if (textureSides_[i] != side) {
-        // The image the copy would make: RGB, side x side, level 0 only.
+        // Side x side, level 0 only: one grey channel, or RGB as the copy would make it. The
+        // swizzle stays with the texture should the copy make it RGB later: its texels are
+        // grey, so the red channel stands for all three either way.
         glBindTexture(GL_TEXTURE_2D, textures_[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        if (grey_) {
+            glTexImage2D(GL_TEXTURE_2D, 0, Red8, side, side, 0, Red, GL_UNSIGNED_BYTE, nullptr);
+            const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+            glTexParameteriv(GL_TEXTURE_2D, TextureSwizzleRgba, swizzle);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
         gl_.framebufferTexture2D(Framebuffer, ColorAttachment0, GL_TEXTURE_2D, textures_[i], 0);
 #ifdef __EMSCRIPTEN__
         gl_.framebufferRenderbuffer(Framebuffer, DepthStencilAttachment, Renderbuffer, depth_);

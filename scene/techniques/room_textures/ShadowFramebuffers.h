@@ -33,6 +33,10 @@ public:
     // Whether the framebuffers have a stencil buffer (with the depth buffer, packed) and the
     // context a blend colour, for darkening with the casters' own drawing (DrawShadowSquare).
     bool HasStencil() const { return stencil_; }
+    // Whether the textures are given one 8-bit channel that samples as grey (GL_R8 with the
+    // swizzle R, R, R, 1) where the context has those, a quarter of the bytes of RGB to
+    // clear, blend and sample, the same values; else RGB, as the copy makes them.
+    bool Grey() const { return grey_; }
     // glBlendColor, which OpenGL 1.1 lacks; only when HasStencil().
     void BlendColor(float r, float g, float b, float a) const { gl_.blendColor(r, g, b, a); }
 
@@ -51,6 +55,7 @@ private:
 
     GlCapabilities gl_;  // the context's, as Create was given it
     bool stencil_ = false;
+    bool grey_ = false;
 
     GLuint textures_[RoomSurfaceCount] = {};
     GLuint framebuffers_[RoomSurfaceCount] = {};

@@ -560,6 +560,36 @@ ShadowReport RoomTextures::RenderFromLights(SceneData& scene, const CasterDrawin
     return {copyTime};
 }
 
+std::vector<unsigned char> RoomTextures::ReadBack() const {
+    constexpr GLint Red8 = 0x8229;  // GL_R8
+    constexpr GLenum Red = 0x1903;  // GL_RED
+    std::vector<unsigned char> rgb;
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const GLuint texture : textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint width = 0, height = 0, format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        const std::size_t texels = static_cast<std::size_t>(std::max(width, 0)) *
+                                   static_cast<std::size_t>(std::max(height, 0));
+        const std::size_t start = rgb.size();
+        rgb.resize(start + texels * 3);
+        if (format != Red8) {
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data() + start);
+            continue;
+        }
+        std::vector<unsigned char> red(texels);
+        glGetTexImage(GL_TEXTURE_2D, 0, Red, GL_UNSIGNED_BYTE, red.data());
+        for (std::size_t i = 0; i < texels; ++i)
+            rgb[start + 3 * i] = rgb[start + 3 * i + 1] = rgb[start + 3 * i + 2] = red[i];
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    return rgb;
+}
+
 void RoomTextures::DrawShadedRoom(SceneData& scene) {
     // Without texturing the base colour is not the texture's: the passes apart, as GL 1.1 has
     // them.

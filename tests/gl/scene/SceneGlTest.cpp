@@ -79,6 +79,15 @@ void FillTexture(GLuint texture, Rgb colour) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
 }
 
+// The shadow textures' own channels: the passes may have made them one grey channel that
+// samples as all three (ShadowFramebuffers::Grey), which colours need undone.
+void SampleOwnChannels(const Scene& scene, GLuint texture) {
+    if (!scene.gl.hasGreyTextures) return;
+    const GLint own[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteriv(GL_TEXTURE_2D, 0x8E46 /* GL_TEXTURE_SWIZZLE_RGBA */, own);
+}
+
 TEST_F(SceneLifecycleTest, CreateBuildsEverythingAndDestroyReleasesIt) {
     CreateScene();
     EXPECT_TRUE(messages_.Lines().empty());
@@ -574,7 +583,10 @@ TEST_F(SceneLifecycleTest, TexturePreviewLaysTheTexturesOutAsAnUnfoldedBox) {
     CreateScene();
     const Rgb colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
     const int places[5][2] = {{200, 200}, {50, 200}, {350, 200}, {200, 50}, {200, 350}};
-    for (int i = 0; i < 5; ++i) FillTexture(scene.roomTextures->textures[i], colours[i]);
+    for (int i = 0; i < 5; ++i) {
+        FillTexture(scene.roomTextures->textures[i], colours[i]);
+        SampleOwnChannels(scene, scene.roomTextures->textures[i]);
+    }
     glViewport(0, 0, 800, 600);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

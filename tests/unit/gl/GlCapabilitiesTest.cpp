@@ -153,6 +153,31 @@ TEST(GlCapabilities, AnswersWhatTheContextHas) {
     }
 }
 
+// Grey one-channel textures need both a renderable red format and the swizzle, from the
+// version or the extensions, on desktop OpenGL.
+TEST(GlCapabilities, GreyTexturesNeedARedFormatAndTheSwizzle) {
+    const struct {
+        const char* version;
+        const char* extensions;
+        bool grey;
+    } cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", true},
+        {"3.3", nullptr, true},
+        {"3.0 Mesa", "", false},
+        {"3.0 Mesa", "GL_ARB_texture_swizzle", true},
+        {"3.0 Mesa", "GL_EXT_texture_swizzle", true},
+        {"2.1", "GL_ARB_texture_rg GL_ARB_texture_swizzle", true},
+        {"2.1", "GL_ARB_texture_rg", false},
+        {"2.1", "GL_ARB_texture_swizzle GL_EXT_texture_swizzle", false},
+        {"OpenGL ES 3.0 WebGL 2.0", "GL_ARB_texture_rg GL_ARB_texture_swizzle", false},
+    };
+    for (const auto& c : cases) {
+        const GlCapabilities gl = GlCapabilities::Parse({c.version, "1.20", c.extensions}, nullptr);
+        EXPECT_EQ(gl.hasGreyTextures, c.grey)
+            << c.version << " / " << (c.extensions ? c.extensions : "null");
+    }
+}
+
 // A driver that knows some names: each one it knows at an address of its own. It notes every
 // name it is asked for.
 class FakeDriver {

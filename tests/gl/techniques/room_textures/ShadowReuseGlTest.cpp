@@ -26,10 +26,11 @@ std::vector<unsigned char> Picture() {
     return rgb;
 }
 
-// A texel no pass makes (the passes make greys), written behind the scene's back into the
-// lower left texel of every shadow texture: it survives exactly as long as no pass runs.
+// A texel no pass makes here (a grey below every level of these lights), written behind the
+// scene's back into the lower left texel of every shadow texture: it survives exactly as long
+// as no pass runs.
 void MarkTextures(const Scene& scene) {
-    const unsigned char marker[3] = {7, 99, 201};
+    const unsigned char marker[3] = {7, 7, 7};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (GLuint texture : scene.roomTextures->textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -38,7 +39,7 @@ void MarkTextures(const Scene& scene) {
 }
 
 bool Marked(const std::vector<unsigned char>& textures) {
-    return textures.size() >= 3 && textures[0] == 7 && textures[1] == 99 && textures[2] == 201;
+    return textures.size() >= 3 && textures[0] == 7 && textures[1] == 7 && textures[2] == 7;
 }
 
 class ShadowReuseTest : public testing_support::SceneTest {
