@@ -172,6 +172,33 @@ TEST_F(ShadowTechniqueTest, VIsRefusedWithoutGlsl120) {
               "cube maps are not available: " + whyNot + "\n");
 }
 
+// Run by gl.cube_maps_without_glsl too. A technique chosen before the first frame (as
+// --technique chooses it) that the context cannot run: the first frame says so in one line and
+// is the shadow textures' frame, and the choice is the shadow textures from then on.
+TEST_F(ShadowTechniqueTest, AChosenTechniqueThatCannotRunFallsBackToTheTextures) {
+    std::string whyNot;
+    if (CubeMapsOffered(whyNot)) GTEST_SKIP() << "this context has the cube maps";
+    Frame();
+    const std::vector<unsigned char> textures = Frame();
+    const std::size_t compared = static_cast<std::size_t>(screenWidth) * (screenHeight - 48) * 3;
+    for (const TechniqueId technique : {CubeMapsTechnique, CubeMapsPcfTechnique}) {
+        SCOPED_TRACE(TechniqueLabel(technique, TextLanguage::English));
+        shadowTechnique = technique;
+        ::testing::internal::CaptureStderr();
+        const std::vector<unsigned char> first = Frame();
+        EXPECT_EQ(WithoutDriverLines(::testing::internal::GetCapturedStderr()),
+                  std::string(TechniqueLabel(technique, TextLanguage::English)) + ": " + whyNot +
+                      "; back to the shadow textures\n");
+        EXPECT_EQ(shadowTechnique, RoomTexturesTechnique);
+        EXPECT_EQ(scene.Technique(technique), nullptr);
+        EXPECT_EQ(ThirdRow(), "128 2 textures");
+        EXPECT_EQ(std::memcmp(first.data(), textures.data(), compared), 0);
+        ::testing::internal::CaptureStderr();
+        Frame();
+        EXPECT_EQ(WithoutDriverLines(::testing::internal::GetCapturedStderr()), "") << "said again";
+    }
+}
+
 struct CubeTruthCase {
     const char* name;
     TechniqueId technique;
