@@ -358,10 +358,11 @@ void PrintTo(const CasterPlacementCase& c, std::ostream* out) { *out << c.name; 
 class CubeMapCasterPlacementTest : public ShadowTechniqueTest,
                                    public ::testing::WithParamInterface<CasterPlacementCase> {};
 
-// The bounds, as measured on llvmpipe (1, 2 and 10 threads give the same): of the compared
-// interior pixels that the ray cast shades, the share the frame leaves lit or shades wrongly,
-// and of all compared pixels the share that mismatches. A face that loses the sphere's part
-// in it loses a crescent of the shadow several percent of the shaded pixels wide.
+// The bounds: of the compared interior pixels that the ray cast shades, the share the frame
+// leaves lit or shades wrongly, and of all compared pixels the share that mismatches.
+// llvmpipe gives no wrong pixel at either placement (at 1, 2 and 10 threads alike); a face
+// that loses the sphere's part in it loses a crescent of the shadow, 3 % of the shaded pixels
+// or more.
 constexpr double LargestLostShadowShare = 0.005;
 constexpr double LargestPlacementError = 0.003;
 
@@ -410,12 +411,15 @@ TEST_P(CubeMapCasterPlacementTest, TheShadowIsWholeInEveryFaceItReaches) {
 INSTANTIATE_TEST_SUITE_P(
     Placements, CubeMapCasterPlacementTest,
     ::testing::Values(
-        // Seen from the light, the sphere's centre lies 2.2 degrees off -z towards +x, 0.5
-        // away: 0.34 from the plane between the -z and +x faces, more than 0.4 / sqrt 2, so
-        // the +x face holds a cap of it, whose shadow falls on the back wall right of x = 3.
+        // Seen from the light, the sphere's centre lies 0.5 away, 2.2 degrees off -z towards
+        // +x: 0.34 from the plane between the -z and +x faces, less than its radius, so a cap
+        // of it lies in the +x face, and more than 0.4 / sqrt 2 (the side plane is slanted at
+        // 45 degrees to the face's axis). The cap's shadow falls on the back wall right of
+        // x = 3.
         CasterPlacementCase{"AcrossTwoFaces", {2, 2, 1}, {2.019f, 2, 0.5004f}},
-        // 0.2 from the light, 40 degrees off -z towards +x: well inside the -z face, which
-        // sees it from nearer than its near plane would be were it fitted to the centre.
+        // The centre 0.6 away, 40 degrees off -z towards +x: inside the -z face, its nearest
+        // point 0.2 from the light, and its near side 0.06 along the face's axis, nearer than
+        // the near plane (0.577 of 0.2); the rest of it lies beyond the near plane, in the face.
         CasterPlacementCase{"NearTheLight", {2, 2, 1}, {2.386f, 2, 0.5404f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
