@@ -151,6 +151,36 @@ class Frame(DemoTestCase):
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 
+    def test_two_taps_between_the_same_two_frames_take_one_screenshot(self):
+        # The frame takes a key-down since the last frame once, however many came: a one-shot
+        # key acts at most once a frame, as auto-repeat is taken at the frame rate. Two taps
+        # sent at once during a slow frame both reach the next one; an attempt during which a
+        # frame ended may have split them, and is tried again.
+        demo = self.demo(init_txt=WINDOWED_800, env={"LP_NUM_THREADS": "1"}).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(5), demo.stderr())
+        for key in ["KP_Add"] * 8 + ["9"]:
+            demo.hold(key)
+        landed = False
+        for _ in range(5):
+            before = demo.files(r"screen\d\d\.raw")
+            frame = demo.frames()
+            demo.x("xdotool", "key", "--delay", "0", "f", "f")
+            between = demo.frames() == frame
+            self.assertTrue(demo.wait_frames(3), demo.stderr())
+            wait_until(lambda: len(demo.files(r"screen\d\d\.png")) > len(before), timeout=10)
+            self.assertTrue(demo.wait_frames(2), demo.stderr())
+            taken = sorted(set(demo.files(r"screen\d\d\.raw")) - set(before))
+            if between:
+                self.assertEqual(len(taken), 1, taken)
+                landed = True
+                break
+        self.assertTrue(landed, "every attempt's taps had a frame's end between them")
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+
     @unittest.skipIf(harness.under_wine(), "a file size limit is a POSIX resource limit")
     def test_a_screenshot_beyond_the_file_size_limit_fails_and_the_program_goes_on(self):
         # The shot's 1,440,000 raw bytes pass the limit; its standard error stays well below.

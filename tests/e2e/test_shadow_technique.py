@@ -102,6 +102,60 @@ class ShadowTechnique(DemoTestCase):
         if not harness.under_wine():
             self.assertEqual(err, "")
 
+    def test_the_option_starts_the_technique_it_names(self):
+        # --technique cube-pcf: the first frames are the PCF maps' picture, the one V reaches
+        # after the textures and the hard maps, and the row names them.
+        demo = self.demo(init_txt=WINDOWED_800, args=["--technique", "cube-pcf"]).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(10), demo.stderr())
+        demo.hold("c")
+        started = self.shot(demo)
+        demo.hold("v")
+        textures = self.shot(demo)
+        demo.hold("v")
+        hard = self.shot(demo)
+        demo.hold("v")
+        pcf = self.shot(demo)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0, demo.stderr())
+
+        below = slice(TOP * W * 3, H * W * 3)
+        self.assertTrue(started[below] == pcf[below], "not the picture of the PCF maps")
+        self.assertTrue(started[below] != hard[below], "the hard maps' picture")
+        self.assertTrue(started[below] != textures[below], "the textures' picture")
+        self.assertGreater(added_text(started, textures, 2, 66, 165), 20, "cube maps unnamed")
+        self.assertGreater(added_text(started, hard, 2, 176, 210), 5, "PCF not named")
+        self.assertEqual(row_pixels(started, 2, 0, 220), row_pixels(pcf, 2, 0, 220))
+        self.assertNotIn("cube maps", demo.stderr())
+
+    def test_the_option_on_a_context_without_shaders_falls_back_to_the_textures(self):
+        # Mesa told to offer OpenGL 2.0 with GLSL 1.10: the cube maps cannot be made. The first
+        # frame says so once and the program goes on with the shadow textures, as V finds it.
+        demo = self.demo(init_txt=WINDOWED_800, args=["--technique", "cube"],
+                         env={"MESA_GL_VERSION_OVERRIDE": "2.0",
+                              "MESA_GLSL_VERSION_OVERRIDE": "110"}).start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(10), demo.stderr())
+        said = [line for line in demo.stderr().splitlines() if line.startswith("cube maps: ")]
+        self.assertEqual(len(said), 1, demo.stderr())
+        self.assertTrue(said[0].endswith("; back to the shadow textures"), said[0])
+        demo.hold("c")
+        textures = self.shot(demo)
+        # V then turns to the cube maps, which are refused, and the picture stays.
+        demo.hold("v")
+        self.assertTrue(demo.wait_stderr("cube maps are not available: "), demo.stderr())
+        again = self.shot(demo)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0, demo.stderr())
+        below = slice(TOP * W * 3, H * W * 3)
+        self.assertTrue(textures[below] == again[below], "the picture changed")
+        self.assertEqual(sum(line.startswith("cube maps: ")
+                             for line in demo.stderr().splitlines()), 1, demo.stderr())
+
 
 if __name__ == "__main__":
     harness.main()

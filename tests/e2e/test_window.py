@@ -158,42 +158,127 @@ class Resizing(DemoTestCase):
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
 
-    def still_room_shot(self, init_txt, resize_to=None):
+    def resize(self, demo, wid, width, height):
+        demo.x("xdotool", "windowsize", str(wid), str(width), str(height))
+        self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, width, height)),
+                        demo.geometry(wid))
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(3), demo.stderr())
+
+    def shot(self, demo, width, height, *keys):
+        """The screenshot F takes with the keys held too, as bytes."""
+        before = demo.files(r"screen\d\d\.raw")
+        demo.hold(*keys, "f")
+        name = demo.wait_new_file(r"screen\d\d\.raw", before, width * height * 3)
+        self.assertIsNotNone(name, demo.stderr())
+        return harness.read_raw(os.path.join(demo.dir, name), width, height)
+
+    def technique_shots(self, demo, width, height, help=True):
+        """The shots of the textures, the cube maps and the PCF maps, the first two also under
+        the help panel (H held) when asked; V goes round to the textures again."""
+        shots = {"textures": self.shot(demo, width, height)}
+        if help:
+            shots["textures, help"] = self.shot(demo, width, height, "h")
+        demo.hold("v")
+        shots["cube maps"] = self.shot(demo, width, height)
+        if help:
+            shots["cube maps, help"] = self.shot(demo, width, height, "h")
+        demo.hold("v")
+        shots["cube maps PCF"] = self.shot(demo, width, height)
+        demo.hold("v")
+        return shots
+
+    def assert_same_pictures(self, found, expected, width, height, what):
+        """The rows from 80 down alike in every shot: above them the statistics and the line
+        under them ("saved screen03.png") change; their four rows of 16 text units stand 75
+        pixels high at a configured height of 700. Under the help panel within two levels,
+        which the panel drawn in full and its kept picture may differ by (which of them a shot
+        gets depends on the frame F lands in)."""
+        top = 80 * width * 3
+        for name, picture in expected.items():
+            a, b = found[name][top:], picture[top:]
+            if "help" in name:
+                worse = sum(1 for p, q in zip(a, b) if abs(p - q) > 2)
+                self.assertEqual(worse, 0, f"{what}: {name}: {worse} bytes differ")
+            else:
+                self.assertTrue(a == b, f"{what}: {name}: the pictures differ")
+
+    def still_room_shots(self, init_txt, resize_to=None):
         """The room alone (every object hidden, the spin off) in a window of the settings'
-        size, resized first when asked, as the screenshot F takes of it: width, height, bytes."""
+        size, resized first when asked, as the screenshots F takes of it under each technique
+        (technique_shots; the help panel is left out: it keeps the scale of the configured
+        size): width, height and the shots."""
         demo = self.demo(init_txt=init_txt).start()
         wid = demo.find_window("Varonel")
         self.assertIsNotNone(wid, demo.stderr())
         if resize_to:
-            demo.x("xdotool", "windowsize", str(wid), str(resize_to[0]), str(resize_to[1]))
-            self.assertTrue(harness.wait_until(lambda: demo.window_is(wid, *resize_to)),
-                            demo.geometry(wid))
+            self.resize(demo, wid, *resize_to)
         demo.focus(wid)
         self.assertTrue(demo.wait_frames(3), demo.stderr())
         for key in ["c", "k"] + ["space", "k"] * 6:
             demo.hold(key)
         _, _, width, height = demo.geometry(wid)
-        demo.hold("f")
-        name = demo.wait_new_file(r"screen\d\d\.raw", [], width * height * 3)
-        self.assertIsNotNone(name, demo.stderr())
-        picture = harness.read_raw(os.path.join(demo.dir, name), width, height)
+        shots = self.technique_shots(demo, width, height, help=False)
         demo.hold("Escape")
         self.assertEqual(demo.wait_exit(), 0)
-        return width, height, picture
+        return width, height, shots
 
     def test_a_resized_window_shows_what_a_window_started_at_that_size_shows(self):
         # The picture fills the drawable at its aspect; only the text keeps the scale of the
-        # configured size, so the rows below the statistics (at most 56 pixels here) are
-        # compared. The comparison starts at row 64 from the top.
-        resized = self.still_room_shot(WINDOWED_640, resize_to=(900, 700))
-        started = self.still_room_shot("width = 900\nheight = 700\nfullscreen = n\n")
-        self.assertEqual(resized[:2], (900, 700))
-        self.assertEqual(started[:2], (900, 700))
-        top = 64 * 900 * 3
-        self.assertTrue(resized[2][top:] == started[2][top:], "the pictures differ")
-        # Not a black picture: the lit room, floor, walls and ceiling, spans it.
-        for x, y in ((450, 690), (450, 80), (450, 350), (150, 350), (750, 350)):
-            self.assertGreater(max(harness.pixel(resized[2], 900, x, y)), 20, (x, y))
+        # configured size, so the rows below the statistics and the line under them are
+        # compared. Resized on both sides, and in its height alone; under the textures and
+        # the cube maps.
+        for start, size in [(WINDOWED_640, (900, 700)),
+                            ("width = 900\nheight = 700\nfullscreen = n\n", (900, 500))]:
+            with self.subTest(size=size):
+                resized = self.still_room_shots(start, resize_to=size)
+                started = self.still_room_shots(
+                    f"width = {size[0]}\nheight = {size[1]}\nfullscreen = n\n")
+                self.assertEqual(resized[:2], size)
+                self.assertEqual(started[:2], size)
+                self.assert_same_pictures(resized[2], started[2], *size, "resized")
+                # Not a black picture: the lit room, floor, walls and ceiling, spans it.
+                width, height = size
+                for x, y in ((width // 2, height - 10), (width // 2, 80), (width // 2, height // 2),
+                             (width // 6, height // 2), (width * 5 // 6, height // 2)):
+                    self.assertGreater(max(harness.pixel(resized[2]["textures"], width, x, y)),
+                                       20, (x, y))
+
+    def test_after_resizes_a_size_shows_with_its_shadows_what_it_showed_before(self):
+        # The objects, their shadows, the help panel and the cube maps, the spin off: the
+        # window at 900 x 700, then at 900 x 500 (the height alone changed), at 640 x 500 (the
+        # width alone), at 900 x 500 and at 900 x 700 again. At 512 texels the shadow
+        # textures' squares are 512 at a height of 700 and 256 at 500. Each size shows what
+        # it showed the first time, whichever size came before.
+        demo = self.demo(init_txt="width = 900\nheight = 700\nfullscreen = n\n").start()
+        wid = demo.find_window("Varonel")
+        self.assertIsNotNone(wid, demo.stderr())
+        demo.focus(wid)
+        self.assertTrue(demo.wait_frames(3), demo.stderr())
+        demo.hold("c")
+        demo.hold("9")
+        first = {}
+        for size in [(900, 700), (900, 500), (640, 500), (900, 500), (900, 700)]:
+            if first:
+                self.resize(demo, wid, *size)
+            shots = self.technique_shots(demo, *size)
+            if size in first:
+                self.assert_same_pictures(shots, first[size], *size, f"{size} again")
+            else:
+                first[size] = shots
+        # The shots show shadows: against the room with every object hidden, many pixels are
+        # darker (the objects', and their shadows').
+        for key in ["k"] + ["space", "k"] * 6:
+            demo.hold(key)
+        empty = self.shot(demo, 900, 700)
+        demo.hold("Escape")
+        self.assertEqual(demo.wait_exit(), 0)
+        for name in ("textures", "cube maps"):
+            shot = first[(900, 700)][name]
+            darker = sum(1 for y in range(80, 700, 2) for x in range(0, 900, 2)
+                         if sum(harness.pixel(shot, 900, x, y))
+                         < 0.85 * sum(harness.pixel(empty, 900, x, y)))
+            self.assertGreater(darker, 5000, f"no shadows under the {name}")
 
     @unittest.skipIf(harness.under_wine(), "Wine's window keeps its own frame and size rules")
     def test_a_window_resized_beyond_the_bound_is_taken_back_to_it(self):

@@ -62,6 +62,29 @@ TEST_F(WindowProcTest, AKeyTappedBetweenTwoFramesIsTakenOnce) {
     EXPECT_FALSE(TakeKey('L'));
 }
 
+// Two taps, or auto-repeat's key-downs, before the next frame: the frame takes one press. A
+// one-shot key acts at most once a frame, so that presses never pile up behind a slow frame.
+TEST_F(WindowProcTest, PressesBetweenTheSameTwoFramesAreTakenOnce) {
+    for (int tap = 0; tap < 2; ++tap) {
+        Send(WM_KEYDOWN, 'F');
+        Send(WM_KEYUP, 'F');
+    }
+    EXPECT_TRUE(TakeKey('F'));
+    EXPECT_FALSE(TakeKey('F'));
+
+    for (int repeat = 0; repeat < 3; ++repeat) Send(WM_KEYDOWN, VK_ADD);
+    EXPECT_TRUE(TakeKey(VK_ADD));
+    EXPECT_FALSE(TakeKey(VK_ADD));
+    Send(WM_KEYUP, VK_ADD);
+
+    Send(WM_KEYDOWN, 'K');
+    Send(WM_KEYUP, 'K');
+    Send(WM_KEYDOWN, 'K');  // held again at the frame
+    EXPECT_TRUE(TakeKey('K'));
+    EXPECT_FALSE(TakeKey('K'));
+    Send(WM_KEYUP, 'K');
+}
+
 TEST_F(WindowProcTest, SystemKeysAreNotRecorded) {
     Send(WM_SYSKEYDOWN, 'L');
     Send(WM_SYSKEYDOWN, VK_F10);

@@ -24,6 +24,12 @@ TEST(MessageTextOfName, GivesUtf8NamesInWindows1250AndLeavesOthersAsTheyAre) {
         {"UTF-8 beyond Windows-1250", "data/\xe6\x97\xa5.bmp", "data/\xe6\x97\xa5.bmp"},
         {"UTF-8 cut short", "a\xc5", "a\xc5"},
         {"overlong UTF-8", "\xc0\xaf", "\xc0\xaf"},
+        // Overlong three- and four-byte forms of U+00E1 (which Windows-1250 has), alone and
+        // beside a well-formed character.
+        {"overlong three-byte UTF-8", "\xe0\x83\xa1", "\xe0\x83\xa1"},
+        {"overlong four-byte UTF-8", "\xf0\x80\x83\xa1", "\xf0\x80\x83\xa1"},
+        {"overlong beside UTF-8", "\xc5\xbe\xe0\x83\xa1", "\xc5\xbe\xe0\x83\xa1"},
+        {"UTF-8 at the end", "data/\xc5\xbe", "data/\x9e"},
         {"UTF-8 surrogate", "\xed\xa0\x80", "\xed\xa0\x80"},
         {"empty", "", ""},
     };

@@ -346,6 +346,35 @@ TEST_F(HelpPictureTest, KeptPictureShowsThePanelWithinOneLevelAndOnlyForItsOwnKe
     }
 }
 
+// A picture kept for one size is not shown at another that differs in one side only, of the
+// view or of the configured screen, in the same language: the panel is drawn in full again,
+// and the picture kept then is the new size's.
+TEST_F(HelpPictureTest, ASizeThatDiffersInOneSideAloneRenewsThePicture) {
+    englishText = TextLanguage::English;
+    const struct {
+        const char* name;
+        int viewWidth, viewHeight, screenWidth, screenHeight;
+    } sizes[] = {
+        {"the start", 800, 600, 800, 600},
+        {"the view's height", 800, 450, 800, 600},
+        {"the view's width", 620, 450, 800, 600},
+        {"the screen's height", 620, 450, 800, 500},
+        {"the screen's width", 620, 450, 700, 500},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        screenWidth = size.screenWidth;
+        screenHeight = size.screenHeight;
+        scene.Resize(size.viewWidth, size.viewHeight);
+        const std::vector<unsigned char> inFull = Panel(true);
+        EXPECT_EQ(Panel(false), inFull) << "the picture kept for the size before was shown";
+        EXPECT_EQ(scene.helpPicture.state, HelpPicture::State::Wanted);
+        scene.KeepHelpPicture();
+        ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Kept);
+        EXPECT_LE(LargestDifference(Panel(false), inFull), 2);
+    }
+}
+
 // The pixels outside every glyph's square are the backdrop alone in both drawings: there the
 // kept picture's alpha is the backdrop's own factor and its colour black, so they agree to the
 // byte, and the credit row, drawn over the picture as over the backdrop, agrees as well.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/WinTypes.h"
 #include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/techniques/TechniqueTable.h"
 #include "scene/CasterDrawing.h"
@@ -94,6 +95,11 @@ TEST_F(ShadowReuseTest, AnyChangeTheTexturesDependOnRendersThemAgain) {
         {"a light moved", [](Scene&) { lightPositions[0][0] += 0.25f; }},
         {"a light added", [](Scene&) { lightCount = 3; }},
         {"a light removed", [](Scene&) { lightCount = 1; }},
+        // The last entry of the table, by the keypad's keys.
+        {"nine lights", [](Scene&) { lightCount = 9; }},
+        {"the tenth light added", [](Scene&) { KeyTable[VK_ADD] = 1; }},
+        {"the tenth light removed", [](Scene&) { KeyTable[VK_SUBTRACT] = 1; }},
+        {"two lights again", [](Scene&) { lightCount = 2; }},
         {"an object moved", [](Scene&) { objectPlacements[0].y += 0.3f; }},
         {"an object hidden", [](Scene&) { objectPlacements[1].visible = 0; }},
         {"an object shown", [](Scene&) { objectPlacements[1].visible = 1; }},
