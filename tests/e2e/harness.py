@@ -118,6 +118,20 @@ class Xvfb:
             self.proc.kill()
 
 
+def link_tree(source, target):
+    """The folders of source made again under target, each file a link to its original (as
+    cp -rs does); a file or folder that goes while the tree is walked, such as another Wine
+    program's temporary file, is left out instead of failing the copy."""
+    for root, dirs, files in os.walk(source):
+        here = os.path.join(target, os.path.relpath(root, source))
+        os.makedirs(here, exist_ok=True)
+        for name in files + [d for d in dirs if os.path.islink(os.path.join(root, d))]:
+            try:
+                os.symlink(os.path.join(root, name), os.path.join(here, name))
+            except FileExistsError:
+                pass
+
+
 class WinePrefix:
     """A Wine prefix of one X server's own, so that Wine takes its display modes from that
     server and tests never share a Wine server: the registry copied from the prefix Wine would
@@ -130,7 +144,7 @@ class WinePrefix:
         for name in os.listdir(template):
             source, target = os.path.join(template, name), os.path.join(self.path, name)
             if name == "drive_c":
-                subprocess.run(["cp", "-rs", source, target], check=True)
+                link_tree(source, target)
             elif os.path.isdir(source) and not os.path.islink(source):
                 shutil.copytree(source, target, symlinks=True)
             else:
