@@ -206,7 +206,7 @@ void Layer::EndBlock() {
         static constexpr std::size_t AlongOneThree[6] = {0, 1, 3, 1, 2, 3};
         static constexpr std::size_t AlongZeroTwo[6] = {0, 1, 2, 0, 2, 3};
         const std::size_t* corners =
-            ReachesBeyondTheView(block_) ? AlongOneThree : AlongZeroTwo;
+            !fromArrays_ || ReachesBeyondTheView(block_) ? AlongOneThree : AlongZeroTwo;
         for (std::size_t i = 0; i + 4 <= block_.size(); i += 4)
             for (int k = 0; k < 6; ++k) sent_.push_back(block_[i + corners[k]]);
         mode = GL_TRIANGLES;
@@ -395,6 +395,7 @@ void Layer::DrawArraysThroughLayer(unsigned mode, int first, int count) {
         return;
     }
     BeginBlock(mode);
+    fromArrays_ = true;
     for (int k = 0; k < count; ++k) {
         const std::size_t i = static_cast<std::size_t>(first) + static_cast<std::size_t>(k);
         if (normalArray_.on) std::copy(normalArray_.At(i), normalArray_.At(i) + 3, normal_);
@@ -405,6 +406,7 @@ void Layer::DrawArraysThroughLayer(unsigned mode, int first, int count) {
         TakeVertex(position);
     }
     EndBlock();
+    fromArrays_ = false;
 }
 
 }  // namespace glshim

@@ -11,9 +11,15 @@
 //     glColor, glTranslatef, glRectf. A block goes to the sink at glEnd as one primitive of
 //     vertices that each carry a colour (lit or the current one), a texture coordinate and a
 //     position. GL_QUADS go out as GL_TRIANGLES, split as Mesa (the desktop program's
-//     driver) splits them, since where the colour differs between the corners the diagonal
-//     decides the colour inside: a block wholly inside the view along each quad's 0-2
-//     diagonal, a block with a vertex beyond it along 1-3. An unfinished primitive is left out.
+//     driver) splits the program's quads, since where the colour differs between the corners
+//     the diagonal decides the colour inside. Mesa splits all the quads of one of its draws
+//     alike: along their 0-2 diagonal when the draw lies wholly inside the view, along 1-3
+//     when a vertex of it lies beyond. A glDrawArrays is one draw, and the layer splits its
+//     quads so. Immediate-mode blocks Mesa gathers into one draw until the state changes,
+//     which the layer cannot follow (it does not see glBindTexture, nor the blocks still to
+//     come): it splits them along 1-3, as Mesa splits the program's lit immediate-mode quads,
+//     the room's surfaces (the back wall shares its draw with the side walls, which reach
+//     beyond the view from anywhere in the room). An unfinished primitive is left out.
 //   - Display lists (ShimLists.h) of exactly the immediate-mode calls above.
 //   - Vertex arrays: positions of 2 or 3 floats, normals of 3, texture coordinates of 2, any
 //     stride. Unlit and filled they go to the context as they are (Sink::DrawArrays); lit, or
@@ -185,6 +191,7 @@ private:
     bool insideBegin_ = false;
     unsigned blockMode_ = 0;
     bool outlining_ = false;
+    bool fromArrays_ = false;  // the block is a glDrawArrays
     float modelview_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     NormalMatrix normalMatrix_;
     std::vector<SentVertex> block_;

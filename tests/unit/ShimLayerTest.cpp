@@ -75,23 +75,41 @@ std::vector<int> SentIndexes(const Drawn& d) {
     return indexes;
 }
 
+// Vertices 0 .. n-1 of a quad array at x = index / 16, inside the view unless `far` lifts
+// the last one beyond it.
+void DrawNumberedArray(Layer& layer, int n, bool far) {
+    static std::vector<float> positions;
+    positions.clear();
+    for (int i = 0; i < n; ++i)
+        positions.insert(positions.end(), {static_cast<float>(i) / 16, 0, far && i == n - 1 ? 5.0f : 0});
+    layer.ClientState(GL_VERTEX_ARRAY, true);
+    layer.VertexPointer(3, GL_FLOAT, 0, positions.data());
+    layer.DrawArrays(GL_QUADS, 0, n);
+}
+
 TEST(ShimLayer, QuadsGoOutAsTrianglesSplitAsMesaSplitsThem) {
     struct Case {
         const char* what;
+        bool arrays;
         int vertices;
         bool far;
         std::vector<int> sent;
     } cases[] = {
-        {"inside the view: along 0-2", 4, false, {0, 1, 2, 0, 2, 3}},
-        {"a vertex beyond the view: every quad along 1-3", 8, true,
+        {"arrays inside the view: along 0-2", true, 4, false, {0, 1, 2, 0, 2, 3}},
+        {"arrays with a vertex beyond the view: every quad along 1-3", true, 8, true,
          {0, 1, 3, 1, 2, 3, 4, 5, 7, 5, 6, 7}},
-        {"the vertices past the last whole quad left out", 6, false, {0, 1, 2, 0, 2, 3}},
+        {"immediate mode, wherever it lies: along 1-3", false, 4, false, {0, 1, 3, 1, 2, 3}},
+        {"the vertices past the last whole quad left out", false, 6, false, {0, 1, 3, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingSink sink;
         Layer layer(sink);
-        SendNumbered(layer, GL_QUADS, c.vertices, c.far);
+        layer.Enable(GL_LIGHTING);  // lit, the arrays go through the layer
+        if (c.arrays)
+            DrawNumberedArray(layer, c.vertices, c.far);
+        else
+            SendNumbered(layer, GL_QUADS, c.vertices, c.far);
         ASSERT_EQ(sink.drawn.size(), 1u);
         EXPECT_EQ(sink.drawn[0].mode, unsigned(GL_TRIANGLES));
         EXPECT_EQ(SentIndexes(sink.drawn[0]), c.sent);
@@ -99,13 +117,16 @@ TEST(ShimLayer, QuadsGoOutAsTrianglesSplitAsMesaSplitsThem) {
     // Beyond is beyond the projection's clip volume.
     RecordingSink sink;
     Layer layer(sink);
+    layer.Enable(GL_LIGHTING);
     sink.projection[0] = 0.1f;  // x spans -10 to 10
-    layer.Begin(GL_QUADS);
-    for (float x : {0.0f, 5.0f, 5.0f, 0.0f}) layer.Vertex(x, 0, 0);
-    layer.End();
+    const float quad[] = {0, 0, 0, 5, 0, 0, 5, 1, 0, 0, 1, 0};
+    layer.ClientState(GL_VERTEX_ARRAY, true);
+    layer.VertexPointer(3, GL_FLOAT, 0, quad);
+    layer.DrawArrays(GL_QUADS, 0, 4);
     ASSERT_EQ(sink.drawn.size(), 1u);
-    EXPECT_EQ(sink.drawn[0].vertices[2].x, 5) << "split along 0-2";
+    EXPECT_EQ(sink.drawn[0].vertices[2].y, 1) << "split along 0-2";
     // Too few vertices for a quad, or none at all, draw nothing.
+    layer.ClientState(GL_VERTEX_ARRAY, false);
     SendNumbered(layer, GL_QUADS, 3);
     SendNumbered(layer, GL_TRIANGLES, 0);
     EXPECT_EQ(sink.drawn.size(), 1u);
