@@ -60,7 +60,7 @@ struct SentVertex {
     float x = 0, y = 0, z = 0;
 };
 
-// The context's part of the polygon attributes: face culling, the culled face, the winding of
+// The context's share of the polygon attributes: face culling, the culled face, the winding of
 // the front face.
 struct CullState {
     bool cull = false;

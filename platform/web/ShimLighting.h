@@ -7,7 +7,7 @@
 // ambient, diffuse and specular terms (Blinn's half vector), for directional and positional
 // lights, a viewer at infinity or local (GL_LIGHT_MODEL_LOCAL_VIEWER), normals as sent or
 // normalised after the transform (GL_NORMALIZE); without it a scaled object's normals keep
-// the scale, as OpenGL keeps it. The program's scene uses a part of this: the scene ambient,
+// the scale, as OpenGL keeps it. The program's scene uses this much of it: the scene ambient,
 // the front material's ambient and diffuse (one colour), specular and shininess, up to eight
 // positional lights of their own diffuse (light 0 with its white specular), one-sided, the
 // viewer at infinity, no GL_NORMALIZE. What OpenGL has beyond that is refused by the

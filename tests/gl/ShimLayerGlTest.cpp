@@ -291,7 +291,7 @@ protected:
     GLuint texture_ = 0;
 };
 
-// The objects cover a good part of the window (the comparisons are not of black pictures).
+// The objects cover much of the window (the comparisons are not of black pictures).
 void ExpectObjectsDrawn(const std::vector<std::uint8_t>& picture) {
     int covered = 0;
     for (std::size_t i = 0; i < picture.size(); i += 3)
