@@ -2,45 +2,24 @@
 // lacks or gets wrong, mended for the browser build only. Every source file of that build sees
 // this header first (a forced include), so the rest of the code keeps its desktop calls.
 // Function-like macros send each call named below to a replacement in GlShim.cpp, which
-// reaches the emulation's own function, where there is one, as (name)(...). The arithmetic is
-// in ShimLighting, ShimLists and ShimMipmaps (no GL context; the desktop tests run it).
+// reaches the emulation's own function, where there is one, as (name)(...).
 //
-// The subset it draws. Anything else that reaches a replacement writes one line to standard
-// error (the page's console error) the first time, naming what is left out, and is not run.
-//   - Immediate mode: glBegin/glEnd (GL_QUADS sent as triangles split along the 1-3 diagonal,
-//     as Mesa splits a quad that reaches beyond the view), glVertex2i/2f/2fv/3f/3fv,
-//     glNormal3f/3fv, glTexCoord2f/2fv, glColor3f/3fv/4f/4fv/3ub/4ub, glTranslatef, glRectf.
-//     The layer keeps the current colour, normal and texture coordinate and sends each vertex
-//     as colour, texture coordinate and position, the one layout the emulation reads a block in.
-//   - Display lists: glGenLists, glNewList (GL_COMPILE, GL_COMPILE_AND_EXECUTE), glEndList,
-//     glCallList, glCallLists (GL_BYTE, GL_UNSIGNED_BYTE names), glListBase, glDeleteLists,
-//     glIsList. A list holds exactly the immediate-mode calls above; other calls of this layer
-//     made while a list is open are left out. (Calls the layer does not see, glBindTexture or
-//     glRotatef, still run at once.)
-//   - Vertex arrays: glVertexPointer, glNormalPointer, glTexCoordPointer, glEnableClientState,
-//     glDisableClientState, glDrawArrays, to the emulation as they are while lighting is off
-//     and polygons are filled; lit or outlined, float positions, normals and 2 texture
-//     coordinates drawn through immediate mode.
-//   - Lighting, per vertex, as OpenGL 1.1 defines it (ShimLighting.h): GL_LIGHTING,
-//     GL_LIGHT0-7, GL_NORMALIZE; glLightf(v) ambient, diffuse, specular, position (spot and
-//     attenuation only at their defaults); glLightModelf(v)/i ambient, local viewer
-//     (one-sided only); glMaterialf(v) front ambient, diffuse, ambient and diffuse, specular,
-//     emission, shininess. No colour material. The lit colour is the vertex colour; the
-//     emulation's own lighting (every light directional) is never on.
-//   - Capabilities: glEnable/glDisable of what WebGL has (blend, cull face, depth, dither,
-//     polygon offset fill, scissor, stencil) and GL_TEXTURE_2D; glIsEnabled and glGetBooleanv
-//     answer GL_TEXTURE_2D and the lighting state from what was set.
-//   - glPushAttrib/glPopAttrib of GL_POLYGON_BIT (face culling, cull face, front face, polygon
-//     mode); glPolygonMode GL_FILL and GL_LINE, of GL_FRONT_AND_BACK: while it is GL_LINE, the
-//     triangles, quads, strips, fans and polygons of immediate mode, display lists and vertex
-//     arrays are drawn as the lines of their edges (no face culling of them); glShadeModel
-//     GL_SMOOTH (WebGL interpolates colours as it does);
-//     the perspective correction hint left out.
+// The calls that keep state or draw (immediate mode, display lists, vertex arrays, lighting,
+// capabilities, the polygon mode and attributes) go to one glshim::Layer, a state machine with
+// no GL context, whose header (ShimLayer.h) says what it takes and what it leaves out; it draws
+// through the emulation's immediate mode (ShimContextSink.h). The layer lights every lit
+// vertex itself, from immediate mode, display lists and vertex arrays alike, per vertex as
+// OpenGL 1.1 defines it (ShimLighting.h); the emulation's own lighting (every light
+// directional) is never on. The rest is mended on its way to the emulation:
 //   - Textures: gluBuild2DMipmaps of GL_RGB bytes (scaled to power-of-two sides, levels by
-//     2 x 2 averages); GL_CLAMP as GL_CLAMP_TO_EDGE; internal formats 3 and GL_RGB8 as GL_RGB.
+//     2 x 2 averages, ShimMipmaps.h); GL_CLAMP as GL_CLAMP_TO_EDGE; internal formats 3 and
+//     GL_RGB8 as GL_RGB.
 //   - glReadPixels in GL_RGB, which WebGL reads only as GL_RGBA, converted.
 //   - gluLookAt and gluPerspective, which the emulation gets wrong (the one leaves the matrix as
 //     it was, the other replaces it), multiplied onto the current matrix as GLU does.
+//   - The perspective correction hint left out (WebGL interpolates correctly).
+// Anything outside what the layer takes writes one line to standard error (the page's console
+// error) the first time, naming what is left out, and is not run.
 // The other forms of the immediate-mode calls (glVertex2d, glColor3d, glTexCoord3f, ...) do not
 // compile in this build: the emulation would take them into a block laid out otherwise.
 #pragma once

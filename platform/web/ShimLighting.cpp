@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace glshim {
 
@@ -83,7 +84,15 @@ Rgba LitColour(const Lighting& lighting, const float* m, const NormalMatrix& nor
             float h[3] = {d[0] + toViewer[0], d[1] + toViewer[1], d[2] + toViewer[2]};
             Normalize3(h);
             const float nh = std::max(Dot3(n, h), 0.0f);
-            specular = mat.shininess == 0 ? 1 : std::pow(nh, mat.shininess);
+            // The normals of a scaled object keep its scale when GL_NORMALIZE is off, and
+            // (n.h)^128 of a normal three times as long overflows a float. Capped at the
+            // largest float, a highlight still saturates, and a light without one (a black
+            // specular colour, as lights 1 to 7 start) adds nothing, where inf * 0 would be
+            // NaN: a vertex with no colour, which the emulation makes black.
+            specular = mat.shininess == 0
+                           ? 1
+                           : std::min(std::pow(nh, mat.shininess),
+                                      std::numeric_limits<float>::max());
         }
         sum[0] += light.ambient.r * mat.ambient.r + diffuse * light.diffuse.r * mat.diffuse.r +
                   specular * light.specular.r * mat.specular.r;

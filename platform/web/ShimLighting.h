@@ -1,12 +1,16 @@
 // The browser GL layer's fixed-function lighting, as plain arithmetic: the lights, the light
 // model and the front material as OpenGL 1.1 keeps them, and the colour that OpenGL gives a
-// vertex from them. No GL context is needed; GlShim.cpp keeps one Lighting and hands it the
-// modelview matrix of each glBegin. The tests compare it with Mesa's lighting.
+// vertex from them. No GL context is needed; the layer (ShimLayer.h) keeps one Lighting and
+// hands it the modelview matrix of each glBegin. The tests compare it with Mesa's lighting.
 //
 // What is computed: emission, the light model's ambient, and for each light that is on its
 // ambient, diffuse and specular terms (Blinn's half vector), for directional and positional
 // lights, a viewer at infinity or local (GL_LIGHT_MODEL_LOCAL_VIEWER), normals as sent or
-// normalised after the transform (GL_NORMALIZE). What OpenGL has beyond that is refused by the
+// normalised after the transform (GL_NORMALIZE); without it a scaled object's normals keep
+// the scale, as OpenGL keeps it. The program's scene uses this much of it: the scene ambient,
+// the front material's ambient and diffuse (one colour), specular and shininess, up to eight
+// positional lights of their own diffuse (light 0 with its white specular), one-sided, the
+// viewer at infinity, no GL_NORMALIZE. What OpenGL has beyond that is refused by the
 // setters below, which name it instead of storing it: spot lights, attenuation other than
 // 1, 0, 0, two-sided lighting, colour index materials.
 #pragma once

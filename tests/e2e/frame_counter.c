@@ -2,9 +2,15 @@
 // for the soak and memcheck runs: counts the buffer swaps, that is the frames, and every
 // FRAME_COUNTER_EVERY frames (default 1) writes "frames: N heap: B" to standard error, B being
 // the bytes the program holds from malloc (all arenas, mmapped blocks included).
+//
+// With FRAME_COUNTER_STILL_CLOCK set (to anything), the program's clock stands still: SDL's
+// performance counter gives its first value every time. No time passes between two frames,
+// so nothing moves by itself (the objects stay at their start angles) and every frame is the
+// one the input makes, as in the browser test's page, whose clock the test stops alike.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <malloc.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -24,4 +30,16 @@ void SDL_GL_SwapWindow(void* window) {
         struct mallinfo2 heap = mallinfo2();
         fprintf(stderr, "frames: %lu heap: %zu\n", frames, heap.uordblks + heap.hblkhd);
     }
+}
+
+uint64_t SDL_GetPerformanceCounter(void) {
+    static uint64_t (*real)(void);
+    static int still = -1;
+    static uint64_t first;
+    if (!real) real = (uint64_t (*)(void))dlsym(RTLD_NEXT, "SDL_GetPerformanceCounter");
+    if (still < 0) {
+        still = getenv("FRAME_COUNTER_STILL_CLOCK") != NULL;
+        first = real();
+    }
+    return still ? first : real();
 }

@@ -140,6 +140,55 @@ TEST(ShimLighting, NormalsGoThroughTheInverseTransposeAndAreNormalisedOnlyWhenAs
     ExpectColour(Lit(l, {0, 0, 0}, {0, 0, 2}), 0.25f, 0.25f, 0.25f);
 }
 
+// (M^-1)^T for matrices whose every entry counts: M N^T is the identity, worked out here apart
+// from the cofactors the layer takes, so that a sign wrong in any one of them shows.
+TEST(ShimLighting, NormalMatrixIsTheInverseTransposeOfTheModelview) {
+    struct Case {
+        const char* what;
+        float m[16];  // column-major, as glGetFloatv gives it
+    } cases[] = {
+        // A camera turned off the room's axes and an object spun about x and y, then placed.
+        {"turned about an oblique axis and moved",
+         {0.8231f, 0.4216f, -0.3803f, 0, -0.2962f, 0.8868f, 0.3546f, 0, 0.4868f, -0.1890f,
+          0.8528f, 0, 1.5f, -2, -6, 1}},
+        {"turned and scaled by 0.3", {0.2469f, 0.1265f, -0.1141f, 0, -0.0889f, 0.2660f, 0.1064f, 0,
+                                      0.1460f, -0.0567f, 0.2558f, 0, 0, 0, -3, 1}},
+        {"stretched unevenly and sheared",
+         {2, 0.5f, -0.25f, 0, 0.3f, 0.7f, 0.9f, 0, -1.1f, 0.2f, 1.6f, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glshim::NormalMatrix n = glshim::NormalMatrixOf(c.m);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) {
+                // Row r of M times row k of N (column k of N^T).
+                double sum = 0;
+                for (int j = 0; j < 3; ++j) sum += c.m[4 * j + r] * n.m[3 * k + j];
+                EXPECT_NEAR(sum, r == k ? 1 : 0, 1e-5) << "row " << r << ", column " << k;
+            }
+    }
+}
+
+// A scaled object's normals keep the scale without GL_NORMALIZE: (n.h)^128 of a normal three
+// times as long overflows a float, and a light whose specular colour is black (lights 1 to 7
+// start so) must still add nothing for its highlight, not inf * 0.
+TEST(ShimLighting, AnOverflowingHighlightOfALightWithoutOneAddsNothing) {
+    Lighting l;
+    const float along[4] = {0, 0, 1, 0}, dim[4] = {0.1f, 0.1f, 0.1f, 1};
+    const float specular[4] = {0.9f, 0.9f, 0.9f, 1}, shininess = 128;
+    glshim::SetMaterial(l, GL_FRONT, GL_SPECULAR, specular);
+    glshim::SetMaterial(l, GL_FRONT, GL_SHININESS, &shininess);
+    glshim::SetLight(l, GL_LIGHT1, GL_POSITION, along, Identity);
+    glshim::SetLight(l, GL_LIGHT1, GL_DIFFUSE, dim, Identity);
+    l.lights[1].on = true;
+    // 0.2 * 0.2 scene ambient, and 0.1 * 0.8 diffuse along a normal of length 3.
+    ExpectColour(Lit(l, {0, 0, 0}, {0, 0, 3}), 0.28f, 0.28f, 0.28f);
+    // Light 0's white highlight saturates.
+    l.lights[0].on = true;
+    glshim::SetLight(l, GL_LIGHT0, GL_POSITION, along, Identity);
+    ExpectColour(Lit(l, {0, 0, 0}, {0, 0, 3}), 1, 1, 1);
+}
+
 TEST(ShimLighting, LightPositionIsKeptInEyeCoordinates) {
     Lighting l;
     const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, -5, 1};

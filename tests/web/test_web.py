@@ -802,6 +802,75 @@ class PageAroundTheProgram(PageTest):
             self.assertIn(name, self.server.compressed_sent)
 
 
+# The page's clock standing still from its first moment: performance.now, which the program's
+# clock reads (emscripten_get_now), gives its first value every time.
+STILL_CLOCK = ("(function () { var still = performance.now();"
+               " performance.now = function () { return still; }; })();")
+
+# The default frame against the desktop program's, objects and their shadows included: every
+# pixel below the statistics rows within three levels, but where an edge falls, a silhouette, a
+# shadow's outline, a coast on the earth, which the two rasterisers (SwiftShader, llvmpipe)
+# place a pixel or a shadow texel apart. An edge is a neighbourhood of 5 x 5 pixels that
+# spans more than EDGE_LEVELS in either picture; beyond three levels lie 0.19 % of the pixels,
+# all but 11 of them at an edge. The smallest lit face, the cube's top, covers 0.4 %.
+FRAME_BEYOND_SHARE = 0.004
+FRAME_OFF_EDGE_SHARE = 0.0005
+EDGE_REACH = 2
+EDGE_LEVELS = 24
+
+
+def at_edge(pictures, x, y, width=W, height=H):
+    """Whether the pixel lies at an edge of any of the pictures (see EDGE_LEVELS)."""
+    for data in pictures:
+        levels = [max(data[(yy * width + xx) * 3:(yy * width + xx) * 3 + 3])
+                  for yy in range(max(STATISTICS_ROWS, y - EDGE_REACH),
+                                  min(height, y + EDGE_REACH + 1))
+                  for xx in range(max(0, x - EDGE_REACH), min(width, x + EDGE_REACH + 1))]
+        if max(levels) - min(levels) > EDGE_LEVELS:
+            return True
+    return False
+
+
+class StillPage(PageTest):
+    """The page with its clock standing still: no time passes between frames, so the objects
+    stay at their start angles and every frame is the start's, the desktop program's too when
+    its clock stands still (desktop_screenshot)."""
+
+    def setUp(self):
+        super().setUp()
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": STILL_CLOCK})
+        self.open()
+        self.page.fit_canvas(W, H)
+
+    def test_the_default_frame_matches_the_desktop_programs(self):
+        if not ARGS.reference_binary:
+            self.skipTest("no --reference-binary to compare with")
+        _, ours = self.page.screenshot()
+        self.page.wait_frames(5)
+        _, again = self.page.screenshot()
+        start = STATISTICS_ROWS * W * 3
+        self.assertTrue(ours[start:] == again[start:], "the objects moved: the clock ran")
+        theirs = desktop_screenshot(ARGS.reference_binary, ARGS.data, [], still_clock=True)
+
+        beyond, off_edge = 0, []
+        for i in range(start, len(ours), 3):
+            if max(abs(ours[i + k] - theirs[i + k]) for k in range(3)) <= ROOM_TOLERANCE:
+                continue
+            beyond += 1
+            x, y = (i // 3) % W, (i // 3) // W
+            if not at_edge((ours, theirs), x, y):
+                off_edge.append((x, y, ours[i:i + 3], theirs[i:i + 3]))
+        compared = W * (H - STATISTICS_ROWS)
+        self.assertLessEqual(beyond / compared, FRAME_BEYOND_SHARE,
+                             f"{beyond} pixels differ by more than {ROOM_TOLERANCE} levels")
+        self.assertLessEqual(len(off_edge) / compared, FRAME_OFF_EDGE_SHARE,
+                             f"{len(off_edge)} of them away from any edge, as at (x, y, the "
+                             f"page's, the desktop's) {off_edge[:5]}")
+        differences = [abs(a - b) for a, b in zip(ours[start:], theirs[start:])]
+        self.assertLessEqual(sum(differences) / len(differences), ROOM_MEAN_TOLERANCE)
+        self.assertNoConsoleError()
+
+
 class TouchScreen(PageTest):
     """The page on a touch screen, the drawing buffer at 800 x 600."""
 
@@ -977,13 +1046,16 @@ class PageOpenedAsAFile(PageTest):
         self.assertEqual(self.page.errors(), [])
 
 
-def desktop_screenshot(binary, data, keys):
-    """The screenshot the native program takes after the same keys, on an X server of its own."""
+def desktop_screenshot(binary, data, keys, still_clock=False):
+    """The screenshot the native program takes after the same keys, on an X server of its own;
+    with still_clock, its clock standing still (frame_counter.c), as StillPage stops the
+    page's."""
     xvfb = harness.Xvfb(1280, 1024, 24)
     demo = None
     try:
+        env = {"FRAME_COUNTER_STILL_CLOCK": "1"} if still_clock else {}
         demo = harness.Demo(xvfb, init_txt=harness.WINDOWED_800, count_frames=True,
-                            binary=binary, data_dir=data, launcher=[]).start()
+                            binary=binary, data_dir=data, launcher=[], env=env).start()
         wid = demo.find_window("Varonel")
         assert wid is not None, demo.stderr()
         demo.focus(wid)
