@@ -29,6 +29,9 @@ constexpr double TextSpaceHeight = 600;
 
 // How far around a pixel's centre its first hit must hold, in pixels (ShadowTruth.h says why).
 constexpr double EdgePixels = 0.05;
+// How far from a texel's centre the rasteriser may place a shadow edge on the wrong side of
+// it, and how far the camera view's filter may read from the pixel's point, in texels.
+constexpr double TexelRounding = 0.05;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -198,10 +201,12 @@ public:
         return blocked;
     }
 
-    // The blocked set at the point, and whether the texels around it agree: the four that
-    // the linear filter mixes there and the ring of texels around those, the sixteen whose
-    // centres lie within 1.5 texels of the point along each axis (clamped to the surface's
-    // outermost texels, as clamp-to-edge wrapping reads them).
+    // The blocked set at the point, and whether the texels the linear filter may mix there
+    // agree with it: those whose centres lie within one texel of the point along each axis,
+    // or within one texel and TexelRounding of it (so three along an axis where the point
+    // lies within TexelRounding of a centre), clamped to the surface's outermost texels as
+    // clamp-to-edge wrapping reads them. Each of them must also be steady: the same set
+    // within TexelRounding of its centre (TexelSteady).
     TruthSample Classify(int surface, double s, double t, int texels) const {
         const Surface& quad = surfaces_[surface];
         const std::uint32_t centre = Blocked(PointAt(quad, s, t));
@@ -210,14 +215,22 @@ public:
         sample.surface = static_cast<signed char>(surface);
         sample.shaded = static_cast<unsigned char>(std::popcount(centre));
         const int side = std::max(texels, 1);
-        const int i0 = static_cast<int>(std::floor(s * side - 0.5));
-        const int j0 = static_cast<int>(std::floor(t * side - 0.5));
-        for (int j = j0 - 1; j <= j0 + 2; ++j) {
-            for (int i = i0 - 1; i <= i0 + 2; ++i) {
-                if (TexelBlocked(surface, side, std::clamp(i, 0, side - 1),
-                                 std::clamp(j, 0, side - 1)) != centre) {
-                    sample.kind = TruthPixel::Edge;
-                    return sample;
+        const double u = s * side - 0.5, v = t * side - 0.5;  // in texel centres
+        const int i0 = static_cast<int>(std::floor(u - TexelRounding));
+        const int i1 = static_cast<int>(std::floor(u + TexelRounding)) + 1;
+        const int j0 = static_cast<int>(std::floor(v - TexelRounding));
+        const int j1 = static_cast<int>(std::floor(v + TexelRounding)) + 1;
+        // The centres first: most edge pixels are found without the steadiness's rays.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int j = j0; j <= j1; ++j) {
+                for (int i = i0; i <= i1; ++i) {
+                    const int ci = std::clamp(i, 0, side - 1), cj = std::clamp(j, 0, side - 1);
+                    const bool agrees = pass == 0 ? TexelBlocked(surface, side, ci, cj) == centre
+                                                  : TexelSteady(surface, side, ci, cj);
+                    if (!agrees) {
+                        sample.kind = TruthPixel::Edge;
+                        return sample;
+                    }
                 }
             }
         }
@@ -266,15 +279,50 @@ private:
     // The blocked set at the centre of texel (i, j) of a surface's side x side texels, each
     // found once.
     std::uint32_t TexelBlocked(int surface, int side, int i, int j) const {
-        std::vector<std::uint32_t>& texels = texelCache_[surface];
-        if (cachedSide_[surface] != side) {
-            texels.assign(static_cast<std::size_t>(side) * side, Unknown);
-            cachedSide_[surface] = side;
-        }
-        std::uint32_t& blocked = texels[static_cast<std::size_t>(j) * side + i];
+        TexelCache& cache = Cache(surface, side);
+        std::uint32_t& blocked = cache.blocked[static_cast<std::size_t>(j) * side + i];
         if (blocked == Unknown)
             blocked = Blocked(PointAt(surfaces_[surface], (i + 0.5) / side, (j + 0.5) / side));
         return blocked;
+    }
+
+    // Whether texel (i, j) has its centre's set at the four corners of the square of
+    // TexelRounding around the centre, where the rasteriser may decide it either way. A
+    // straight shadow edge that passes within TexelRounding of the centre leaves one of those
+    // corners on its other side. A light whose segment from the centre passes no caster's
+    // bounding sphere within the corners' distance from the centre is missed from the corners
+    // too; only the others are tested from the corners.
+    bool TexelSteady(int surface, int side, int i, int j) const {
+        TexelCache& cache = Cache(surface, side);
+        signed char& steady = cache.steady[static_cast<std::size_t>(j) * side + i];
+        if (steady >= 0) return steady == 1;
+        const Surface& quad = surfaces_[surface];
+        const std::uint32_t blocked = TexelBlocked(surface, side, i, j);
+        const D3 centre = PointAt(quad, (i + 0.5) / side, (j + 0.5) / side);
+        const D3 ds = (TexelRounding / side) * quad.sAxis, dt = (TexelRounding / side) * quad.tAxis;
+        const double reach = std::sqrt(Dot(ds, ds)) + std::sqrt(Dot(dt, dt));
+        steady = 1;
+        for (std::size_t light = 0; light < lights_.size() && steady == 1; ++light) {
+            if (!NearCaster(centre, lights_[light] - centre, reach)) continue;
+            const bool hidden = (blocked >> light & 1u) != 0;
+            for (const double si : {-1.0, 1.0})
+                for (const double sj : {-1.0, 1.0}) {
+                    const D3 corner = centre + si * ds + sj * dt;
+                    if (Crosses(corner, lights_[light] - corner) != hidden) steady = 0;
+                }
+        }
+        return steady == 1;
+    }
+
+    // Whether from + a * dir for a from 0 to 1 comes within `margin` of a caster's bounding
+    // sphere.
+    bool NearCaster(D3 from, D3 dir, double margin) const {
+        for (const Body& body : bodies_) {
+            Sphere wider = body.bound;
+            wider.radius += margin;
+            if (Reaches(wider, from, dir, 0, 1)) return true;
+        }
+        return false;
     }
 
     // Whether a caster triangle crosses from + a * dir for some a strictly between 0 and 1.
@@ -297,10 +345,27 @@ private:
     std::vector<D3> lights_;
     std::vector<Surface> surfaces_;
     std::vector<Surface> markers_;
+    // What is known of one surface's texels at one side: the blocked set at each centre
+    // (Unknown until found) and whether it is steady (-1 until found).
+    struct TexelCache {
+        int side = 0;
+        std::vector<std::uint32_t> blocked;
+        std::vector<signed char> steady;
+    };
+    TexelCache& Cache(int surface, int side) const {
+        TexelCache& cache = texelCache_[surface];
+        if (cache.side != side) {
+            const std::size_t count = static_cast<std::size_t>(side) * side;
+            cache.blocked.assign(count, Unknown);
+            cache.steady.assign(count, -1);
+            cache.side = side;
+        }
+        return cache;
+    }
+
     // No blocked set has this bit: there are at most 31 lights.
     static constexpr std::uint32_t Unknown = 1u << MaxTruthLights;
-    mutable std::vector<std::uint32_t> texelCache_[5];
-    mutable int cachedSide_[5] = {};
+    mutable TexelCache texelCache_[RoomSurfaceCount];
 };
 
 // The triangles GL makes of a captured mesh: a strip's every three consecutive vertices, a
@@ -504,9 +569,24 @@ TruthComparison CompareWithTruth(const ShadowTruth& truth, const unsigned char* 
         }
         ++result.compared;
         if (outcome == 0) ++result.mismatched;
+        if (sample.shaded > 0) {
+            ++result.shadowed;
+            if (outcome == 0) ++result.shadowedMismatched;
+        }
         result.worstOffset = std::max(result.worstOffset, std::fabs(offset));
     }
     return result;
+}
+
+TruthComparison& TruthComparison::operator+=(const TruthComparison& other) {
+    interior += other.interior;
+    dark += other.dark;
+    compared += other.compared;
+    mismatched += other.mismatched;
+    shadowed += other.shadowed;
+    shadowedMismatched += other.shadowedMismatched;
+    worstOffset = std::max(worstOffset, other.worstOffset);
+    return *this;
 }
 
 double TruthError(const ShadowTruth& truth, const unsigned char* shotRgb,

@@ -153,9 +153,19 @@ struct TruthComparison {
     long dark = 0;         // of those, too dark in the empty frame to tell the levels apart
     long compared = 0;     // interior - dark
     long mismatched = 0;   // of the compared, those whose level is not the truth's
+    long shadowed = 0;     // of the compared, those that some light misses (m > 0)
+    long shadowedMismatched = 0;  // of those, the mismatched
     double worstOffset = 0;  // the largest |n ln(r) / ln(0.2) - m| over the compared pixels
     // The share of compared pixels that mismatched; 0 when none were compared.
     double Error() const { return compared > 0 ? static_cast<double>(mismatched) / compared : 0; }
+    // The same over the shadowed pixels alone, where a shadow's fault is not diluted by the
+    // lit room around it; 0 when none were compared.
+    double ShadowedError() const {
+        return shadowed > 0 ? static_cast<double>(shadowedMismatched) / shadowed : 0;
+    }
+    // The counts of another comparison added, the worst offset the larger: several frames'
+    // comparisons as one.
+    TruthComparison& operator+=(const TruthComparison& other);
 };
 
 // The level a pixel shows: r = shot / empty in the channel brightest in the empty frame,
