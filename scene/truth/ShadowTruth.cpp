@@ -29,9 +29,6 @@ constexpr double TextSpaceHeight = 600;
 
 // How far around a pixel's centre its first hit must hold, in pixels (ShadowTruth.h says why).
 constexpr double EdgePixels = 0.05;
-// How far from a texel's centre the rasteriser may place a shadow edge on the wrong side of
-// it, and how far the camera view's filter may read from the pixel's point, in texels.
-constexpr double TexelRounding = 0.05;
 
 constexpr double Pi = 3.14159265358979323846;
 
