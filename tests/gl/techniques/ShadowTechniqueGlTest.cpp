@@ -181,10 +181,10 @@ class CubeMapTruthTest : public ShadowTechniqueTest,
                          public ::testing::WithParamInterface<CubeTruthCase> {};
 
 // The cube maps' frame through V shows the ray cast's levels away from the shadows' edges. The
-// truth's interior margin is 1.5 texels of the shadow textures; a cube texel lands wider on the
-// room (a face spreads its side over 90 degrees), so a thin band along each edge that the
-// truth counts as interior may fall otherwise: the bound allows that band, not a shadow or a
-// level that is wrong, which would cover a large share.
+// truth's interior margin is the reach of the shadow textures' filter, one texel; a cube texel
+// lands wider on the room (a face spreads its side over 90 degrees), so a thin band along each
+// edge that the truth counts as interior may fall otherwise: the bound allows that band, not a
+// shadow or a level that is wrong, which would cover a large share.
 TEST_P(CubeMapTruthTest, InteriorPixelsShowTheRayCastLevel) {
     const CubeTruthCase& c = GetParam();
     std::string whyNot;
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{0.5f, 0.5f, 5}, {0.47f, 0.5f, 5}, {2, 3.5f, 3.5f}, {3.5f, 2.2f, 4.5f},
                        {1, 2.5f, 1.8f}},
                       0.01},
-        CubeTruthCase{"PcfAtTheStart", CubeMapsPcfTechnique, 128, {}, 0.08}),
+        CubeTruthCase{"PcfAtTheStart", CubeMapsPcfTechnique, 128, {}, 0.12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
