@@ -29,6 +29,10 @@ constexpr double TextSpaceHeight = 600;
 
 // How far around a pixel's centre its first hit must hold, in pixels (ShadowTruth.h says why).
 constexpr double EdgePixels = 0.05;
+// In wireframe, how far from a caster's outline a pixel or a shadow texel may be drawn by it:
+// a line one pixel wide reaches half a pixel to each side and past its ends; one is taken.
+constexpr double OutlinePixels = 1;
+constexpr double OutlineTexels = 1;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -176,7 +180,7 @@ struct Hit {
 
 class RayCaster {
 public:
-    explicit RayCaster(const TruthScene& scene) {
+    explicit RayCaster(const TruthScene& scene) : wireframe_(scene.wireframe) {
         for (const std::vector<TruthTriangle>& caster : scene.casters) {
             Body body = MakeBody(caster);
             if (!body.triangles.empty()) bodies_.push_back(std::move(body));
@@ -217,13 +221,19 @@ public:
         const int i1 = static_cast<int>(std::floor(u + TexelRounding)) + 1;
         const int j0 = static_cast<int>(std::floor(v - TexelRounding));
         const int j1 = static_cast<int>(std::floor(v + TexelRounding)) + 1;
+        // In wireframe only a point that every light reaches, far from every outline, is told.
+        if (wireframe_ && centre != 0) {
+            sample.kind = TruthPixel::Edge;
+            return sample;
+        }
         // The centres first: most edge pixels are found without the steadiness's rays.
         for (int pass = 0; pass < 2; ++pass) {
             for (int j = j0; j <= j1; ++j) {
                 for (int i = i0; i <= i1; ++i) {
                     const int ci = std::clamp(i, 0, side - 1), cj = std::clamp(j, 0, side - 1);
-                    const bool agrees = pass == 0 ? TexelBlocked(surface, side, ci, cj) == centre
-                                                  : TexelSteady(surface, side, ci, cj);
+                    const bool agrees = pass == 0   ? TexelBlocked(surface, side, ci, cj) == centre
+                                        : wireframe_ ? TexelClearOfOutlines(surface, side, ci, cj)
+                                                     : TexelSteady(surface, side, ci, cj);
                     if (!agrees) {
                         sample.kind = TruthPixel::Edge;
                         return sample;
@@ -271,6 +281,19 @@ public:
         }
         return hit;
     }
+
+    // In wireframe: whether the ray origin + a * dir (a > 0) passes within `pixelAngle` times
+    // OutlinePixels, seen from the origin, of a caster, where the outlines drawn in the camera
+    // view may cover what lies behind. The angle per pixel is the widest, at the view's centre.
+    bool NearOutlinesSeen(D3 origin, D3 dir, double pixelAngle) const {
+        const double angle = OutlinePixels * pixelAngle;
+        return NearTriangles(origin, dir, 0, FarPlane * 10, [origin, angle](const Sphere& sphere) {
+            const D3 gap = sphere.centre - origin;
+            return angle * (std::sqrt(Dot(gap, gap)) + sphere.radius);
+        });
+    }
+
+    bool Wireframe() const { return wireframe_; }
 
 private:
     // The blocked set at the centre of texel (i, j) of a surface's side x side texels, each
@@ -322,6 +345,43 @@ private:
         return false;
     }
 
+    // In wireframe: whether the segments from every point within OutlineTexels of texel
+    // (i, j)'s centre to every light pass no caster. A wireframe pass darkens the texels that
+    // the outlines of the casters' triangles cross, as lines one texel wide; every outline lies
+    // in the casters, so such a texel is darkened by none. Told from the groups of triangles'
+    // bounding spheres, widened by the points' distance from the centre.
+    bool TexelClearOfOutlines(int surface, int side, int i, int j) const {
+        TexelCache& cache = Cache(surface, side);
+        signed char& clear = cache.steady[static_cast<std::size_t>(j) * side + i];
+        if (clear >= 0) return clear == 1;
+        const Surface& quad = surfaces_[surface];
+        const D3 centre = PointAt(quad, (i + 0.5) / side, (j + 0.5) / side);
+        const double reach = OutlineTexels / side *
+                             (std::sqrt(Dot(quad.sAxis, quad.sAxis)) + std::sqrt(Dot(quad.tAxis, quad.tAxis)));
+        clear = 1;
+        for (const D3& light : lights_)
+            if (NearTriangles(centre, light - centre, 0, 1, [reach](const Sphere&) { return reach; }))
+                clear = 0;
+        return clear == 1;
+    }
+
+    // Whether from + a * dir for a from a0 to a1 passes within margin(sphere) of the bounding
+    // sphere of a group of a caster's triangles (a caster's own sphere tried first).
+    template <typename Margin>
+    bool NearTriangles(D3 from, D3 dir, double a0, double a1, Margin margin) const {
+        for (const Body& body : bodies_) {
+            Sphere wider = body.bound;
+            wider.radius += margin(body.bound);
+            if (!Reaches(wider, from, dir, a0, a1)) continue;
+            for (const Cluster& cluster : body.clusters) {
+                wider = cluster.bound;
+                wider.radius += margin(cluster.bound);
+                if (Reaches(wider, from, dir, a0, a1)) return true;
+            }
+        }
+        return false;
+    }
+
     // Whether a caster triangle crosses from + a * dir for some a strictly between 0 and 1.
     bool Crosses(D3 from, D3 dir) const {
         constexpr double Gap = 1e-9;
@@ -338,12 +398,14 @@ private:
         return false;
     }
 
+    bool wireframe_ = false;
     std::vector<Body> bodies_;
     std::vector<D3> lights_;
     std::vector<Surface> surfaces_;
     std::vector<Surface> markers_;
     // What is known of one surface's texels at one side: the blocked set at each centre
-    // (Unknown until found) and whether it is steady (-1 until found).
+    // (Unknown until found) and whether it is steady, or in wireframe clear of the outlines
+    // (-1 until found).
     struct TexelCache {
         int side = 0;
         std::vector<std::uint32_t> blocked;
@@ -445,6 +507,7 @@ TruthScene ProgramTruthScene(const SceneData& scene) {
         for (TruthTriangle& tri : model) tri = {place(tri.a), place(tri.b), place(tri.c)};
         truth.casters.push_back(std::move(model));
     }
+    truth.wireframe = scene.wireframeOn == 1;
     const int count = std::clamp(lightCount, 0, MaxLights);
     for (int i = 0; i < count; ++i)
         truth.lights.push_back({lightPositions[i][0], lightPositions[i][1], lightPositions[i][2]});
@@ -479,6 +542,7 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
     const D3 up = Cross(side, forward);
     const double halfHeight = std::tan(FieldOfViewY / 2 * Pi / 180);
     const double halfWidth = halfHeight * view.aspect;
+    const double pixelAngle = 2 * halfHeight / truth.height;
     auto ray = [&](double x, double y) {  // through window point (x, y), bottom-up
         const double nx = 2 * x / truth.width - 1, ny = 2 * y / truth.height - 1;
         return forward + (nx * halfWidth) * side + (ny * halfHeight) * up;
@@ -508,6 +572,8 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
                     for (const double dy : {-EdgePixels, EdgePixels})
                         steady = steady && caster.First(eye, ray(x + 0.5 + dx, y + 0.5 + dy), forward).SameAs(hit);
             }
+            if (steady && caster.Wireframe())
+                steady = !caster.NearOutlinesSeen(eye, ray(x + 0.5, y + 0.5), pixelAngle);
             TruthSample& sample = truth.pixels[static_cast<std::size_t>(y) * width + x];
             sample = caster.Classify(hit.surface, hit.s, hit.t, view.shadowTexels);
             if (!steady) sample.kind = TruthPixel::Edge;

@@ -38,8 +38,16 @@
 //     4-unit walls is 0.031 units. In the camera view itself, a pixel is an edge pixel too
 //     when the first hit changes within 0.05 pixels of its centre, where the rasteriser's
 //     fixed-point vertex positions may give it to the other side.
-//     The casters are solid triangles here: in wireframe the program's shadows are the
-//     outlines of the casters' faces, which this truth does not describe.
+//   - Wireframe (TruthScene::wireframe). The program then draws the casters as the outlines
+//     of their triangles, lines one pixel wide, in the camera view and in the shadow passes
+//     alike, so a shadow is the outlines of the caster's faces, not its silhouette: inside a
+//     solid shadow any level may show. Only what no outline can reach is told then, at level
+//     0: a room point that every light reaches, whose mixed texels' centres (as above) lie
+//     farther than OutlineTexels (one texel) from anything that could put a caster between
+//     them and a light, and whose pixel lies farther than OutlinePixels (one) from the
+//     casters as the camera sees them. Both are judged by the bounding spheres of groups of
+//     a caster's triangles, widened by those distances, so they never take an outline's
+//     texel for a clear one; every other room pixel is an edge pixel.
 //   - Dark pixels. A level is read from two 8-bit values in the channel brightest in the
 //     empty frame: the frame, and the same frame with every caster hidden (hidden casters
 //     cast nothing, and the room's lighting does not depend on them). The frame's value is the
@@ -113,12 +121,15 @@ struct TruthScene {
     // The light markers: squares of 0.15 units centred here, parallel to the view plane (along
     // `right` and `up`). They cover what lies behind them, so their pixels are not the room's.
     std::vector<Vec3> markers;
+    // The casters drawn as the outlines of their triangles, in the camera view and in the
+    // shadow passes alike (the program's wireframe); what is told then is said at the top.
+    bool wireframe = false;
 };
 
 // The program's scene as it stands, to be taken after a frame (which moves the camera): the
 // camera's pose, the seven casters as objectPlacements, CasterLayout and the spin angles place
-// them (hidden ones left out), the first lightCount lights, and the markers DrawLightMarkers
-// draws. A model the scene has not loaded casts nothing.
+// them (hidden ones left out), the first lightCount lights, the markers DrawLightMarkers
+// draws, and whether wireframe is on. A model the scene has not loaded casts nothing.
 TruthScene ProgramTruthScene(const SceneData& scene);
 
 // Bit i is set when some caster triangle crosses the segment from `point` to light i.

@@ -133,6 +133,7 @@ struct TruthCase {
     int textureSize;
     float spinX, spinY;            // the spin angles at the start
     float spinSpeedX, spinSpeedY;  // degrees a second
+    bool wireframe = false;        // P: the truth then tells only what no outline reaches
 };
 
 const TruthCase truthCases[] = {
@@ -146,6 +147,7 @@ const TruthCase truthCases[] = {
      64, 30, 50, 40, 90},
     {"BenchTwoLightsAt128", BenchLights(2), 128, 0, 20, 0, 90},
     {"BenchTenLightsAt512", BenchLights(10), 512, 0, 20, 0, 90},
+    {"WireframeBenchTwoLightsAt128", BenchLights(2), 128, 0, 20, 0, 90, true},
 };
 
 void PrintTo(const TruthCase& c, std::ostream* out) { *out << c.name; }
@@ -164,6 +166,7 @@ protected:
         shadowTextureSize = c.textureSize;
         if (!c.lights.empty()) SetLights(c.lights);
         CreateScene();
+        scene.wireframeOn = c.wireframe ? 1 : 0;
     }
 };
 
@@ -182,7 +185,10 @@ TEST_P(ShadowTruthGlTest, EveryInteriorRoomPixelShowsTheRayCastLevelWhileTheCast
             Compare(truth, shot, empty, std::string(GetParam().name) + "-" + std::to_string(check));
         EXPECT_GT(checked.comparison.compared, 100000);
         EXPECT_GT(checked.atLevel[0], 10000);
-        EXPECT_GT(checked.Shadowed(), 10000);
+        if (GetParam().wireframe)
+            EXPECT_EQ(checked.Shadowed(), 0) << "the outlines' shadows told";
+        else
+            EXPECT_GT(checked.Shadowed(), 10000);
         EXPECT_EQ(checked.comparison.mismatched, 0);
     }
 }
@@ -248,6 +254,8 @@ private:
 enum class Fault {
     // The floor's texture as an earlier frame left it, the casters turned 40 degrees since.
     StaleFloor,
+    // The same, the casters raised 0.3 units since (and turned on a little).
+    StaleFloorAfterAMove,
     // Light 0's shadow one texel over on the back wall.
     ShiftedShadow,
 };
@@ -258,16 +266,20 @@ struct FaultCase {
     int lights;  // the benchmark's first ones
     int textureSize;
     long fewestMismatched;  // of the compared pixels, at least
+    bool wireframe = false;
 };
 
 // The bounds lie at about a third of what the planted faults gave (the test prints it): 8,700,
-// 690, 450 and 100 mismatched pixels, where the truth's earlier margin of 1.5 texels saw none
-// of the shifted shadow.
+// 690, 450, 100 and 1,400 mismatched pixels, where the truth's earlier margin of 1.5 texels
+// saw none of the shifted shadow. In wireframe the truth tells only lit pixels clear of the
+// casters' groups of triangles: a turn alone keeps the outlines within them, and a shift of
+// one texel too, so there the casters move.
 const FaultCase faultCases[] = {
     {"StaleFloorTwoLightsAt128", Fault::StaleFloor, 2, 128, 3000},
     {"StaleFloorTenLightsAt512", Fault::StaleFloor, 10, 512, 200},
     {"ShiftedShadowTwoLightsAt128", Fault::ShiftedShadow, 2, 128, 150},
     {"ShiftedShadowTenLightsAt512", Fault::ShiftedShadow, 10, 512, 30},
+    {"StaleFloorInWireframeTwoLightsAt128", Fault::StaleFloorAfterAMove, 2, 128, 400, true},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -282,6 +294,7 @@ protected:
         shadowTextureSize = c.textureSize;
         SetLights(BenchLights(c.lights));
         CreateScene();
+        scene.wireframeOn = c.wireframe ? 1 : 0;
     }
 
     // The floor's shadow texture, as many bytes as it holds.
@@ -310,15 +323,19 @@ TEST_P(ShadowTruthFaultGlTest, TheTruthSeesThePlantedFault) {
     const std::vector<unsigned char> empty = EmptyFrame();
     Frame();
     const std::vector<unsigned char> earlierFloor = FloorTexture();
-    spinAngleY += 40;  // and the frame's head turns them on
+    if (c.fault == Fault::StaleFloorAfterAMove) {
+        for (ObjectPlacement& object : objectPlacements) object.y += 0.3f;
+    } else {
+        spinAngleY += 40;  // and the frame's head turns them on
+    }
     const std::vector<unsigned char> shot = Frame();
     const ShadowTruth truth = Truth();
     const Checked program = Compare(truth, shot, empty, std::string(c.name) + "-program");
-    EXPECT_GT(program.Shadowed(), 10000);
+    EXPECT_GT(c.wireframe ? program.atLevel[0] : program.Shadowed(), 10000);
     EXPECT_EQ(program.comparison.mismatched, 0);
 
     std::vector<unsigned char> faulty;
-    if (c.fault == Fault::StaleFloor) {
+    if (c.fault != Fault::ShiftedShadow) {
         ASSERT_NE(FloorTexture(), earlierFloor) << "the turn left the floor's shadows as they were";
         PutFloorTexture(earlierFloor);
         faulty = CameraViewAlone();
@@ -333,7 +350,10 @@ TEST_P(ShadowTruthFaultGlTest, TheTruthSeesThePlantedFault) {
     }
     const Checked planted = Compare(truth, faulty, empty, std::string(c.name) + "-planted");
     EXPECT_GE(planted.comparison.mismatched, c.fewestMismatched);
-    EXPECT_GT(planted.comparison.shadowedMismatched, 0);
+    // In wireframe only lit pixels are told.
+    if (!c.wireframe) {
+        EXPECT_GT(planted.comparison.shadowedMismatched, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ShadowTruthFaultGlTest, testing::ValuesIn(faultCases),
