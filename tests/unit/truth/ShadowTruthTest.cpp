@@ -152,6 +152,34 @@ TEST(TruthSurfacePointTest, ATexelCentreNextToAnEdgeIsNotTrusted) {
               TruthPixel::Interior);
 }
 
+// In wireframe the shadow passes darken the outlines of the casters' triangles: only a point
+// that no outline can reach is told, at level 0.
+TEST(TruthSurfacePointTest, InWireframeOnlyPointsClearOfTheOutlinesAreTold) {
+    TruthScene scene = OneTriangle();
+    scene.lights = {LightInFront};
+    TruthScene wireframe = scene;
+    wireframe.wireframe = true;
+    const struct {
+        const char* name;
+        double s, t;
+        TruthPixel filled, outlined;
+    } cases[] = {
+        {"InTheShadow", 0.5, 0.5, TruthPixel::Interior, TruthPixel::Edge},
+        // 0.1 units (3 texels) beyond the shadow's apex, within reach of the triangle's group.
+        {"JustBeyondTheApex", 0.5, 3.6 / 4, TruthPixel::Interior, TruthPixel::Edge},
+        {"FarFromIt", 0.05, 0.95, TruthPixel::Interior, TruthPixel::Interior},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, c.s, c.t, 128).kind, c.filled);
+        const TruthSample outlined = ClassifySurfacePoint(wireframe, BackWall, c.s, c.t, 128);
+        EXPECT_EQ(outlined.kind, c.outlined);
+        if (outlined.kind == TruthPixel::Interior) {
+            EXPECT_EQ(outlined.shaded, 0);
+        }
+    }
+}
+
 // The camera at its start, (2, 2, 8) looking along -z, over an 80 x 60 view.
 class TruthCastTest : public testing::Test {
 protected:
@@ -201,6 +229,41 @@ TEST_F(TruthCastTest, LeavesOutTheStatisticsRowsAndTheMarkers) {
     EXPECT_EQ(truth.At(40, 49).kind, TruthPixel::Interior);
     EXPECT_EQ(truth.At(40, 50).kind, TruthPixel::Outside);  // the rows of text
     EXPECT_EQ(truth.At(40, 59).kind, TruthPixel::Outside);
+}
+
+// In wireframe the camera view draws the casters' outlines, lines a pixel wide, over what lies
+// just beside them: no room pixel next to the triangle is told. (The light behind the wall is
+// never hidden, so that no pixel is left out for the shadows.)
+TEST_F(TruthCastTest, InWireframeNoPixelBesideACasterIsTold) {
+    TruthScene scene = OneTriangle();
+    scene.lights = {LightBehind};
+    const ShadowTruth filled = CastShadowTruth(scene, View());
+    TruthScene bare = scene;
+    bare.casters.clear();
+    const ShadowTruth room = CastShadowTruth(bare, View());
+    scene.wireframe = true;
+    const ShadowTruth outlined = CastShadowTruth(scene, View());
+    // The triangle's pixels: the room's without it, not with it.
+    auto triangle = [&](int x, int y) {
+        return filled.At(x, y).kind == TruthPixel::Outside && room.At(x, y).kind != TruthPixel::Outside;
+    };
+    ASSERT_TRUE(triangle(40, 30));
+    long told = 0, beside = 0;
+    for (int y = 1; y + 1 < 60; ++y) {
+        for (int x = 1; x + 1 < 80; ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) near = near || triangle(x + dx, y + dy);
+            if (near && !triangle(x, y) && filled.At(x, y).kind == TruthPixel::Interior) ++beside;
+            if (outlined.At(x, y).kind != TruthPixel::Interior) continue;
+            ++told;
+            EXPECT_EQ(outlined.At(x, y).shaded, 0) << x << ", " << y;
+            EXPECT_FALSE(near) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(beside, 10);  // which the filled truth tells
+    EXPECT_GT(told, 1000);
+    EXPECT_EQ(outlined.At(10, 30).kind, TruthPixel::Interior);  // the left wall, far from it
 }
 
 TEST_F(TruthCastTest, MarksPixelsAtTheRoomsCornersAsEdges) {
