@@ -309,9 +309,9 @@ private:
     // Whether texel (i, j) has its centre's set at the four corners of the square of
     // TexelRounding around the centre, where the rasteriser may decide it either way. A
     // straight shadow edge that passes within TexelRounding of the centre leaves one of those
-    // corners on its other side. A light whose segment from the centre passes no caster's
-    // bounding sphere within the corners' distance from the centre is missed from the corners
-    // too; only the others are tested from the corners.
+    // corners on its other side. A light whose segment from the centre passes no group of
+    // triangles' bounding sphere within the corners' distance from the centre is missed from
+    // the corners too; only the others are tested from the corners.
     bool TexelSteady(int surface, int side, int i, int j) const {
         TexelCache& cache = Cache(surface, side);
         signed char& steady = cache.steady[static_cast<std::size_t>(j) * side + i];
@@ -323,7 +323,9 @@ private:
         const double reach = std::sqrt(Dot(ds, ds)) + std::sqrt(Dot(dt, dt));
         steady = 1;
         for (std::size_t light = 0; light < lights_.size() && steady == 1; ++light) {
-            if (!NearCaster(centre, lights_[light] - centre, reach)) continue;
+            if (!NearTriangles(centre, lights_[light] - centre, 0, 1,
+                               [reach](const Sphere&) { return reach; }))
+                continue;
             const bool hidden = (blocked >> light & 1u) != 0;
             for (const double si : {-1.0, 1.0})
                 for (const double sj : {-1.0, 1.0}) {
@@ -332,17 +334,6 @@ private:
                 }
         }
         return steady == 1;
-    }
-
-    // Whether from + a * dir for a from 0 to 1 comes within `margin` of a caster's bounding
-    // sphere.
-    bool NearCaster(D3 from, D3 dir, double margin) const {
-        for (const Body& body : bodies_) {
-            Sphere wider = body.bound;
-            wider.radius += margin;
-            if (Reaches(wider, from, dir, 0, 1)) return true;
-        }
-        return false;
     }
 
     // In wireframe: whether the segments from every point within OutlineTexels of texel
