@@ -31,8 +31,8 @@
 //         within the rounding of the centre leaves a corner on its other side.)
 //     The margin is thus the filter's reach and no more: a texel wrongly shaded where the
 //     filter mixes it in shows, so a shadow one texel off on a surface is caught along its
-//     boundary, which a wider margin (the 4 x 4 texels around the point, as earlier) left
-//     out whole. llvmpipe needs a rounding of 0.01 texels (at 0 it puts a few centres on the
+//     boundary, which a margin of the 4 x 4 texels around the point would leave out whole.
+//     llvmpipe needs a rounding of 0.01 texels (at 0 it puts a few centres on the
 //     other side); 0.05 leaves room for other rasterisers. The bound is in texels of the
 //     surface's own coordinates, whatever the camera's angle: at S = 128 one texel of the
 //     4-unit walls is 0.031 units. In the camera view itself, a pixel is an edge pixel too

@@ -270,8 +270,8 @@ struct FaultCase {
 };
 
 // The bounds lie at about a third of what the planted faults gave (the test prints it): 8,700,
-// 690, 450, 100 and 1,400 mismatched pixels, where the truth's earlier margin of 1.5 texels
-// saw none of the shifted shadow. In wireframe the truth tells only lit pixels clear of the
+// 690, 450, 100 and 1,400 mismatched pixels, where a margin of the 4 x 4 texels around each
+// point sees none of the shifted shadow. In wireframe the truth tells only lit pixels clear of the
 // casters' groups of triangles: a turn alone keeps the outlines within them, and a shift of
 // one texel too, so there the casters move.
 const FaultCase faultCases[] = {
