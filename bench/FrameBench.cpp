@@ -3,8 +3,9 @@
 // interleaved with the reference frames of ReferenceFrames.h, the program's frame under cube
 // shadow maps (the technique key V chooses), the cube maps as first written (CubeMapPeer.h)
 // and the frame with the help panel shown, and prints a Markdown table (and with --csv FILE
-// every row as CSV). Each cell also checks every shadow-drawing variant's picture against the
-// ray-cast truth (scene/ShadowTruth.h), outside the timed frames.
+// every row as CSV). Each cell also checks every shadow-drawing variant's pictures, drawn
+// while the objects spin, against the ray-cast truth (scene/truth/ShadowTruth.h), outside the
+// timed frames.
 // With --frames it instead draws a fixed number of frames of one variant, for a profiler;
 // with --picture it writes one still frame to a file, for comparing two builds.
 //
@@ -352,39 +353,52 @@ void WriteTruthPictures(const char* variant, const ShadowTruth& truth,
     }
 }
 
-// With the spin held: one ray cast for the cell's state, then for every shadow-drawing
-// variant its frame and the same frame with every caster hidden, compared with the truth.
+// The frames of each variant checked against the truth while the objects spin. Each after
+// the ray cast of the one before, which takes long enough for the spin to turn the casters
+// far (90 degrees a second by default): a texture kept from an earlier frame shows.
+constexpr int SpinningChecks = 2;
+
+// Under the help panel (Scene::DrawHelp: 80 ... 800 by 100 ... 555 of the overlay's screen
+// units, here pixels) the room is not seen as it is: left out for that variant.
+void LeaveOutTheHelp(ShadowTruth& truth) {
+    for (int y = 100; y < std::min(555, truth.height); ++y)
+        for (int x = 80; x < truth.width; ++x)
+            truth.pixels[static_cast<std::size_t>(y) * truth.width + x].kind = TruthPixel::Outside;
+}
+
+// For every shadow-drawing variant: the frame with every caster hidden, once (it does not
+// depend on the spin), then SpinningChecks frames drawn while the objects spin, each compared
+// with the ray cast of that frame's own placements; the comparisons summed.
 void MeasureTruth(Scene& scene, const Variants& variants, CellResult& cell) {
     const int keptSpin = spinEnabled;
-    spinEnabled = 0;
-    scene.DrawFrame();  // the camera placed as the frames place it
-    const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
-    const ShadowTruth truth =
-        CastShadowTruth(scene, ProgramTruthView(screenWidth, screenHeight, side));
-    // Under the help panel (Scene::DrawHelp: 80 ... 800 by 100 ... 555 of the overlay's
-    // screen units, here pixels) the room is not seen as it is: left out for that variant.
-    ShadowTruth besideHelp = truth;
-    for (int y = 100; y < std::min(555, besideHelp.height); ++y)
-        for (int x = 80; x < besideHelp.width; ++x)
-            besideHelp.pixels[static_cast<std::size_t>(y) * besideHelp.width + x].kind =
-                TruthPixel::Outside;
     for (int v = 0; v < VariantCount; ++v) {
         if (!variants.available[v] || !DrawsShadows(v)) continue;
-        variants.frames[v]();  // a first frame for what it makes on first use
-        variants.frames[v]();
-        const std::vector<unsigned char> shot = ReadWholePicture();
+        spinEnabled = 0;
         float shown[ObjectCount];
         for (int i = 0; i < ObjectCount; ++i) {
             shown[i] = objectPlacements[i].visible;
             objectPlacements[i].visible = 0;
         }
+        variants.frames[v]();  // a first frame for what it makes on first use
         variants.frames[v]();
         const std::vector<unsigned char> empty = ReadWholePicture();
         for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
-        const ShadowTruth& compared = v == V(Variant::ProgramHelp) ? besideHelp : truth;
+
+        spinEnabled = 1;
+        variants.frames[v]();
+        TruthComparison sum;
+        for (int check = 0; check < SpinningChecks; ++check) {
+            variants.frames[v]();  // the spin turns the casters at the frame's head
+            const std::vector<unsigned char> shot = ReadWholePicture();
+            const int side = ShadowPassSide(shadowTextureSize, scene.viewWidth, scene.viewHeight);
+            ShadowTruth truth =
+                CastShadowTruth(scene, ProgramTruthView(screenWidth, screenHeight, side));
+            if (v == V(Variant::ProgramHelp)) LeaveOutTheHelp(truth);
+            sum += CompareWithTruth(truth, shot.data(), empty.data());
+            if (check == SpinningChecks - 1) WriteTruthPictures(VariantNames[v], truth, shot, empty);
+        }
         cell.truth[v].measured = true;
-        cell.truth[v].comparison = CompareWithTruth(compared, shot.data(), empty.data());
-        WriteTruthPictures(VariantNames[v], compared, shot, empty);
+        cell.truth[v].comparison = sum;
     }
     spinEnabled = keptSpin;
 }
@@ -493,9 +507,10 @@ void PrintHeader(std::FILE* out, const CasterArrays& casters, const Options& opt
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-// Whether a variant's interior room pixels all show the truth's level. The truth leaves out
-// every pixel within 1.5 shadow texels of a boundary (and those too dark to tell the levels
-// apart), which is what the textures' resolution allows; what is left must match exactly.
+// Whether a variant's interior room pixels all show the truth's level, in every frame checked
+// while the objects spin. The truth leaves out every pixel whose linear filter may mix a texel
+// on the other side of a boundary (and those too dark to tell the levels apart), which is what
+// the textures' resolution allows; what is left must match exactly.
 bool MatchesTruth(const CellResult& c, Variant v) {
     const TruthFigure& t = c.truth[V(v)];
     return t.measured && t.comparison.mismatched == 0;
@@ -513,12 +528,14 @@ std::string SameText(const CellResult& c) {
 // (the textures are grey: three equal bytes a texel).
 std::size_t FirstPassTexels(const CellResult& c) { return c.check.firstPassTextures.differing / 3; }
 
-// The share of compared interior pixels off the truth, as a percentage; "-" when not measured.
+// The share of compared interior pixels off the truth and of the shadowed ones among them,
+// as percentages; "-" when not measured.
 std::string TruthText(const CellResult& c, Variant v) {
     const TruthFigure& t = c.truth[V(v)];
     if (!t.measured) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f %%", 100 * t.comparison.Error());
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f %% (%.3f %%)", 100 * t.comparison.Error(),
+                  100 * t.comparison.ShadowedError());
     return text;
 }
 
@@ -528,8 +545,8 @@ void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
                  "program / reference | no-shadow ms | arrays ms | cube maps ms | "
                  "cube maps PCF ms | first cube maps ms | with help ms | two-pass ms | "
                  "fill floor ms | same picture | "
-                 "reference's wrong texels | off the truth: program, cube maps, first cube "
-                 "maps | load |\n"
+                 "reference's wrong texels | off the truth (of the shadowed pixels): program, "
+                 "cube maps, first cube maps | load |\n"
                  "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
                  "---:|---:|:---:|---:|---:|---:|\n");
     for (const CellResult& c : cells)
@@ -549,11 +566,13 @@ void PrintTable(std::FILE* out, const std::vector<CellResult>& cells) {
 }
 
 // threads,lights,size,variant,median_ms,ratio_to_reference,same_picture,truth_error,
-// load_average. same_picture: the variant's camera view and shadow textures are the
-// exact-once reference's, and its interior room pixels all show the truth's level (the cube
-// maps are another technique: never the reference's picture). truth_error: the share of
-// compared interior room pixels whose level is not the truth's, empty for a variant that
-// draws no shadows of its own; median_ms is empty for a variant the context cannot draw.
+// load_average,truth_error_shadowed. same_picture: the variant's camera view and shadow
+// textures are the exact-once reference's, and its interior room pixels all show the truth's
+// level (the cube maps are another technique: never the reference's picture). truth_error:
+// the share of compared interior room pixels whose level is not the truth's, over the frames
+// checked while the objects spin, empty for a variant that draws no shadows of its own;
+// truth_error_shadowed: the same share over the compared pixels that some light misses.
+// median_ms is empty for a variant the context cannot draw.
 bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
@@ -561,7 +580,7 @@ bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
     const std::string threadText =
         threads ? threads : std::to_string(std::thread::hardware_concurrency());
     std::fprintf(file, "threads,lights,size,variant,median_ms,ratio_to_reference,same_picture,"
-                       "truth_error,load_average\n");
+                       "truth_error,load_average,truth_error_shadowed\n");
     for (const CellResult& c : cells) {
         const bench::CheckResult& k = c.check;
         const bool same[VariantCount] = {
@@ -579,17 +598,21 @@ bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
             k.Identical() && MatchesTruth(c, Variant::Program),  // the program's drawing
             false};
         for (int v = 0; v < VariantCount; ++v) {
-            char median[32] = "", ratio[32] = "", truth[32] = "", load[32] = "";
+            char median[32] = "", ratio[32] = "", truth[32] = "", load[32] = "",
+                 shadowed[32] = "";
             if (c.median[v] > 0) {
                 std::snprintf(median, sizeof median, "%.3f", c.median[v]);
                 std::snprintf(ratio, sizeof ratio, "%.3f", Ratio(c.median[v], c.median[1]));
             }
-            if (c.truth[v].measured)
+            if (c.truth[v].measured) {
                 std::snprintf(truth, sizeof truth, "%.6f", c.truth[v].comparison.Error());
+                std::snprintf(shadowed, sizeof shadowed, "%.6f",
+                              c.truth[v].comparison.ShadowedError());
+            }
             if (c.loadAverage >= 0) std::snprintf(load, sizeof load, "%.2f", c.loadAverage);
-            std::fprintf(file, "%s,%d,%d,%s,%s,%s,%s,%s,%s\n", threadText.c_str(), c.lights,
+            std::fprintf(file, "%s,%d,%d,%s,%s,%s,%s,%s,%s,%s\n", threadText.c_str(), c.lights,
                          c.size, VariantNames[v], median, ratio, same[v] ? "yes" : "no", truth,
-                         load);
+                         load, shadowed);
         }
     }
     return std::fclose(file) == 0;

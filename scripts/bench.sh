@@ -14,7 +14,8 @@
 #   bash scripts/bench.sh --csv FILE  also writes every row of the three runs as CSV:
 #                                     threads,lights,size,variant,median_ms,
 #                                     ratio_to_reference,same_picture,truth_error,
-#                                     load_average; and beside it the plot
+#                                     load_average,truth_error_shadowed; and beside it
+#                                     the plot
 #                                     (scripts/plot_bench.py), FILE with .png
 #   bash scripts/bench.sh --profile   a callgrind profile of 20 frames at 10 lights, S = 512:
 #                                     instructions by object file and the top functions

@@ -29,6 +29,10 @@ constexpr double TextSpaceHeight = 600;
 
 // How far around a pixel's centre its first hit must hold, in pixels (ShadowTruth.h says why).
 constexpr double EdgePixels = 0.05;
+// In wireframe, how far from a caster's outline a pixel or a shadow texel may be drawn by it:
+// a line one pixel wide reaches half a pixel to each side and past its ends; one is taken.
+constexpr double OutlinePixels = 1;
+constexpr double OutlineTexels = 1;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -176,7 +180,7 @@ struct Hit {
 
 class RayCaster {
 public:
-    explicit RayCaster(const TruthScene& scene) {
+    explicit RayCaster(const TruthScene& scene) : wireframe_(scene.wireframe) {
         for (const std::vector<TruthTriangle>& caster : scene.casters) {
             Body body = MakeBody(caster);
             if (!body.triangles.empty()) bodies_.push_back(std::move(body));
@@ -198,10 +202,12 @@ public:
         return blocked;
     }
 
-    // The blocked set at the point, and whether the texels around it agree: the four that
-    // the linear filter mixes there and the ring of texels around those, the sixteen whose
-    // centres lie within 1.5 texels of the point along each axis (clamped to the surface's
-    // outermost texels, as clamp-to-edge wrapping reads them).
+    // The blocked set at the point, and whether the texels the linear filter may mix there
+    // agree with it: those whose centres lie within one texel of the point along each axis,
+    // or within one texel and TexelRounding of it (so three along an axis where the point
+    // lies within TexelRounding of a centre), clamped to the surface's outermost texels as
+    // clamp-to-edge wrapping reads them. Each of them must also be steady: the same set
+    // within TexelRounding of its centre (TexelSteady).
     TruthSample Classify(int surface, double s, double t, int texels) const {
         const Surface& quad = surfaces_[surface];
         const std::uint32_t centre = Blocked(PointAt(quad, s, t));
@@ -210,14 +216,28 @@ public:
         sample.surface = static_cast<signed char>(surface);
         sample.shaded = static_cast<unsigned char>(std::popcount(centre));
         const int side = std::max(texels, 1);
-        const int i0 = static_cast<int>(std::floor(s * side - 0.5));
-        const int j0 = static_cast<int>(std::floor(t * side - 0.5));
-        for (int j = j0 - 1; j <= j0 + 2; ++j) {
-            for (int i = i0 - 1; i <= i0 + 2; ++i) {
-                if (TexelBlocked(surface, side, std::clamp(i, 0, side - 1),
-                                 std::clamp(j, 0, side - 1)) != centre) {
-                    sample.kind = TruthPixel::Edge;
-                    return sample;
+        const double u = s * side - 0.5, v = t * side - 0.5;  // in texel centres
+        const int i0 = static_cast<int>(std::floor(u - TexelRounding));
+        const int i1 = static_cast<int>(std::floor(u + TexelRounding)) + 1;
+        const int j0 = static_cast<int>(std::floor(v - TexelRounding));
+        const int j1 = static_cast<int>(std::floor(v + TexelRounding)) + 1;
+        // In wireframe only a point that every light reaches, far from every outline, is told.
+        if (wireframe_ && centre != 0) {
+            sample.kind = TruthPixel::Edge;
+            return sample;
+        }
+        // The centres first: most edge pixels are found without the steadiness's rays.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int j = j0; j <= j1; ++j) {
+                for (int i = i0; i <= i1; ++i) {
+                    const int ci = std::clamp(i, 0, side - 1), cj = std::clamp(j, 0, side - 1);
+                    const bool agrees = pass == 0   ? TexelBlocked(surface, side, ci, cj) == centre
+                                        : wireframe_ ? TexelClearOfOutlines(surface, side, ci, cj)
+                                                     : TexelSteady(surface, side, ci, cj);
+                    if (!agrees) {
+                        sample.kind = TruthPixel::Edge;
+                        return sample;
+                    }
                 }
             }
         }
@@ -262,19 +282,95 @@ public:
         return hit;
     }
 
+    // In wireframe: whether the ray origin + a * dir (a > 0) passes within `pixelAngle` times
+    // OutlinePixels, seen from the origin, of a caster, where the outlines drawn in the camera
+    // view may cover what lies behind. The angle per pixel is the widest, at the view's centre.
+    bool NearOutlinesSeen(D3 origin, D3 dir, double pixelAngle) const {
+        const double angle = OutlinePixels * pixelAngle;
+        return NearTriangles(origin, dir, 0, FarPlane * 10, [origin, angle](const Sphere& sphere) {
+            const D3 gap = sphere.centre - origin;
+            return angle * (std::sqrt(Dot(gap, gap)) + sphere.radius);
+        });
+    }
+
+    bool Wireframe() const { return wireframe_; }
+
 private:
     // The blocked set at the centre of texel (i, j) of a surface's side x side texels, each
     // found once.
     std::uint32_t TexelBlocked(int surface, int side, int i, int j) const {
-        std::vector<std::uint32_t>& texels = texelCache_[surface];
-        if (cachedSide_[surface] != side) {
-            texels.assign(static_cast<std::size_t>(side) * side, Unknown);
-            cachedSide_[surface] = side;
-        }
-        std::uint32_t& blocked = texels[static_cast<std::size_t>(j) * side + i];
+        TexelCache& cache = Cache(surface, side);
+        std::uint32_t& blocked = cache.blocked[static_cast<std::size_t>(j) * side + i];
         if (blocked == Unknown)
             blocked = Blocked(PointAt(surfaces_[surface], (i + 0.5) / side, (j + 0.5) / side));
         return blocked;
+    }
+
+    // Whether texel (i, j) has its centre's set at the four corners of the square of
+    // TexelRounding around the centre, where the rasteriser may decide it either way. A
+    // straight shadow edge that passes within TexelRounding of the centre leaves one of those
+    // corners on its other side. A light whose segment from the centre passes no group of
+    // triangles' bounding sphere within the corners' distance from the centre is missed from
+    // the corners too; only the others are tested from the corners.
+    bool TexelSteady(int surface, int side, int i, int j) const {
+        TexelCache& cache = Cache(surface, side);
+        signed char& steady = cache.steady[static_cast<std::size_t>(j) * side + i];
+        if (steady >= 0) return steady == 1;
+        const Surface& quad = surfaces_[surface];
+        const std::uint32_t blocked = TexelBlocked(surface, side, i, j);
+        const D3 centre = PointAt(quad, (i + 0.5) / side, (j + 0.5) / side);
+        const D3 ds = (TexelRounding / side) * quad.sAxis, dt = (TexelRounding / side) * quad.tAxis;
+        const double reach = std::sqrt(Dot(ds, ds)) + std::sqrt(Dot(dt, dt));
+        steady = 1;
+        for (std::size_t light = 0; light < lights_.size() && steady == 1; ++light) {
+            if (!NearTriangles(centre, lights_[light] - centre, 0, 1,
+                               [reach](const Sphere&) { return reach; }))
+                continue;
+            const bool hidden = (blocked >> light & 1u) != 0;
+            for (const double si : {-1.0, 1.0})
+                for (const double sj : {-1.0, 1.0}) {
+                    const D3 corner = centre + si * ds + sj * dt;
+                    if (Crosses(corner, lights_[light] - corner) != hidden) steady = 0;
+                }
+        }
+        return steady == 1;
+    }
+
+    // In wireframe: whether the segments from every point within OutlineTexels of texel
+    // (i, j)'s centre to every light pass no caster. A wireframe pass darkens the texels that
+    // the outlines of the casters' triangles cross, as lines one texel wide; every outline lies
+    // in the casters, so such a texel is darkened by none. Told from the groups of triangles'
+    // bounding spheres, widened by the points' distance from the centre.
+    bool TexelClearOfOutlines(int surface, int side, int i, int j) const {
+        TexelCache& cache = Cache(surface, side);
+        signed char& clear = cache.steady[static_cast<std::size_t>(j) * side + i];
+        if (clear >= 0) return clear == 1;
+        const Surface& quad = surfaces_[surface];
+        const D3 centre = PointAt(quad, (i + 0.5) / side, (j + 0.5) / side);
+        const double reach = OutlineTexels / side *
+                             (std::sqrt(Dot(quad.sAxis, quad.sAxis)) + std::sqrt(Dot(quad.tAxis, quad.tAxis)));
+        clear = 1;
+        for (const D3& light : lights_)
+            if (NearTriangles(centre, light - centre, 0, 1, [reach](const Sphere&) { return reach; }))
+                clear = 0;
+        return clear == 1;
+    }
+
+    // Whether from + a * dir for a from a0 to a1 passes within margin(sphere) of the bounding
+    // sphere of a group of a caster's triangles (a caster's own sphere tried first).
+    template <typename Margin>
+    bool NearTriangles(D3 from, D3 dir, double a0, double a1, Margin margin) const {
+        for (const Body& body : bodies_) {
+            Sphere wider = body.bound;
+            wider.radius += margin(body.bound);
+            if (!Reaches(wider, from, dir, a0, a1)) continue;
+            for (const Cluster& cluster : body.clusters) {
+                wider = cluster.bound;
+                wider.radius += margin(cluster.bound);
+                if (Reaches(wider, from, dir, a0, a1)) return true;
+            }
+        }
+        return false;
     }
 
     // Whether a caster triangle crosses from + a * dir for some a strictly between 0 and 1.
@@ -293,14 +389,33 @@ private:
         return false;
     }
 
+    bool wireframe_ = false;
     std::vector<Body> bodies_;
     std::vector<D3> lights_;
     std::vector<Surface> surfaces_;
     std::vector<Surface> markers_;
+    // What is known of one surface's texels at one side: the blocked set at each centre
+    // (Unknown until found) and whether it is steady, or in wireframe clear of the outlines
+    // (-1 until found).
+    struct TexelCache {
+        int side = 0;
+        std::vector<std::uint32_t> blocked;
+        std::vector<signed char> steady;
+    };
+    TexelCache& Cache(int surface, int side) const {
+        TexelCache& cache = texelCache_[surface];
+        if (cache.side != side) {
+            const std::size_t count = static_cast<std::size_t>(side) * side;
+            cache.blocked.assign(count, Unknown);
+            cache.steady.assign(count, -1);
+            cache.side = side;
+        }
+        return cache;
+    }
+
     // No blocked set has this bit: there are at most 31 lights.
     static constexpr std::uint32_t Unknown = 1u << MaxTruthLights;
-    mutable std::vector<std::uint32_t> texelCache_[5];
-    mutable int cachedSide_[5] = {};
+    mutable TexelCache texelCache_[RoomSurfaceCount];
 };
 
 // The triangles GL makes of a captured mesh: a strip's every three consecutive vertices, a
@@ -383,6 +498,7 @@ TruthScene ProgramTruthScene(const SceneData& scene) {
         for (TruthTriangle& tri : model) tri = {place(tri.a), place(tri.b), place(tri.c)};
         truth.casters.push_back(std::move(model));
     }
+    truth.wireframe = scene.wireframeOn == 1;
     const int count = std::clamp(lightCount, 0, MaxLights);
     for (int i = 0; i < count; ++i)
         truth.lights.push_back({lightPositions[i][0], lightPositions[i][1], lightPositions[i][2]});
@@ -417,6 +533,7 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
     const D3 up = Cross(side, forward);
     const double halfHeight = std::tan(FieldOfViewY / 2 * Pi / 180);
     const double halfWidth = halfHeight * view.aspect;
+    const double pixelAngle = 2 * halfHeight / truth.height;
     auto ray = [&](double x, double y) {  // through window point (x, y), bottom-up
         const double nx = 2 * x / truth.width - 1, ny = 2 * y / truth.height - 1;
         return forward + (nx * halfWidth) * side + (ny * halfHeight) * up;
@@ -446,6 +563,8 @@ ShadowTruth CastShadowTruth(const TruthScene& scene, const TruthView& view) {
                     for (const double dy : {-EdgePixels, EdgePixels})
                         steady = steady && caster.First(eye, ray(x + 0.5 + dx, y + 0.5 + dy), forward).SameAs(hit);
             }
+            if (steady && caster.Wireframe())
+                steady = !caster.NearOutlinesSeen(eye, ray(x + 0.5, y + 0.5), pixelAngle);
             TruthSample& sample = truth.pixels[static_cast<std::size_t>(y) * width + x];
             sample = caster.Classify(hit.surface, hit.s, hit.t, view.shadowTexels);
             if (!steady) sample.kind = TruthPixel::Edge;
@@ -504,9 +623,24 @@ TruthComparison CompareWithTruth(const ShadowTruth& truth, const unsigned char* 
         }
         ++result.compared;
         if (outcome == 0) ++result.mismatched;
+        if (sample.shaded > 0) {
+            ++result.shadowed;
+            if (outcome == 0) ++result.shadowedMismatched;
+        }
         result.worstOffset = std::max(result.worstOffset, std::fabs(offset));
     }
     return result;
+}
+
+TruthComparison& TruthComparison::operator+=(const TruthComparison& other) {
+    interior += other.interior;
+    dark += other.dark;
+    compared += other.compared;
+    mismatched += other.mismatched;
+    shadowed += other.shadowed;
+    shadowedMismatched += other.shadowedMismatched;
+    worstOffset = std::max(worstOffset, other.worstOffset);
+    return *this;
 }
 
 double TruthError(const ShadowTruth& truth, const unsigned char* shotRgb,

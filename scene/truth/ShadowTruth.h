@@ -16,18 +16,38 @@
 //     from 0 to 1 over its quad; texel i covers s from i / S to (i + 1) / S), each shaded as
 //     its centre is, and the camera view filters them linearly: a pixel's value mixes the
 //     2 x 2 texels whose centres lie less than one texel from its surface point along each
-//     axis. The pixel is "interior" when the blocked-light set at the point itself is also
-//     the set at the centres of those four texels and of the ring of twelve around them (the
-//     4 x 4 texels whose centres lie within 1.5 texels along each axis; at the surface's
-//     border clamped to the outermost texels, as clamp-to-edge wrapping reads them).
-//     The ring is the margin: a shadow boundary that passes within rounding of a mixed
-//     texel's centre, where the rasteriser may decide either way, also passes between that
-//     texel and one of the ring. So an interior pixel's expected level holds up to what the
-//     texture resolution itself allows; a boundary within 1.5 texels makes an "edge" pixel.
-//     The bound is in texels of the surface's own coordinates, whatever the camera's angle:
-//     at S = 128 one texel of the 4-unit walls is 0.031 units. In the camera view itself, a
-//     pixel is an edge pixel too when the first hit changes within 0.05 pixels of its centre,
-//     where the rasteriser's fixed-point vertex positions may give it to the other side.
+//     axis, and where all four carry one blocked-light set it is that set's level exactly.
+//     So the pixel is "interior" when the blocked set at the point itself is the set at the
+//     centres of the texels it mixes (at the surface's border clamped to the outermost
+//     texels, as clamp-to-edge wrapping reads them), with a rounding of TexelRounding
+//     (0.05 texels) both ways:
+//       - the texels mixed are those whose centres lie within one texel plus the rounding of
+//         the point along each axis: three along an axis where the point lies within the
+//         rounding of a texel centre, where the filter's own arithmetic may take in the
+//         texel beyond at a small weight;
+//       - each of them must be steady: the same set at the four corners of the square of the
+//         rounding around its centre, since the rasteriser, with its fixed-point vertices,
+//         may put a centre that close to a shadow's edge on either side. (A straight edge
+//         within the rounding of the centre leaves a corner on its other side.)
+//     The margin is thus the filter's reach and no more: a texel wrongly shaded where the
+//     filter mixes it in shows, so a shadow one texel off on a surface is caught along its
+//     boundary, which a margin of the 4 x 4 texels around the point would leave out whole.
+//     llvmpipe needs a rounding of 0.01 texels (at 0 it puts a few centres on the
+//     other side); 0.05 leaves room for other rasterisers. The bound is in texels of the
+//     surface's own coordinates, whatever the camera's angle: at S = 128 one texel of the
+//     4-unit walls is 0.031 units. In the camera view itself, a pixel is an edge pixel too
+//     when the first hit changes within 0.05 pixels of its centre, where the rasteriser's
+//     fixed-point vertex positions may give it to the other side.
+//   - Wireframe (TruthScene::wireframe). The program then draws the casters as the outlines
+//     of their triangles, lines one pixel wide, in the camera view and in the shadow passes
+//     alike, so a shadow is the outlines of the caster's faces, not its silhouette: inside a
+//     solid shadow any level may show. Only what no outline can reach is told then, at level
+//     0: a room point that every light reaches, whose mixed texels' centres (as above) lie
+//     farther than OutlineTexels (one texel) from anything that could put a caster between
+//     them and a light, and whose pixel lies farther than OutlinePixels (one) from the
+//     casters as the camera sees them. Both are judged by the bounding spheres of groups of
+//     a caster's triangles, widened by those distances, so they never take an outline's
+//     texel for a clear one; every other room pixel is an edge pixel.
 //   - Dark pixels. A level is read from two 8-bit values in the channel brightest in the
 //     empty frame: the frame, and the same frame with every caster hidden (hidden casters
 //     cast nothing, and the room's lighting does not depend on them). The frame's value is the
@@ -44,13 +64,16 @@
 // y * width + x with y = 0 the lowest row; RGB buffers are width * height * 3 bytes, tightly
 // packed (GL_PACK_ALIGNMENT 1).
 //
-// In use, with the spin stopped so that both frames show the casters alike:
+// In use, with the objects spinning (the truth is cast for the placements of the frame just
+// drawn, so a shadow texture kept from an earlier frame shows):
+//   hide every object, scene.DrawFrame() with the spin held, read into empty, show them
+//   again (the empty room does not change with the spin);
 //   scene.DrawFrame(); read the back buffer into shot;
-//   truth = CastShadowTruth(scene, ProgramTruthView(w, h, side));  // the camera as drawn
-//   hide every object, scene.DrawFrame(), read into empty, show them again;
-//   error = TruthError(truth, shot, empty);
-// The cast takes about 0.4 s at 800 x 600 with 2 lights and S = 128, 1.5 s with 10 lights
-// and S = 512 (Release build); one truth serves every technique drawn in the same state.
+//   truth = CastShadowTruth(scene, ProgramTruthView(w, h, side));  // that frame's placements
+//   comparison = CompareWithTruth(truth, shot, empty);
+// and again after the next frames, which the time the cast took has turned far. The cast
+// takes about 0.15 s at 800 x 600 with 2 lights and S = 128, 1.4 s with 10 lights and
+// S = 512 (Release build); one truth serves every technique drawn in the same placements.
 #pragma once
 
 #include <cstdint>
@@ -98,12 +121,15 @@ struct TruthScene {
     // The light markers: squares of 0.15 units centred here, parallel to the view plane (along
     // `right` and `up`). They cover what lies behind them, so their pixels are not the room's.
     std::vector<Vec3> markers;
+    // The casters drawn as the outlines of their triangles, in the camera view and in the
+    // shadow passes alike (the program's wireframe); what is told then is said at the top.
+    bool wireframe = false;
 };
 
 // The program's scene as it stands, to be taken after a frame (which moves the camera): the
 // camera's pose, the seven casters as objectPlacements, CasterLayout and the spin angles place
-// them (hidden ones left out), the first lightCount lights, and the markers DrawLightMarkers
-// draws. A model the scene has not loaded casts nothing.
+// them (hidden ones left out), the first lightCount lights, the markers DrawLightMarkers
+// draws, and whether wireframe is on. A model the scene has not loaded casts nothing.
 TruthScene ProgramTruthScene(const SceneData& scene);
 
 // Bit i is set when some caster triangle crosses the segment from `point` to light i.
@@ -130,6 +156,10 @@ struct ShadowTruth {
     const TruthSample& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// How far from a texel's centre the rasteriser may place a shadow's edge on the wrong side
+// of it, and how far from the pixel's point the camera view's filter may read, in texels.
+constexpr double TexelRounding = 0.05;
+
 // Whether a room point at texture coordinates (s, t) of surface `surface` is interior or edge
 // for textures of `texels` per side, and how many lights are hidden from it.
 TruthSample ClassifySurfacePoint(const TruthScene& scene, int surface, double s, double t,
@@ -153,9 +183,19 @@ struct TruthComparison {
     long dark = 0;         // of those, too dark in the empty frame to tell the levels apart
     long compared = 0;     // interior - dark
     long mismatched = 0;   // of the compared, those whose level is not the truth's
+    long shadowed = 0;     // of the compared, those that some light misses (m > 0)
+    long shadowedMismatched = 0;  // of those, the mismatched
     double worstOffset = 0;  // the largest |n ln(r) / ln(0.2) - m| over the compared pixels
     // The share of compared pixels that mismatched; 0 when none were compared.
     double Error() const { return compared > 0 ? static_cast<double>(mismatched) / compared : 0; }
+    // The same over the shadowed pixels alone, where a shadow's fault is not diluted by the
+    // lit room around it; 0 when none were compared.
+    double ShadowedError() const {
+        return shadowed > 0 ? static_cast<double>(shadowedMismatched) / shadowed : 0;
+    }
+    // The counts of another comparison added, the worst offset the larger: several frames'
+    // comparisons as one.
+    TruthComparison& operator+=(const TruthComparison& other);
 };
 
 // The level a pixel shows: r = shot / empty in the channel brightest in the empty frame,

@@ -10,7 +10,7 @@ import os
 import sys
 
 HEADER = ["threads", "lights", "size", "variant", "median_ms", "ratio_to_reference",
-          "same_picture", "truth_error", "load_average"]
+          "same_picture", "truth_error", "load_average", "truth_error_shadowed"]
 
 
 def main():

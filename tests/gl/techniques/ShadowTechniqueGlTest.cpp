@@ -211,10 +211,10 @@ class CubeMapTruthTest : public ShadowTechniqueTest,
                          public ::testing::WithParamInterface<CubeTruthCase> {};
 
 // The cube maps' frame through V shows the ray cast's levels away from the shadows' edges. The
-// truth's interior margin is 1.5 texels of the shadow textures; a cube texel lands wider on the
-// room (a face spreads its side over 90 degrees), so a thin band along each edge that the
-// truth counts as interior may fall otherwise: the bound allows that band, not a shadow or a
-// level that is wrong, which would cover a large share.
+// truth's interior margin is the reach of the shadow textures' filter, one texel; a cube texel
+// lands wider on the room (a face spreads its side over 90 degrees), so a thin band along each
+// edge that the truth counts as interior may fall otherwise: the bound allows that band, not a
+// shadow or a level that is wrong, which would cover a large share.
 TEST_P(CubeMapTruthTest, InteriorPixelsShowTheRayCastLevel) {
     const CubeTruthCase& c = GetParam();
     std::string whyNot;
@@ -240,13 +240,14 @@ TEST_P(CubeMapTruthTest, InteriorPixelsShowTheRayCastLevel) {
     EXPECT_LE(comparison.Error(), c.largestError);
 }
 
-// The bounds, just above what llvmpipe gives (the same at 1, 2 and 10 threads): 0.229 % hard
-// at the start, 0.075 % hard with five lights at 512, 5.386 % with PCF at the start, whose
+// The bounds, just above what llvmpipe gives (the same at 1, 2 and 15 threads): 0.660 % hard
+// at the start, 0.256 % hard with five lights at 512, 8.642 % with PCF at the start, whose
 // penumbrae lie where the truth has hard edges. A shadow lost on one surface, or a level
-// wrong on it, adds far more than the room left here.
-constexpr double HardAtTheStartBound = 0.0026;
-constexpr double HardFiveLightsBound = 0.0009;
-constexpr double PcfAtTheStartBound = 0.056;
+// wrong on it, adds far more than the room left here: the smallest, the left wall's at the
+// start, is about 0.9 % of the compared pixels.
+constexpr double HardAtTheStartBound = 0.0072;
+constexpr double HardFiveLightsBound = 0.0029;
+constexpr double PcfAtTheStartBound = 0.090;
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, CubeMapTruthTest,

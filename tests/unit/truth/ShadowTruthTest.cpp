@@ -70,8 +70,10 @@ TEST(TruthBlockedLightsTest, ACasterBeyondTheLightHidesNothing) {
 }
 
 // The back wall's texture coordinates are x / 4 and y / 4; the shadow's lower edge lies at
-// y = 0.5, t = 0.125, between texels 15 and 16 of 128. A point is interior when the 4 x 4
-// texels around it (centres within 1.5 texels along each axis) are on its side.
+// y = 0.5, t = 0.125, between texels 15 and 16 of 128 (their centres at 15.5 and 16.5 texels).
+// A point is interior when the texels the filter mixes there (the two along each axis whose
+// centres lie within a texel of it, three where it lies within TexelRounding of a centre) are
+// on its side.
 struct EdgeCase {
     const char* name;
     double t;
@@ -81,13 +83,16 @@ struct EdgeCase {
 };
 
 const EdgeCase edgeCases[] = {
-    {"TwoTexelsInside", 0.125 + 2.0 / 128, 128, TruthPixel::Interior, 1},  // texels 16 to 19
-    {"OneTexelInside", 0.125 + 1.0 / 128, 128, TruthPixel::Edge, 1},       // 15 to 18
-    {"OneTexelOutside", 0.125 - 1.0 / 128, 128, TruthPixel::Edge, 0},      // 13 to 16
-    {"TwoTexelsOutside", 0.125 - 2.0 / 128, 128, TruthPixel::Interior, 0},  // 12 to 15
-    // Texels 0 to 3 of 16, the lowest of them outside the shadow.
+    {"TwoTexelsInside", 0.125 + 2.0 / 128, 128, TruthPixel::Interior, 1},  // texels 17, 18
+    {"OneTexelInside", 0.125 + 1.0 / 128, 128, TruthPixel::Interior, 1},   // 16, 17
+    {"OnTheFirstInsideCentre", 0.125 + 0.5 / 128, 128, TruthPixel::Edge, 1},  // 15 to 17
+    {"JustPastTheFirstInsideCentre", 0.125 + 0.6 / 128, 128, TruthPixel::Interior, 1},
+    {"BetweenTheEdgeAndTheFirstCentre", 0.125 + 0.3 / 128, 128, TruthPixel::Edge, 1},  // 15, 16
+    {"HalfATexelOutside", 0.125 - 0.5 / 128, 128, TruthPixel::Edge, 0},  // 14 to 16
+    {"OneTexelOutside", 0.125 - 1.0 / 128, 128, TruthPixel::Interior, 0},  // 14, 15
+    // Texels 1 and 2 of 16, the lower of them (its centre at y = 0.375) outside the shadow.
     {"TwoFineTexelsAreACoarseQuarter", 0.125 + 2.0 / 128, 16, TruthPixel::Edge, 1},
-    {"TwoCoarseTexelsInside", 0.125 + 2.0 / 16, 16, TruthPixel::Interior, 1},  // 2 to 5
+    {"ACoarseTexelInside", 0.125 + 1.0 / 16, 16, TruthPixel::Interior, 1},  // 2, 3
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
@@ -118,13 +123,61 @@ TEST(TruthSurfacePointTest, TheBorderReadsTheOutermostTexelCentres) {
     scene.lights = {{2, 2, 2}};
     ASSERT_EQ(BlockedLights(scene, {2, 0.01f, 0}), 1u);
     ASSERT_EQ(BlockedLights(scene, {2, 0.03f, 0}), 0u);
-    // At 16 texels the point at y = 0.2 reads texels -1 to 2, and texel -1 is texel 0, whose
+    // At 16 texels the point at y = 0.1 reads texels -1 and 0, and texel -1 is texel 0, whose
     // centre is at y = 0.125, clear of the strip.
-    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.2 / 4, 16).kind, TruthPixel::Interior);
-    // At 128 texel 0's centre is at y = 0.016, inside it: from y = 0.1 the texels read are
-    // 1 to 4 (the lowest centre at y = 0.047), from y = 0.05 they are 0 to 3.
-    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.1 / 4, 128).kind, TruthPixel::Interior);
-    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.05 / 4, 128).kind, TruthPixel::Edge);
+    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.1 / 4, 16).kind, TruthPixel::Interior);
+    // At 128 texel 0's centre is at y = 0.016, inside it: from y = 0.05 the texels read are
+    // 1 and 2 (the lower centre at y = 0.047), from y = 0.03 they are 0 and 1.
+    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.05 / 4, 128).kind, TruthPixel::Interior);
+    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.03 / 4, 128).kind, TruthPixel::Edge);
+}
+
+// A texel whose centre lies within TexelRounding of a shadow's edge may come out either way:
+// a point that mixes it is an edge point although every centre it mixes is on its side.
+TEST(TruthSurfacePointTest, ATexelCentreNextToAnEdgeIsNotTrusted) {
+    // The triangle's base raised so that the shadow's lower edge lies at y = 0.51625, 16.52
+    // texels of 128 up the back wall: 0.02 texels above texel 16's centre.
+    TruthScene scene = OneTriangle();
+    scene.lights = {LightInFront};
+    const float base = 2 + (0.51625f - 2) / 3;
+    scene.casters = {{{{1.5f, base, 2}, {2.5f, base, 2}, {2, 2.5f, 2}}}};
+    ASSERT_EQ(BlockedLights(scene, {2, 16.5f / 32, 0}), 0u);  // texel 16's centre
+    ASSERT_EQ(BlockedLights(scene, {2, 16.55f / 32, 0}), 1u);
+    // From y = 0.5 (16 texels up) the filter mixes texels 15 and 16, both lit at their centres.
+    const TruthSample below = ClassifySurfacePoint(scene, BackWall, 0.5, 0.125, 128);
+    EXPECT_EQ(below.shaded, 0);
+    EXPECT_EQ(below.kind, TruthPixel::Edge);
+    // Two texels lower, texels 13 and 14 are clear of it.
+    EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, 0.5, 0.125 - 2.0 / 128, 128).kind,
+              TruthPixel::Interior);
+}
+
+// In wireframe the shadow passes darken the outlines of the casters' triangles: only a point
+// that no outline can reach is told, at level 0.
+TEST(TruthSurfacePointTest, InWireframeOnlyPointsClearOfTheOutlinesAreTold) {
+    TruthScene scene = OneTriangle();
+    scene.lights = {LightInFront};
+    TruthScene wireframe = scene;
+    wireframe.wireframe = true;
+    const struct {
+        const char* name;
+        double s, t;
+        TruthPixel filled, outlined;
+    } cases[] = {
+        {"InTheShadow", 0.5, 0.5, TruthPixel::Interior, TruthPixel::Edge},
+        // 0.1 units (3 texels) beyond the shadow's apex, within reach of the triangle's group.
+        {"JustBeyondTheApex", 0.5, 3.6 / 4, TruthPixel::Interior, TruthPixel::Edge},
+        {"FarFromIt", 0.05, 0.95, TruthPixel::Interior, TruthPixel::Interior},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClassifySurfacePoint(scene, BackWall, c.s, c.t, 128).kind, c.filled);
+        const TruthSample outlined = ClassifySurfacePoint(wireframe, BackWall, c.s, c.t, 128);
+        EXPECT_EQ(outlined.kind, c.outlined);
+        if (outlined.kind == TruthPixel::Interior) {
+            EXPECT_EQ(outlined.shaded, 0);
+        }
+    }
 }
 
 // The camera at its start, (2, 2, 8) looking along -z, over an 80 x 60 view.
@@ -176,6 +229,41 @@ TEST_F(TruthCastTest, LeavesOutTheStatisticsRowsAndTheMarkers) {
     EXPECT_EQ(truth.At(40, 49).kind, TruthPixel::Interior);
     EXPECT_EQ(truth.At(40, 50).kind, TruthPixel::Outside);  // the rows of text
     EXPECT_EQ(truth.At(40, 59).kind, TruthPixel::Outside);
+}
+
+// In wireframe the camera view draws the casters' outlines, lines a pixel wide, over what lies
+// just beside them: no room pixel next to the triangle is told. (The light behind the wall is
+// never hidden, so that no pixel is left out for the shadows.)
+TEST_F(TruthCastTest, InWireframeNoPixelBesideACasterIsTold) {
+    TruthScene scene = OneTriangle();
+    scene.lights = {LightBehind};
+    const ShadowTruth filled = CastShadowTruth(scene, View());
+    TruthScene bare = scene;
+    bare.casters.clear();
+    const ShadowTruth room = CastShadowTruth(bare, View());
+    scene.wireframe = true;
+    const ShadowTruth outlined = CastShadowTruth(scene, View());
+    // The triangle's pixels: the room's without it, not with it.
+    auto triangle = [&](int x, int y) {
+        return filled.At(x, y).kind == TruthPixel::Outside && room.At(x, y).kind != TruthPixel::Outside;
+    };
+    ASSERT_TRUE(triangle(40, 30));
+    long told = 0, beside = 0;
+    for (int y = 1; y + 1 < 60; ++y) {
+        for (int x = 1; x + 1 < 80; ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) near = near || triangle(x + dx, y + dy);
+            if (near && !triangle(x, y) && filled.At(x, y).kind == TruthPixel::Interior) ++beside;
+            if (outlined.At(x, y).kind != TruthPixel::Interior) continue;
+            ++told;
+            EXPECT_EQ(outlined.At(x, y).shaded, 0) << x << ", " << y;
+            EXPECT_FALSE(near) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(beside, 10);  // which the filled truth tells
+    EXPECT_GT(told, 1000);
+    EXPECT_EQ(outlined.At(10, 30).kind, TruthPixel::Interior);  // the left wall, far from it
 }
 
 TEST_F(TruthCastTest, MarksPixelsAtTheRoomsCornersAsEdges) {
@@ -335,19 +423,38 @@ TEST(TruthErrorTest, CountsOnlyInteriorPixelsBrightEnoughToTell) {
     truth.width = 4;
     truth.height = 1;
     truth.lightCount = 1;
-    truth.pixels.resize(4);
+    truth.width = 5;
+    truth.pixels.resize(5);
     truth.pixels[0] = {TruthPixel::Interior, BackWall, 1};
     truth.pixels[1] = {TruthPixel::Interior, BackWall, 0};
     truth.pixels[2] = {TruthPixel::Edge, BackWall, 0};
     truth.pixels[3] = {TruthPixel::Interior, Floor, 0};
-    const unsigned char empty[12] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 10, 10, 10};
-    const unsigned char shot[12] = {20, 20, 20, 20, 20, 20, 0, 0, 0, 10, 10, 10};
+    truth.pixels[4] = {TruthPixel::Interior, Floor, 1};
+    const unsigned char empty[15] = {100, 100, 100, 100, 100, 100, 100, 100,
+                                     100, 10,  10,  10,  100, 100, 100};
+    const unsigned char shot[15] = {20, 20, 20, 20, 20, 20, 0, 0, 0, 10, 10, 10, 90, 90, 90};
     const TruthComparison comparison = CompareWithTruth(truth, shot, empty);
-    EXPECT_EQ(comparison.interior, 3);
+    EXPECT_EQ(comparison.interior, 4);
     EXPECT_EQ(comparison.dark, 1);
-    EXPECT_EQ(comparison.compared, 2);
-    EXPECT_EQ(comparison.mismatched, 1);  // the second: lit, shown shaded
-    EXPECT_DOUBLE_EQ(TruthError(truth, shot, empty), 0.5);
+    EXPECT_EQ(comparison.compared, 3);
+    // The second, lit but shown shaded, and the last, shaded but shown lit.
+    EXPECT_EQ(comparison.mismatched, 2);
+    EXPECT_EQ(comparison.shadowed, 2);  // the first and the last
+    EXPECT_EQ(comparison.shadowedMismatched, 1);
+    EXPECT_DOUBLE_EQ(TruthError(truth, shot, empty), 2.0 / 3);
+    EXPECT_DOUBLE_EQ(comparison.ShadowedError(), 0.5);
+
+    // Two frames' comparisons as one.
+    TruthComparison sum = comparison;
+    sum += comparison;
+    EXPECT_EQ(sum.interior, 8);
+    EXPECT_EQ(sum.dark, 2);
+    EXPECT_EQ(sum.compared, 6);
+    EXPECT_EQ(sum.mismatched, 4);
+    EXPECT_EQ(sum.shadowed, 4);
+    EXPECT_EQ(sum.shadowedMismatched, 2);
+    EXPECT_DOUBLE_EQ(sum.worstOffset, comparison.worstOffset);
+    EXPECT_DOUBLE_EQ(TruthComparison().ShadowedError(), 0);
 }
 
 // The map is top-down, as PPM has it: the truth's top row comes first.
