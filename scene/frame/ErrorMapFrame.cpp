@@ -247,8 +247,8 @@ void Scene::StepErrorMap() {
     std::vector<unsigned char>().swap(errorMap.shot);
     std::vector<unsigned char>().swap(errorMap.empty);
     errorMap.phase = ErrorMapState::Phase::Shown;
-    Say("error map: magenta darker than the ray cast, green lighter, blue not compared",
-        "mapa chyb: fialova tmavsie ako luce, zelena svetlejsie, modra neporovnane");
+    Say("magenta: darker than the rays, green: lighter, blue: not compared",
+        "fialova: tmavsie ako luce, zelena: svetlejsie, modra: neporovnane");
     if (ShadowTraceRequested()) {
         for (int i = 0; i < errorMap.partCount; ++i) {
             const ErrorMapState::Part& part = errorMap.parts[i];

@@ -236,6 +236,12 @@ constexpr HelpRow HelpRows[] = {
     {28, 15, 1, "home, end - move up and down", "home, end - posuv hore a dole"},
     {29, 15, 1, "F1 - togle between fullscreen and window", "F1 - prepina medzi fullscreen a oknom"},
     {30, 15, 1, "H - help", "H - help"},
+    {32, 15, 1, "O - split view: textures | technique of V",
+     "O - delene zobrazenie: textury | technika z V"},
+    {33, 15, 1, ", . - move the divider of the split view",
+     ", . - posuva deliacu ciaru deleneho zobrazenia"},
+    {34, 15, 1, "Z - error map against the ray cast (while nothing moves)",
+     "Z - mapa chyb oproti vrhaniu lucov (kym sa nic nehybe)"},
 };
 
 TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) {
@@ -249,7 +255,7 @@ TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) 
             EXPECT_EQ(TextAt(line.column - 1, line.row, line.set), "")
                 << language << ", row " << line.row << " starts at column " << line.column;
         }
-        for (const int row : {0, 1, 2, 9, 16, 20, 25, 31})
+        for (const int row : {0, 1, 2, 9, 16, 20, 25, 31, 35})
             for (const int set : {0, 1})
                 EXPECT_EQ(TextAt(8, row, set) + TextAt(10, row, set) + TextAt(15, row, set), "")
                     << language << ", row " << row << " stays empty";
@@ -356,7 +362,7 @@ TEST_F(HelpPictureTest, KeptPictureIsExactAwayFromTheGlyphsAndOnTheCreditRow) {
     ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Kept);
     const std::vector<unsigned char> kept = Panel(false);
     // Row 4 (the credit) in the text space: y from 600 - 16 * 5 to 600 - 16 * 4; row 2 of the
-    // statistics lies above the backdrop; row 33 is below the last help row.
+    // statistics lies above the backdrop; rows 9 and 31 are empty rows between groups.
     auto rowDifference = [&](int row) {
         int largest = 0;
         for (int y = 600 - 16 * (row + 1); y < 600 - 16 * row; ++y)
@@ -369,7 +375,7 @@ TEST_F(HelpPictureTest, KeptPictureIsExactAwayFromTheGlyphsAndOnTheCreditRow) {
     };
     EXPECT_EQ(rowDifference(4), 0) << "the credit row";
     EXPECT_EQ(rowDifference(9), 0) << "an empty row";
-    EXPECT_EQ(rowDifference(31), 0) << "below the last row";
+    EXPECT_EQ(rowDifference(31), 0) << "the empty row above the last group";
 }
 
 // The picture is kept inside the program's frame, between the renders from the lights and the
