@@ -18,6 +18,26 @@
 #include "scene/techniques/ShadowTechnique.h"
 #include "scene/truth/ErrorMap.h"
 
+// Everything in the scene that the map's pictures depend on beyond the drawable's size: the
+// frame's head ends the map when any of it changes. Plain bytes, zeroed before they are
+// filled (Scene::ErrorMapInputs), so that memcmp compares them.
+struct ErrorMapInputs {
+    float camera[12];  // position, direction, up, right
+    ObjectPlacement placements[ObjectCount];
+    float lights[MaxLights][4];
+    int lightCount;
+    int textureSize;
+    TechniqueId technique;
+    int split, divider;
+    int wireframe, lighting;
+    int spin;
+    float spinSpeedX, spinSpeedY, spinAngleX, spinAngleY;
+
+    bool operator==(const ErrorMapInputs& other) const {
+        return std::memcmp(this, &other, sizeof *this) == 0;
+    }
+};
+
 struct ErrorMapState {
     enum class Phase {
         Off,
@@ -27,6 +47,8 @@ struct ErrorMapState {
     };
     Phase phase = Phase::Off;
     int width = 0, height = 0;  // the drawable the pictures are of
+    // The scene as the frame that asked saw it; the map ends when it changes.
+    ErrorMapInputs watched = {};
     // The frame and the empty frame, bottom-up RGB of width x height; freed once the map is made.
     std::vector<unsigned char> shot, empty;
     TruthCast cast;
@@ -60,22 +82,3 @@ struct ErrorMapState {
     bool ShowsPicture() const { return phase == Phase::Casting || phase == Phase::Shown; }
 };
 
-// Everything in the scene that the map's pictures depend on beyond the drawable's size: the
-// frame's head ends the map when any of it changes. Plain bytes, zeroed before they are
-// filled (Scene::ErrorMapInputs), so that memcmp compares them.
-struct ErrorMapInputs {
-    float camera[12];  // position, direction, up, right
-    ObjectPlacement placements[ObjectCount];
-    float lights[MaxLights][4];
-    int lightCount;
-    int textureSize;
-    TechniqueId technique;
-    int split, divider;
-    int wireframe, lighting;
-    int spin;
-    float spinSpeedX, spinSpeedY, spinAngleX, spinAngleY;
-
-    bool operator==(const ErrorMapInputs& other) const {
-        return std::memcmp(this, &other, sizeof *this) == 0;
-    }
-};

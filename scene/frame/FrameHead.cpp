@@ -23,15 +23,17 @@ FrameInput Scene::BeginFrame() {
 }
 
 void Scene::ApplyInput(const FrameInput& input) {
-    // The error map lasts while nothing it shows changes, the drawable's size included.
-    const bool mapped = errorMap.Active();
-    const ErrorMapInputs before = WatchedByErrorMap();
     HandleControls(input);
     camera->Fly(input.camera, fps, 0);
-    if (mapped && errorMap.Active() &&
-        (!(WatchedByErrorMap() == before) || viewWidth != errorMap.width ||
-         viewHeight != errorMap.height))
+    // The error map lasts while nothing it shows changes, the drawable's size included: what
+    // it shows is what the frame that asked for it saw after its own controls.
+    if (errorMap.phase == ErrorMapState::Phase::Asked) {
+        errorMap.watched = WatchedByErrorMap();
+    } else if (errorMap.Active() &&
+               (!(WatchedByErrorMap() == errorMap.watched) || viewWidth != errorMap.width ||
+                viewHeight != errorMap.height)) {
         EndErrorMap();
+    }
     StepErrorMap();
     // The pointer's capture changes with M, a click, or another window taking the focus.
     if (pointerCaptured != pointerWasCaptured) {
