@@ -15,6 +15,7 @@
 #include "assets/BitmapFont.h"
 #include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/techniques/TechniqueTable.h"
+#include "scene/frame/View.h"
 #include "scene/overlay/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -171,6 +172,94 @@ TEST_F(OverlayTextTest, ThirdRowNamesTheTechniqueInTheLanguage) {
         EXPECT_EQ(TextAt(0, 2, 0), c.row);
         EXPECT_EQ(TextAt(0, 3, 0), "") << "nothing below the third row";
     }
+}
+
+// Over the split view's halves the third row names both techniques, each with what its
+// renders took ("-" before any frame has been timed), and each half's label stands beside the
+// divider on the top row; while the error map shows, its figures stand on a fourth row under
+// the techniques they are of, and the line under the statistics a row lower.
+TEST_F(OverlayTextTest, SplitViewRowsAndTheErrorMapsFigures) {
+    splitViewOn = 1;
+    const std::vector<View> halves = scene.FrameViews();
+    ASSERT_EQ(halves.size(), 2u);
+    auto draw = [&] {
+        ClearToBlack();
+        scene.font->Begin();
+        scene.DrawStatistics(scene.WholeView(), halves);
+        scene.font->End();
+    };
+    auto figure = [](long compared, long mismatched) {
+        ErrorFigure f;
+        f.comparison.compared = compared;
+        f.comparison.mismatched = mismatched;
+        return f;
+    };
+    const struct {
+        TextLanguage language;
+        const char* row3;
+        const char* left;
+        const char* right;
+        const char* error;
+    } languages[] = {
+        {TextLanguage::English, "128 2 textures - ms | cube maps PCF - ms", "textures",
+         "cube maps PCF", "error"},
+        {TextLanguage::Slovak, "128 2 textury - ms | kubicke mapy PCF - ms", "textury",
+         "kubicke mapy PCF", "chyba"},
+    };
+    for (const auto& c : languages) {
+        englishText = c.language;
+        scene.errorMap.phase = ErrorMapState::Phase::Off;
+        scene.status = StatusLine();
+        draw();
+        EXPECT_EQ(TextAt(0, 2, 0), c.row3);
+        // The divider at 400 units: the left label ends a column before column 36, the right
+        // one begins at column 38.
+        const int leftColumn = 35 - static_cast<int>(std::string(c.left).size());
+        EXPECT_EQ(TextAt(leftColumn, 0, 0), c.left);
+        EXPECT_EQ(TextAt(leftColumn - 1, 0, 0), "");
+        EXPECT_EQ(TextAt(38, 0, 0), c.right);
+        EXPECT_EQ(TextAt(0, 3, 0), "");
+
+        scene.errorMap.phase = ErrorMapState::Phase::Shown;
+        scene.errorMap.partCount = 2;
+        scene.errorMap.parts[0].figure = figure(120000, 0);
+        scene.errorMap.parts[1].figure = figure(100000, 12345);
+        scene.clock = 1;
+        scene.Say("said", "povedane");
+        draw();
+        EXPECT_EQ(TextAt(0, 3, 0), c.error);
+        EXPECT_EQ(TextAt(6, 3, 0), "0 %");
+        const int second = static_cast<int>(std::string(c.row3).find('|')) + 2;
+        EXPECT_EQ(TextAt(second, 3, 0), "12.3 %");
+        EXPECT_EQ(TextAt(0, 4, 0), c.language == TextLanguage::English ? "said" : "povedane");
+    }
+    scene.errorMap.phase = ErrorMapState::Phase::Off;
+    englishText = TextLanguage::English;
+}
+
+// The figure as the share of compared pixels that differ: 0 only when none does, three
+// significant digits else, "-" when nothing could be compared.
+TEST_F(OverlayTextTest, TheErrorMapsFigureUnderTheTechnique) {
+    const struct {
+        long compared, mismatched;
+        int lights;
+        const char* figure;
+    } cases[] = {
+        {300000, 0, 2, "0 %"},     {300000, 1, 2, "0.000333 %"}, {1000, 5, 2, "0.5 %"},
+        {1000, 123, 10, "12.3 %"}, {1000, 1000, 2, "100 %"},     {0, 0, 2, "-"},
+    };
+    scene.errorMap.phase = ErrorMapState::Phase::Shown;
+    scene.errorMap.partCount = 1;
+    for (const auto& c : cases) {
+        lightCount = c.lights;
+        scene.errorMap.parts[0].figure.comparison.compared = c.compared;
+        scene.errorMap.parts[0].figure.comparison.mismatched = c.mismatched;
+        DrawStatistics();
+        EXPECT_EQ(TextAt(0, 3, 0), "error");
+        // Under the technique's name: after "128 2 " or "128 10 ".
+        EXPECT_EQ(TextAt(c.lights == 10 ? 7 : 6, 3, 0), c.figure) << c.compared << " " << c.mismatched;
+    }
+    scene.errorMap.phase = ErrorMapState::Phase::Off;
 }
 
 TEST_F(OverlayTextTest, ObjectNameStandsBesideTheRateInTheCurrentLanguage) {
