@@ -16,6 +16,7 @@
 #include "scene/frame/SplitView.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/techniques/TechniqueTable.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
@@ -64,11 +65,17 @@ int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned ch
 }
 
 TEST_F(SplitViewTest, EachHalfIsItsTechniquesPictureInItsColumns) {
-    // V's choice, and the technique the right half then shows.
+    // V's choice, and the technique the right half then shows; the room's textures in one
+    // pass, and in two (as without shaders), whose multiply scissors itself where it can.
     const struct {
         TechniqueId chosen, right;
-    } pairs[] = {{RoomTexturesTechnique, CubeMapsPcfTechnique}, {CubeMapsTechnique, CubeMapsTechnique}};
+        bool onePass;
+    } pairs[] = {{RoomTexturesTechnique, CubeMapsPcfTechnique, true},
+                 {CubeMapsTechnique, CubeMapsTechnique, true},
+                 {RoomTexturesTechnique, CubeMapsPcfTechnique, false}};
+    const bool onePass = scene.roomTextures->onePass;
     for (const auto& pair : pairs) {
+        scene.roomTextures->onePass = onePass && pair.onePass;
         std::string whyNot;
         if (!scene.UseTechnique(pair.right, whyNot)) {
             std::printf("left out: %s\n", whyNot.c_str());
@@ -85,7 +92,8 @@ TEST_F(SplitViewTest, EachHalfIsItsTechniquesPictureInItsColumns) {
         splitViewOn = 1;
         for (const int twentieths : {SplitDividerMin, 10, 13, SplitDividerMax}) {
             SCOPED_TRACE(std::string(TechniqueLabel(pair.right, TextLanguage::English)) + ", " +
-                         std::to_string(twentieths) + " twentieths");
+                         std::to_string(twentieths) + " twentieths" +
+                         (pair.onePass ? "" : ", two passes"));
             splitDivider = twentieths;
             const std::vector<unsigned char> split = Frames();
             const int divider = DividerColumn(Width, twentieths);
@@ -99,6 +107,7 @@ TEST_F(SplitViewTest, EachHalfIsItsTechniquesPictureInItsColumns) {
             EXPECT_EQ(line, DividerPixels * (Height - TextRows)) << "the divider";
         }
     }
+    scene.roomTextures->onePass = onePass;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -237,6 +237,9 @@ struct ChangeCase {
 };
 
 TEST_F(ErrorMapTest, AnyChangeToWhatItShowsEndsItAndNothingElseDoes) {
+    // Where the cube maps cannot run, V changes nothing, and the map stays.
+    std::string whyNot;
+    const bool vTurns = scene.UseTechnique(CubeMapsTechnique, whyNot);
     const ChangeCase cases[] = {
         {"Z again", [](Scene&) { KeyTable['Z'] = 1; }, true},
         {"the camera flown", [](Scene&) { KeyTable[VK_UP] = 1; }, true},
@@ -249,7 +252,7 @@ TEST_F(ErrorMapTest, AnyChangeToWhatItShowsEndsItAndNothingElseDoes) {
         {"the spin's speed", [](Scene&) { KeyTable['J'] = 1; }, true},
         {"wireframe", [](Scene&) { KeyTable['P'] = 1; }, true},
         {"lighting", [](Scene&) { KeyTable['L'] = 1; }, true},
-        {"the technique", [](Scene&) { KeyTable['V'] = 1; }, true},
+        {"the technique", [](Scene&) { KeyTable['V'] = 1; }, vTurns},
         {"a new size", [](Scene& s) { s.Resize(640, 480); }, true},
         {"the help held", [](Scene&) { KeyTable['H'] = 1; }, false},
         {"the preview", [](Scene&) { KeyTable['T'] = 1; }, false},
