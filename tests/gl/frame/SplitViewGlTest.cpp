@@ -155,6 +155,25 @@ TEST_F(SplitViewTest, EachTechniqueRendersOnceAFrame) {
     scene.Resize(Width, Height);
 }
 
+// What each half's renders took comes in within a few frames, from the GL's timer queries or,
+// on a context without them, from the clock with the work finished around the renders; the
+// room's textures kept from the frame before take less than the cube maps that render anew.
+TEST_F(SplitViewTest, EachHalfsShadowTimeComesIn) {
+    std::string whyNot;
+    if (!scene.UseTechnique(CubeMapsPcfTechnique, whyNot)) GTEST_SKIP() << whyNot;
+    std::printf("timer queries: %s\n", scene.gl.hasTimerQuery ? "yes" : "no");
+    splitViewOn = 1;
+    scene.shares.Restart();
+    for (int i = 0; i < 60 && (scene.shares.Milliseconds(0) < 0 ||
+                               scene.shares.Milliseconds(1) < 0); ++i) {
+        scene.DrawFrame();
+        glFinish();
+    }
+    EXPECT_GE(scene.shares.Milliseconds(0), 0);
+    EXPECT_GT(scene.shares.Milliseconds(1), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // As V does: one line on standard error and under the statistics, and the frame as it was.
 TEST_F(SplitViewTest, OWhereTheRightHalfCannotRunSaysWhyAndChangesNothing) {
     const TechniqueId refused = AddTechnique(
