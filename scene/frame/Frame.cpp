@@ -45,21 +45,21 @@ void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
         SkipShadowRenders();
     if (marks) marks->End(FramePart::Shadows);
     if (!views.empty()) KeepHelpPicture(views.front());
+    // A technique that could not be made has left its view to the room textures.
+    std::vector<View> shown(views.begin(), views.end());
+    for (View& view : shown)
+        if (passes == FramePasses::All && Technique(view.technique) == nullptr)
+            view.technique = RoomTexturesTechnique;
     if (marks) marks->Begin(FramePart::CameraView);
     if (kept) {
         DrawErrorMapPicture();
     } else {
-        for (View view : views) {
-            // A technique that could not be made has left its view to the room textures.
-            if (passes == FramePasses::All && Technique(view.technique) == nullptr)
-                view.technique = RoomTexturesTechnique;
-            DrawCameraView(view, drawing);
-        }
-        if (errorMap.phase == ErrorMapState::Phase::Asked) TakeErrorMapPictures(views, drawing);
+        for (const View& view : shown) DrawCameraView(view, drawing);
+        if (errorMap.phase == ErrorMapState::Phase::Asked) TakeErrorMapPictures(shown, drawing);
     }
     // Views of their own rectangle each have their overlay; the halves of a split share one.
     std::vector<View> halves;
-    for (const View& view : views) {
+    for (const View& view : shown) {
         if (view.Clipped())
             halves.push_back(view);
         else
