@@ -112,7 +112,9 @@ struct Scene : SceneData {
     std::vector<View> FrameViews() const;
     // The drawing of a frame, reading no key and no clock: the renders from the lights of each
     // technique the views show (or, with CameraViewOnly, the state they would leave), then
-    // each view's camera view and overlay, in order, and the screenshot the input asks for.
+    // each view's camera view in order, in the frame that asked for an error map its pictures,
+    // then the views' overlays (the halves of a split sharing one), and the screenshot the
+    // input asks for. While the error map is up, its picture in place of renders and views.
     void DrawViews(const FrameInput& input, std::span<const View> views,
                    const CasterDrawing& drawing, FramePasses passes = FramePasses::All,
                    FrameMarks* marks = nullptr);

@@ -1,8 +1,10 @@
 // The frame sequence, the backbone that orders every drawing step. At the head, the time
 // step and the input (FrameInput.h), then: the controls and the camera's flight, which change
 // the scene's state; the renders from the lights of every technique the views show (for the
-// room textures, the five shadow passes); each view, its camera's picture with the shaded
-// room and its overlay (the preview, the statistics, the help); and the screenshot. The
+// room textures, the five shadow passes); each view's camera picture with the shaded room,
+// then the overlays (the preview, the statistics, the help), one for each view and one shared
+// by the halves of the split view (SplitView.h); and the screenshot. While the error map is up
+// (ErrorMapFrame.cpp) its kept picture stands for the renders and the camera pictures. The
 // program, the GL tests and the frame benchmark all run it; they differ in the input, the
 // views, the caster drawing they hand in and whether the renders run.
 #include <GL/gl.h>
