@@ -40,6 +40,7 @@
 #include "bench/ReferenceFrames.h"
 #include "platform/GlWindow.h"
 #include "platform/Platform.h"
+#include "scene/overlay/HelpPicture.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
@@ -70,12 +71,13 @@ enum class Variant {
     FillFloor,      // one mipmapped, textured quad over the window, nothing else
     ProgramStill,   // the program's frame with the spin held, after one such frame
     CubeMapsStill,  // ... under the cube maps (hard)
+    Split,          // the program's frame in the split view: room textures | cube maps PCF
 };
-constexpr int VariantCount = 12;
+constexpr int VariantCount = 13;
 constexpr const char* VariantNames[VariantCount] = {
     "program",   "reference",     "no_shadow",       "arrays",
     "cube_maps", "cube_maps_pcf", "cube_maps_first", "program_help",
-    "program_two_pass", "fill_floor", "program_still", "cube_maps_still"};
+    "program_two_pass", "fill_floor", "program_still", "cube_maps_still", "split"};
 constexpr int V(Variant v) { return static_cast<int>(v); }
 
 struct Options {
@@ -107,7 +109,7 @@ void Usage() {
                  "       varonel_bench --frames N [--lights N] [--size S] "
                  "[--variant program|reference|no_shadow|arrays|cube_maps|cube_maps_pcf|"
                  "cube_maps_first|program_help|program_two_pass|fill_floor|program_still|"
-                 "cube_maps_still]\n"
+                 "cube_maps_still|split]\n"
                  "       varonel_bench --picture FILE [--lights N] [--size S] [--technique NAME] "
                  "[--wireframe]\n"
                  "--two-pass: the program draws the room and its shadows in two passes, as on a "
@@ -277,6 +279,13 @@ void FillFloorFrame(const Scene& scene) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+// The program's frame with the split view on (key O): each technique's renders once.
+void SplitFrame(Scene& scene) {
+    splitViewOn = 1;
+    scene.DrawFrame();
+    splitViewOn = 0;
+}
+
 void FrameWithHelp(Scene& scene) {
     FrameInput input = scene.BeginFrame();
     input.help = true;
@@ -302,7 +311,8 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
                 [&scene] { FrameInTwoPasses(scene); },
                 [&scene] { FillFloorFrame(scene); },
                 Still([&scene] { scene.DrawFrame(); }),
-                Still([&scene] { FrameWithTechnique(scene, CubeMapsTechnique); })},
+                Still([&scene] { FrameWithTechnique(scene, CubeMapsTechnique); }),
+                [&scene] { SplitFrame(scene); }},
                {},
                {}};
     for (const Variant still : {Variant::ProgramStill, Variant::CubeMapsStill})
@@ -311,17 +321,20 @@ Variants MakeVariants(Scene& scene, const CasterArrays& casters, CubeMapTechniqu
     v.available[V(Variant::TwoPass)] =
         scene.roomTextures->onePassProgram != 0 && scene.roomTextures->onePass;
     v.available[V(Variant::CubeMaps)] = v.available[V(Variant::CubeMapsPcf)] =
-        v.available[V(Variant::CubeMapsStill)] = cubes.program;
+        v.available[V(Variant::CubeMapsStill)] = v.available[V(Variant::Split)] =
+            cubes.program;
     v.available[V(Variant::CubeMapsFirst)] = cubes.UseFirst(size);
     return v;
 }
 
 // Whether the variant draws shadows of its own frame (the camera view alone shows the
 // textures of the frame before).
-// The still variants draw what program and cube_maps draw, and are measured there.
+// The still variants draw what program and cube_maps draw, and are measured there; so do the
+// split view's halves (program and cube_maps_pcf), whose divider is not the room's.
 bool DrawsShadows(int variant) {
     return variant != V(Variant::WithoutShadows) && variant != V(Variant::FillFloor) &&
-           variant != V(Variant::ProgramStill) && variant != V(Variant::CubeMapsStill);
+           variant != V(Variant::ProgramStill) && variant != V(Variant::CubeMapsStill) &&
+           variant != V(Variant::Split);
 }
 
 // The whole back buffer, bottom row first, as the truth takes it.
@@ -358,11 +371,11 @@ void WriteTruthPictures(const char* variant, const ShadowTruth& truth,
 // far (90 degrees a second by default): a texture kept from an earlier frame shows.
 constexpr int SpinningChecks = 2;
 
-// Under the help panel (Scene::DrawHelp: 80 ... 800 by 100 ... 555 of the overlay's screen
+// Under the help panel (Scene::DrawHelp: HelpLeft ... HelpRight by HelpBottom ... HelpTop of the overlay's screen
 // units, here pixels) the room is not seen as it is: left out for that variant.
 void LeaveOutTheHelp(ShadowTruth& truth) {
-    for (int y = 100; y < std::min(555, truth.height); ++y)
-        for (int x = 80; x < truth.width; ++x)
+    for (int y = HelpBottom; y < std::min(HelpTop, truth.height); ++y)
+        for (int x = HelpLeft; x < truth.width; ++x)
             truth.pixels[static_cast<std::size_t>(y) * truth.width + x].kind = TruthPixel::Outside;
 }
 
@@ -596,7 +609,8 @@ bool WriteCsv(const std::string& path, const std::vector<CellResult>& cells) {
             k.exactTextures.Identical() && MatchesTruth(c, Variant::TwoPass),
             false,   // no shadows, no room
             k.Identical() && MatchesTruth(c, Variant::Program),  // the program's drawing
-            false};
+            false,
+            false};  // half another technique
         for (int v = 0; v < VariantCount; ++v) {
             char median[32] = "", ratio[32] = "", truth[32] = "", load[32] = "",
                  shadowed[32] = "";

@@ -25,6 +25,8 @@ int VirtualKeyFromSdlKey(int sdlKeycode, bool numLock) {
         case SDLK_RETURN: return VK_RETURN;
         case SDLK_KP_ENTER: return VK_RETURN;
         case SDLK_TAB: return VK_TAB;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
         case SDLK_BACKSPACE: return VK_BACK;
         case SDLK_PAUSE: return VK_PAUSE;
         case SDLK_CAPSLOCK: return VK_CAPITAL;

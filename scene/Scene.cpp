@@ -59,6 +59,8 @@ void Scene::Create() {
     roomTextures = nullptr;
     copyTime = 0;
     helpPicture = HelpPicture();
+    shares.Forget();
+    errorMap.Reset();
     crossModel = nullptr;
     std::fill(std::begin(polyhedronModels), std::end(polyhedronModels), nullptr);
     floorTexture = wallTexture = ceilingTexture = earthTexture = lightTexture = 0;
@@ -128,6 +130,9 @@ void Scene::Destroy() {
     roomTextures = nullptr;
     if (helpPicture.texture != 0) glDeleteTextures(1, &helpPicture.texture);
     helpPicture = HelpPicture();
+    if (errorMap.texture != 0) glDeleteTextures(1, &errorMap.texture);
+    errorMap.Reset();
+    shares.Release();
     delete font;
     font = nullptr;
     delete camera;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/frame/ErrorMapState.h"
 #include "scene/frame/FrameInput.h"
+#include "scene/frame/ShadowShares.h"
 #include "scene/overlay/HelpPicture.h"
 #include "scene/overlay/StatusLine.h"
 #include "scene/SceneData.h"
@@ -63,6 +65,10 @@ struct Scene : SceneData {
     float copyTime = 0;
     // The help panel's text, kept as one picture once a frame has shown it (HelpPicture.h).
     HelpPicture helpPicture;
+    // What the halves of the split view spend on their shadows (ShadowShares.h).
+    ShadowShares shares;
+    // The error map against the ray cast, from key Z until it ends (ErrorMapState.h).
+    ErrorMapState errorMap;
 
     // Builds the scene; usable only when loadError is 0 afterwards. Needs a current context.
     void Create();
@@ -101,9 +107,14 @@ struct Scene : SceneData {
     void ApplyInput(const FrameInput& input);
     // The view the program draws: the whole drawable, the scene's camera, the chosen technique.
     View WholeView() const;
+    // The views of the program's frame: WholeView, or with the split view on its two halves
+    // (SplitView.h), the room textures left of the divider and the other technique right.
+    std::vector<View> FrameViews() const;
     // The drawing of a frame, reading no key and no clock: the renders from the lights of each
     // technique the views show (or, with CameraViewOnly, the state they would leave), then
-    // each view's camera view and overlay, in order, and the screenshot the input asks for.
+    // each view's camera view in order, in the frame that asked for an error map its pictures,
+    // then the views' overlays (the halves of a split sharing one), and the screenshot the
+    // input asks for. While the error map is up, its picture in place of renders and views.
     void DrawViews(const FrameInput& input, std::span<const View> views,
                    const CasterDrawing& drawing, FramePasses passes = FramePasses::All,
                    FrameMarks* marks = nullptr);
@@ -113,6 +124,9 @@ struct Scene : SceneData {
     // The technique's renders from the lights, before the camera views; the seconds of their
     // last copy into a texture.
     float RenderShadows(TechniqueId technique, const CasterDrawing& drawing);
+    // The renders of each technique the views show, once each; the first view's gives the
+    // copy time. With timed, the halves of a split view are timed (shares).
+    void RenderViewShadows(std::span<const View> views, const CasterDrawing& drawing, bool timed);
     // The cleared view under its camera, lights placed.
     void BeginCameraView(const View& view);
     void BeginCameraView() { BeginCameraView(WholeView()); }
@@ -124,6 +138,9 @@ struct Scene : SceneData {
     // The preview, the statistics and the help, over the view.
     void DrawOverlay(const View& view, const FrameInput& input);
     void DrawOverlay() { DrawOverlay(WholeView(), FrameInput()); }
+    // Over the halves of a split view, once: the overlay of the rectangle they share, with the
+    // statistics of both, the divider and each half's label.
+    void DrawSplitOverlay(std::span<const View> halves, const FrameInput& input);
 
     // The keys' changes to the scene: spin, the current object, texture size, lights,
     // language, wireframe, lighting, the preview and the technique.
@@ -131,6 +148,32 @@ struct Scene : SceneData {
     // Key V: the next technique in the table. One the context cannot offer is skipped: one
     // line on standard error says why, and nothing changes.
     void CycleShadowTechnique();
+    // Why the technique cannot be used here: one line on standard error, one under the
+    // statistics.
+    void SayNotAvailable(TechniqueId technique, const std::string& whyNot);
+    // Key O: the split view on, when its right half's technique can run here (else, as V,
+    // one line says why and nothing changes), or off again.
+    void ToggleSplitView();
+    // Comma and period: the divider moved that many twentieths of the width.
+    void MoveDivider(int steps);
+
+    // Key Z (ErrorMapFrame.cpp): the error map asked for, or ended.
+    void ToggleErrorMap();
+    void EndErrorMap();
+    // What the map's pictures depend on (ErrorMapState.h).
+    ErrorMapInputs WatchedByErrorMap() const;
+    // At the frame's head: a part of the cast where no thread casts it, the line saying how
+    // far it is, and once it is done the map.
+    void StepErrorMap();
+    // In the frame that asked for the map, after its camera views: the frame and the empty
+    // frame read back, the picture kept and shown in place of the empty one, the cast
+    // started. The views must fill the drawable (the split's halves do).
+    void TakeErrorMapPictures(std::span<const View> views, const CasterDrawing& drawing);
+    // The kept picture or the map over the drawable, in place of the camera views.
+    void DrawErrorMapPicture();
+    // The texture holds width x height of bottom-up RGB; false when the context's textures
+    // are too small for it.
+    bool KeepErrorMapPicture(const std::vector<unsigned char>& rgb);
     // The preview shows the room textures alone: under another technique, the line says so.
     void SayWhetherThePreviewShows(TechniqueId technique);
     // The technique, made now if it is not yet; false, with the reason, when the context
@@ -149,9 +192,12 @@ struct Scene : SceneData {
     void UpdateFrameRate();
     // A line under the statistics rows for about two seconds, in the language of now; ASCII.
     void Say(const std::string& english, const std::string& slovak);
-    // The three rows; the third names the view's technique (the first form: the chosen one).
+    // The three rows; the third names the view's technique (the first form: the chosen one),
+    // or over the halves of a split view, each half's technique and what its shadows took.
+    // While the error map shows, a fourth row gives its figures, and the line under the
+    // statistics moves down a row.
     void DrawStatistics();
-    void DrawStatistics(const View& view);
+    void DrawStatistics(const View& view, std::span<const View> halves = {});
     // While H is held: the kept picture of the panel when there is one for the language and
     // the sizes of now, else the panel drawn in full, and the next frame keeps its picture.
     // The forms without a view take the whole drawable.

@@ -39,6 +39,8 @@ float spinSpeedX;
 float spinSpeedY;
 int currentObject;
 TechniqueId shadowTechnique;
+int splitViewOn;
+int splitDivider;
 
 namespace {
 
@@ -77,6 +79,8 @@ void ResetSceneState() {
     spinSpeedY = 90;
     currentObject = 6;
     shadowTechnique = 0;  // the room textures
+    splitViewOn = 0;
+    splitDivider = SplitSteps / 2;
 }
 
 void UseSpreadLights(int n) {

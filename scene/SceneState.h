@@ -57,6 +57,15 @@ extern int currentObject;
 // textures at the start. Key V changes it; a new scene (F1) keeps it.
 extern TechniqueId shadowTechnique;
 
+// The split view (key O): the room textures left of a divider, the other technique right of
+// it, both over the one picture. Off at the start; a new scene (F1) keeps it, and the divider's
+// place, in twentieths of the width: SplitDividerMin to SplitDividerMax, comma and period
+// moving it a step (SplitView.h).
+extern int splitViewOn;
+extern int splitDivider;
+constexpr int SplitSteps = 20;
+constexpr int SplitDividerMin = 2, SplitDividerMax = 18;
+
 // Puts every value above back to its start value (for tests and the benchmark).
 void ResetSceneState();
 

@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "platform/WinTypes.h"
+#include "scene/frame/SplitView.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/TechniqueTable.h"
@@ -38,6 +39,9 @@ void SetDiffuseForLightCount(int count) {
 void Scene::HandleControls(const FrameInput& input) {
     const float f = input.slow ? 2 * fps : fps;
 
+    // First, so that the spin is held from this frame on: the map is of the picture shown.
+    if (input.toggleErrorMap) ToggleErrorMap();
+
     if (input.switchLanguage) {
         englishText = OtherLanguage(englishText);
         Say("language: English", "jazyk: slovencina");
@@ -55,8 +59,11 @@ void Scene::HandleControls(const FrameInput& input) {
             spinAngleX = 0;
         }
         if (input.spinYDown && input.spinYUp) spinSpeedY = 0;
-        AdvanceAngle(spinAngleX, spinSpeedX, fps);
-        AdvanceAngle(spinAngleY, spinSpeedY, fps);
+        // The error map holds the spin: its pictures are of the objects where they stand.
+        if (!errorMap.Active()) {
+            AdvanceAngle(spinAngleX, spinSpeedX, fps);
+            AdvanceAngle(spinAngleY, spinSpeedY, fps);
+        }
     }
 
     if (input.toggleHidden) {
@@ -84,10 +91,12 @@ void Scene::HandleControls(const FrameInput& input) {
     if (input.removeLight) RemoveLight();
 
     if (input.nextTechnique) CycleShadowTechnique();
+    if (input.toggleSplit) ToggleSplitView();
+    if (input.dividerSteps != 0) MoveDivider(input.dividerSteps);
     if (input.toggleLighting) Toggle(lightingOn);
     if (input.togglePreview) {
         Toggle(texturePreviewOn);
-        if (texturePreviewOn == 1) SayWhetherThePreviewShows(shadowTechnique);
+        if (texturePreviewOn == 1 && splitViewOn != 1) SayWhetherThePreviewShows(shadowTechnique);
     }
 }
 
@@ -95,16 +104,40 @@ void Scene::CycleShadowTechnique() {
     const TechniqueId next = NextTechnique(shadowTechnique);
     std::string whyNot;
     if (!UseTechnique(next, whyNot)) {
-        platform::NoticeF("%s are not available: %s",
-                     TechniqueLabel(next, TextLanguage::English), whyNot.c_str());
-        Say(std::string(TechniqueLabel(next, TextLanguage::English)) +
-                " are not available here: " + whyNot,
-            std::string(TechniqueLabel(next, TextLanguage::Slovak)) +
-                " tu nie su k dispozicii: " + whyNot);
+        SayNotAvailable(next, whyNot);
         return;
     }
     shadowTechnique = next;
-    if (texturePreviewOn == 1) SayWhetherThePreviewShows(next);
+    // Under the split view the preview stays: its left half has the room textures.
+    if (texturePreviewOn == 1 && splitViewOn != 1) SayWhetherThePreviewShows(next);
+}
+
+void Scene::SayNotAvailable(TechniqueId technique, const std::string& whyNot) {
+    platform::NoticeF("%s are not available: %s", TechniqueLabel(technique, TextLanguage::English),
+                      whyNot.c_str());
+    Say(std::string(TechniqueLabel(technique, TextLanguage::English)) +
+            " are not available here: " + whyNot,
+        std::string(TechniqueLabel(technique, TextLanguage::Slovak)) +
+            " tu nie su k dispozicii: " + whyNot);
+}
+
+void Scene::ToggleSplitView() {
+    if (splitViewOn == 1) {
+        splitViewOn = 0;
+        return;
+    }
+    const TechniqueId right = SplitRightTechnique(shadowTechnique);
+    std::string whyNot;
+    if (!UseTechnique(right, whyNot)) {
+        SayNotAvailable(right, whyNot);
+        return;
+    }
+    splitViewOn = 1;
+    shares.Restart();
+}
+
+void Scene::MoveDivider(int steps) {
+    if (splitViewOn == 1) splitDivider = MovedDivider(splitDivider, steps);
 }
 
 void Scene::SayWhetherThePreviewShows(TechniqueId technique) {

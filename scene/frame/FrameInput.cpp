@@ -20,6 +20,9 @@ FrameInput ReadFrameInput() {
     input.nextTechnique = TakeKey('V');
     input.togglePreview = TakeKey('T');
     input.screenshot = TakeKey('F');
+    input.toggleSplit = TakeKey('O');
+    input.toggleErrorMap = TakeKey('Z');
+    input.dividerSteps = (TakeKey(VK_OEM_PERIOD) ? 1 : 0) - (TakeKey(VK_OEM_COMMA) ? 1 : 0);
 
     input.slow = KeyDown(VK_SHIFT);
     input.help = KeyDown('H');

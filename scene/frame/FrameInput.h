@@ -19,6 +19,10 @@ struct FrameInput {
     bool nextTechnique = false;    // V
     bool togglePreview = false;    // T
     bool screenshot = false;       // F
+    bool toggleSplit = false;      // O: the split view
+    bool toggleErrorMap = false;   // Z: the error map against the ray cast
+    // Comma and period: the split's divider a step left and right; each key-down is one step.
+    int dividerSteps = 0;
     // Held keys.
     bool slow = false;  // Shift: half the speed of settings and motion
     bool help = false;  // H: the help panel

@@ -14,9 +14,15 @@ struct View {
     int width = 0, height = 0;
     const Camera* camera = nullptr;
     TechniqueId technique = 0;
+    // The columns of the drawable that the view's camera picture covers, for a view that
+    // shares its rectangle with another (the halves of the split, SplitView.h): each is drawn
+    // with the whole rectangle's projection, cut to its own columns. clipWidth 0: the whole
+    // rectangle.
+    int clipX = 0, clipWidth = 0;
 
     // Whether the view covers the drawable of that size exactly.
     bool Fills(int drawableWidth, int drawableHeight) const {
         return x == 0 && y == 0 && width == drawableWidth && height == drawableHeight;
     }
+    bool Clipped() const { return clipWidth > 0; }
 };

@@ -26,8 +26,8 @@
 constexpr float HelpBackdropAlpha = 0.6f;
 constexpr int HelpBackdropKeeps = 255 - 153;  // 1 - 0.6, in 255ths
 
-// The backdrop's corners in the text space (BitmapFont.h).
-constexpr int HelpLeft = 80, HelpRight = 800, HelpBottom = 100, HelpTop = 555;
+// The backdrop's corners in the text space (BitmapFont.h): from above row 3 to below row 34.
+constexpr int HelpLeft = 80, HelpRight = 800, HelpBottom = 36, HelpTop = 555;
 
 struct HelpPicture {
     // What the glyph layer was drawn for: another of any of these draws other pixels.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/frame/SplitView.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/TechniqueTable.h"
@@ -130,7 +131,30 @@ void Scene::DrawStatistics() {
     DrawStatistics(view);
 }
 
-void Scene::DrawStatistics(const View& view) {
+namespace {
+
+// A share of the compared pixels as the statistics show it: "0 %" only when none differs, else
+// three significant digits ("0.0123 %", "5.12 %"); "-" when nothing was compared.
+std::string ErrorFigureText(const ErrorFigure& figure) {
+    const TruthComparison& c = figure.comparison;
+    if (c.compared == 0) return "-";
+    if (c.mismatched == 0) return "0 %";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g %%", 100 * c.Error());
+    return text;
+}
+
+// What a half's renders took, in milliseconds with two decimals; "-" before any figure.
+std::string ShareText(double milliseconds) {
+    if (milliseconds < 0) return "- ms";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", milliseconds);
+    return text;
+}
+
+}  // namespace
+
+void Scene::DrawStatistics(const View& view, std::span<const View> halves) {
     FormatNumber(fpsAverage, hudText);
     font->Print(0, 0, hudText, 0);
 
@@ -139,15 +163,63 @@ void Scene::DrawStatistics(const View& view) {
     std::snprintf(hudText + length, sizeof hudText - length, " ms");
     font->Print(0, 1, hudText, 0);
 
-    const char* technique = StatisticsLabel(view.technique, englishText);
-    std::snprintf(hudText, sizeof hudText, "%d %d%s%s", shadowTextureSize, lightCount,
-                  *technique != '\0' ? " " : "", technique);
-    font->Print(0, 2, hudText, 0);
+    // Row 3: the size and the lights, then the technique; over a split view each half's
+    // technique with the time its renders took, left | right. The columns where the
+    // techniques' names begin, for the error map's figures under them.
+    int techniqueColumns[ErrorMapState::MaxParts] = {};
+    if (halves.empty()) {
+        const char* technique = StatisticsLabel(view.technique, englishText);
+        std::snprintf(hudText, sizeof hudText, "%d %d%s", shadowTextureSize, lightCount,
+                      *technique != '\0' ? " " : "");
+        techniqueColumns[0] = static_cast<int>(std::strlen(hudText));
+        std::snprintf(hudText, sizeof hudText, "%d %d%s%s", shadowTextureSize, lightCount,
+                      *technique != '\0' ? " " : "", technique);
+        font->Print(0, 2, hudText, 0);
+    } else {
+        std::string row = std::to_string(shadowTextureSize);
+        row += ' ';
+        row += std::to_string(lightCount);
+        for (std::size_t i = 0; i < halves.size() && i < ErrorMapState::MaxParts; ++i) {
+            row += i == 0 ? " " : " | ";
+            techniqueColumns[i] = static_cast<int>(row.size());
+            row += StatisticsLabel(halves[i].technique, englishText);
+            row += ' ';
+            row += ShareText(shares.Milliseconds(static_cast<int>(i)));
+        }
+        font->Print(0, 2, row.c_str(), 0);
+    }
 
-    if (currentObject >= 0 && currentObject < ObjectCount)
-        font->Print(15, 0, objectNames[currentObject][englishText == TextLanguage::English ? 0 : 1], 0);
+    const char* name = currentObject >= 0 && currentObject < ObjectCount
+                           ? objectNames[currentObject][englishText == TextLanguage::English ? 0 : 1]
+                           : "";
+    font->Print(15, 0, name, 0);
 
-    if (status.Shown(clock)) font->Print(0, 3, status.text.c_str(), 0);
+    // The error map's figures under the techniques they are of, the line under them a row
+    // lower meanwhile.
+    int statusRow = 3;
+    if (errorMap.phase == ErrorMapState::Phase::Shown) {
+        font->Print(0, 3, englishText == TextLanguage::English ? "error" : "chyba", 0);
+        for (int i = 0; i < errorMap.partCount; ++i)
+            font->Print(std::max(techniqueColumns[i], 6), 3,
+                        ErrorFigureText(errorMap.parts[i].figure).c_str(), 0);
+        statusRow = 4;
+    }
+    if (status.Shown(clock)) font->Print(0, statusRow, status.text.c_str(), 0);
+
+    // Each half named at its top, beside the divider.
+    if (halves.size() >= 2) {
+        const char* left = TechniqueLabel(halves[0].technique, englishText);
+        const char* right = TechniqueLabel(halves[1].technique, englishText);
+        const double unitsPerPixel = TextSpaceRight(view) / std::max(view.width, 1);
+        const double divider = (halves[1].clipX - view.x) * unitsPerPixel;
+        const int columns = static_cast<int>(TextSpaceRight(view) / 11);
+        const SplitLabels labels =
+            PlaceSplitLabels(divider, columns, static_cast<int>(std::strlen(left)),
+                             static_cast<int>(std::strlen(right)),
+                             15 + static_cast<int>(std::strlen(name)));
+        font->Print(labels.leftColumn, labels.row, left, 0);
+        font->Print(labels.rightColumn, labels.row, right, 0);
+    }
 }
 
 void Scene::Say(const std::string& english, const std::string& slovak) {
@@ -197,6 +269,12 @@ constexpr HelpLine HelpLines[] = {
     {28, 15, 1, "home, end - move up and down", "home, end - posuv hore a dole"},
     {29, 15, 1, "F1 - togle between fullscreen and window", "F1 - prepina medzi fullscreen a oknom"},
     {30, 15, 1, "H - help", "H - help"},
+    {32, 15, 1, "O - split view: textures | technique of V",
+     "O - delene zobrazenie: textury | technika z V"},
+    {33, 15, 1, ", . - move the divider of the split view",
+     ", . - posuva deliacu ciaru deleneho zobrazenia"},
+    {34, 15, 1, "Z - error map against the ray cast (while nothing moves)",
+     "Z - mapa chyb oproti vrhaniu lucov (kym sa nic nehybe)"},
 };
 
 constexpr int CreditRow = 4;

@@ -33,6 +33,7 @@ TEST(VirtualKeyFromSdlKey, TranslatesTheKeysTheProgramUses) {
         {SDLK_LEFT, VK_LEFT},   {SDLK_RIGHT, VK_RIGHT},  {SDLK_HOME, VK_HOME},
         {SDLK_END, VK_END},     {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE},
         {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_LALT, VK_MENU},
+        {SDLK_COMMA, VK_OEM_COMMA}, {SDLK_PERIOD, VK_OEM_PERIOD},
         {SDLK_PLUS, 0},         {SDLK_MINUS, 0},
     };
     for (const bool numLock : {false, true})

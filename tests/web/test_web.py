@@ -89,6 +89,9 @@ KEY_LIST = [
     ("P", "P", ["wireframe"]),
     ("T", "T", ["shadow textures"]),
     ("V", "V", ["shadow technique"]),
+    ("O", "O", ["split view", "the console says why"]),
+    (", / .", ", .", ["divider", "left / right"]),
+    ("Z", "Z", ["error map", "ray cast"]),
     ("H (hold)", "H (hold)", ["help panel"]),
     ("F", "F", ["screenshot (a PNG download)"]),
     ("F1", "F1", ["fullscreen on / off"]),
@@ -285,6 +288,52 @@ class WebPage(PageTest):
         self.assertEqual(len(refusals()), 1, refusals())
         self.assertEqual(len(self.page.errors()), 1, self.page.errors())
         self.assertEqual(row2(after), row2(plain), "row 2 changed")
+
+    def test_o_says_why_and_z_shows_the_error_map(self):
+        # No cube maps here, so no split view: O writes one line, as V does, and nothing
+        # changes. The spin is stopped, so that every shot shows the casters alike.
+        self.page.hold("c")
+        _, plain = self.page.screenshot()
+        self.page.hold("o")
+
+        def refusals():
+            return [text for _, text in self.page.errors()
+                    if text.startswith("cube maps PCF are not available: ")]
+        self.assertTrue(self.page.wait(lambda: refusals(), timeout=20),
+                        f"O wrote nothing; console: {self.page.console}")
+        _, after = self.page.screenshot()
+        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
+        below = slice(STATISTICS_ROWS * W * 3, None)
+        self.assertEqual(after[below], plain[below], "O changed the picture")
+
+        # Z: the map of the room's textures, cast on the page's thread. Every pixel is the
+        # picture's, or its neutral tint where nothing is compared; nothing magenta or green.
+        def neutral(p):  # ErrorMap.h: NeutralTint keeps 140 of 256 of the pixel
+            return bytes((p[c] * 140 + (60, 80, 150)[c] * 116 + 128) >> 8 for c in range(3))
+
+        def compared(shot):
+            kept = tinted = other = 0
+            for i in range(W * (STATISTICS_ROWS + 16), W * H):  # below the figure and the line
+                was, now = plain[3 * i:3 * i + 3], shot[3 * i:3 * i + 3]
+                if now == was:
+                    kept += 1
+                elif now == neutral(was):
+                    tinted += 1
+                else:
+                    other += 1
+            return kept, tinted, other
+
+        self.page.hold("z")
+        for _ in range(20):
+            _, shown = self.page.screenshot(timeout=120)
+            kept, tinted, other = compared(shown)
+            if tinted > 1000:
+                break
+        print(f"error map in the page: {kept} pixels kept, {tinted} not compared, {other} other")
+        self.assertGreater(tinted, 1000, "no map")
+        self.assertEqual(other, 0, "pixels neither the picture's nor the neutral tint's")
+        self.assertEqual([text for _, text in self.page.errors()], refusals(),
+                         "the console shows errors beside O's line")
 
     def test_the_shadow_of_one_sphere_from_one_light(self):
         for key in ONE_SPHERE_ONE_LIGHT:

@@ -240,6 +240,55 @@ const KeyCase keyCases[] = {
      [](const Scene&) { EXPECT_EQ(shadowTextureSize, 512); }},
     {"ZeroAloneGivesOne", nullptr, {'0'}, [](const Scene&) { EXPECT_EQ(shadowTextureSize, 1); }},
     {"NoDigitKeepsTheSize", nullptr, {}, [](const Scene&) { EXPECT_EQ(shadowTextureSize, 128); }},
+    {"PeriodMovesTheDividerATwentiethRight", [](Scene&) { splitViewOn = 1; }, {VK_OEM_PERIOD},
+     [](const Scene&) {
+         EXPECT_EQ(splitDivider, 11);
+         EXPECT_EQ(KeyTable[VK_OEM_PERIOD], 0);
+     }},
+    {"CommaMovesItLeft", [](Scene&) { splitViewOn = 1; }, {VK_OEM_COMMA},
+     [](const Scene&) { EXPECT_EQ(splitDivider, 9); }},
+    {"CommaAndPeriodTogetherLeaveIt", [](Scene&) { splitViewOn = 1; },
+     {VK_OEM_COMMA, VK_OEM_PERIOD}, [](const Scene&) { EXPECT_EQ(splitDivider, 10); }},
+    {"TheDividerStopsAtNineTenths",
+     [](Scene&) {
+         splitViewOn = 1;
+         splitDivider = 18;
+     },
+     {VK_OEM_PERIOD}, [](const Scene&) { EXPECT_EQ(splitDivider, 18); }},
+    {"TheDividerStopsAtOneTenth",
+     [](Scene&) {
+         splitViewOn = 1;
+         splitDivider = 2;
+     },
+     {VK_OEM_COMMA}, [](const Scene&) { EXPECT_EQ(splitDivider, 2); }},
+    {"WithoutTheSplitTheDividerStays", nullptr, {VK_OEM_PERIOD},
+     [](const Scene&) {
+         EXPECT_EQ(splitDivider, 10);
+         EXPECT_EQ(splitViewOn, 0);
+     }},
+    {"ZAsksForTheErrorMapAndHoldsTheSpinFromThisFrame",
+     [](Scene& scene) {
+         scene.viewWidth = 800;
+         scene.viewHeight = 600;
+         spinAngleY = 10;
+     },
+     {'Z'},
+     [](const Scene& scene) {
+         EXPECT_EQ(scene.errorMap.phase, ErrorMapState::Phase::Asked);
+         EXPECT_EQ(spinAngleY, 10);
+         EXPECT_EQ(KeyTable['Z'], 0);
+     }},
+    {"ZAgainEndsItAndTheSpinGoesOn",
+     [](Scene& scene) {
+         scene.viewWidth = 800;
+         scene.viewHeight = 600;
+         scene.ToggleErrorMap();
+     },
+     {'Z'},
+     [](const Scene& scene) {
+         EXPECT_EQ(scene.errorMap.phase, ErrorMapState::Phase::Off);
+         EXPECT_FLOAT_EQ(spinAngleY, 0.9f);
+     }},
     {"PSwitchesWireframeOn", nullptr, {'P'},
      [](const Scene& scene) {
          EXPECT_EQ(scene.wireframeOn, 1);

@@ -15,6 +15,7 @@
 #include "assets/BitmapFont.h"
 #include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/techniques/TechniqueTable.h"
+#include "scene/frame/View.h"
 #include "scene/overlay/HelpPicture.h"
 #include "scene/SceneState.h"
 #include "state/Globals.h"
@@ -173,6 +174,94 @@ TEST_F(OverlayTextTest, ThirdRowNamesTheTechniqueInTheLanguage) {
     }
 }
 
+// Over the split view's halves the third row names both techniques, each with what its
+// renders took ("-" before any frame has been timed), and each half's label stands beside the
+// divider on the top row; while the error map shows, its figures stand on a fourth row under
+// the techniques they are of, and the line under the statistics a row lower.
+TEST_F(OverlayTextTest, SplitViewRowsAndTheErrorMapsFigures) {
+    splitViewOn = 1;
+    const std::vector<View> halves = scene.FrameViews();
+    ASSERT_EQ(halves.size(), 2u);
+    auto draw = [&] {
+        ClearToBlack();
+        scene.font->Begin();
+        scene.DrawStatistics(scene.WholeView(), halves);
+        scene.font->End();
+    };
+    auto figure = [](long compared, long mismatched) {
+        ErrorFigure f;
+        f.comparison.compared = compared;
+        f.comparison.mismatched = mismatched;
+        return f;
+    };
+    const struct {
+        TextLanguage language;
+        const char* row3;
+        const char* left;
+        const char* right;
+        const char* error;
+    } languages[] = {
+        {TextLanguage::English, "128 2 textures - ms | cube maps PCF - ms", "textures",
+         "cube maps PCF", "error"},
+        {TextLanguage::Slovak, "128 2 textury - ms | kubicke mapy PCF - ms", "textury",
+         "kubicke mapy PCF", "chyba"},
+    };
+    for (const auto& c : languages) {
+        englishText = c.language;
+        scene.errorMap.phase = ErrorMapState::Phase::Off;
+        scene.status = StatusLine();
+        draw();
+        EXPECT_EQ(TextAt(0, 2, 0), c.row3);
+        // The divider at 400 units: the left label ends a column before column 36, the right
+        // one begins at column 38.
+        const int leftColumn = 35 - static_cast<int>(std::string(c.left).size());
+        EXPECT_EQ(TextAt(leftColumn, 0, 0), c.left);
+        EXPECT_EQ(TextAt(leftColumn - 1, 0, 0), "");
+        EXPECT_EQ(TextAt(38, 0, 0), c.right);
+        EXPECT_EQ(TextAt(0, 3, 0), "");
+
+        scene.errorMap.phase = ErrorMapState::Phase::Shown;
+        scene.errorMap.partCount = 2;
+        scene.errorMap.parts[0].figure = figure(120000, 0);
+        scene.errorMap.parts[1].figure = figure(100000, 12345);
+        scene.clock = 1;
+        scene.Say("said", "povedane");
+        draw();
+        EXPECT_EQ(TextAt(0, 3, 0), c.error);
+        EXPECT_EQ(TextAt(6, 3, 0), "0 %");
+        const int second = static_cast<int>(std::string(c.row3).find('|')) + 2;
+        EXPECT_EQ(TextAt(second, 3, 0), "12.3 %");
+        EXPECT_EQ(TextAt(0, 4, 0), c.language == TextLanguage::English ? "said" : "povedane");
+    }
+    scene.errorMap.phase = ErrorMapState::Phase::Off;
+    englishText = TextLanguage::English;
+}
+
+// The figure as the share of compared pixels that differ: 0 only when none does, three
+// significant digits else, "-" when nothing could be compared.
+TEST_F(OverlayTextTest, TheErrorMapsFigureUnderTheTechnique) {
+    const struct {
+        long compared, mismatched;
+        int lights;
+        const char* figure;
+    } cases[] = {
+        {300000, 0, 2, "0 %"},     {300000, 1, 2, "0.000333 %"}, {1000, 5, 2, "0.5 %"},
+        {1000, 123, 10, "12.3 %"}, {1000, 1000, 2, "100 %"},     {0, 0, 2, "-"},
+    };
+    scene.errorMap.phase = ErrorMapState::Phase::Shown;
+    scene.errorMap.partCount = 1;
+    for (const auto& c : cases) {
+        lightCount = c.lights;
+        scene.errorMap.parts[0].figure.comparison.compared = c.compared;
+        scene.errorMap.parts[0].figure.comparison.mismatched = c.mismatched;
+        DrawStatistics();
+        EXPECT_EQ(TextAt(0, 3, 0), "error");
+        // Under the technique's name: after "128 2 " or "128 10 ".
+        EXPECT_EQ(TextAt(c.lights == 10 ? 7 : 6, 3, 0), c.figure) << c.compared << " " << c.mismatched;
+    }
+    scene.errorMap.phase = ErrorMapState::Phase::Off;
+}
+
 TEST_F(OverlayTextTest, ObjectNameStandsBesideTheRateInTheCurrentLanguage) {
     const struct {
         const char* english;
@@ -236,6 +325,12 @@ constexpr HelpRow HelpRows[] = {
     {28, 15, 1, "home, end - move up and down", "home, end - posuv hore a dole"},
     {29, 15, 1, "F1 - togle between fullscreen and window", "F1 - prepina medzi fullscreen a oknom"},
     {30, 15, 1, "H - help", "H - help"},
+    {32, 15, 1, "O - split view: textures | technique of V",
+     "O - delene zobrazenie: textury | technika z V"},
+    {33, 15, 1, ", . - move the divider of the split view",
+     ", . - posuva deliacu ciaru deleneho zobrazenia"},
+    {34, 15, 1, "Z - error map against the ray cast (while nothing moves)",
+     "Z - mapa chyb oproti vrhaniu lucov (kym sa nic nehybe)"},
 };
 
 TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) {
@@ -249,7 +344,7 @@ TEST_F(OverlayTextTest, HelpPanelRowsStandAtTheirRowsAndColumnsInBothLanguages) 
             EXPECT_EQ(TextAt(line.column - 1, line.row, line.set), "")
                 << language << ", row " << line.row << " starts at column " << line.column;
         }
-        for (const int row : {0, 1, 2, 9, 16, 20, 25, 31})
+        for (const int row : {0, 1, 2, 9, 16, 20, 25, 31, 35})
             for (const int set : {0, 1})
                 EXPECT_EQ(TextAt(8, row, set) + TextAt(10, row, set) + TextAt(15, row, set), "")
                     << language << ", row " << row << " stays empty";
@@ -385,7 +480,7 @@ TEST_F(HelpPictureTest, KeptPictureIsExactAwayFromTheGlyphsAndOnTheCreditRow) {
     ASSERT_EQ(scene.helpPicture.state, HelpPicture::State::Kept);
     const std::vector<unsigned char> kept = Panel(false);
     // Row 4 (the credit) in the text space: y from 600 - 16 * 5 to 600 - 16 * 4; row 2 of the
-    // statistics lies above the backdrop; row 33 is below the last help row.
+    // statistics lies above the backdrop; rows 9 and 31 are empty rows between groups.
     auto rowDifference = [&](int row) {
         int largest = 0;
         for (int y = 600 - 16 * (row + 1); y < 600 - 16 * row; ++y)
@@ -398,7 +493,7 @@ TEST_F(HelpPictureTest, KeptPictureIsExactAwayFromTheGlyphsAndOnTheCreditRow) {
     };
     EXPECT_EQ(rowDifference(4), 0) << "the credit row";
     EXPECT_EQ(rowDifference(9), 0) << "an empty row";
-    EXPECT_EQ(rowDifference(31), 0) << "below the last row";
+    EXPECT_EQ(rowDifference(31), 0) << "the empty row above the last group";
 }
 
 // The picture is kept inside the program's frame, between the renders from the lights and the

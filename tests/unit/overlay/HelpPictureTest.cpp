@@ -15,10 +15,10 @@ TEST(HelpPicture, BoxCoversTheBackdropCutToTheViewport) {
         int viewWidth, viewHeight;
         HelpPicture::Box box;
     } cases[] = {
-        {"at its own scale", 800, 0, 800, 600, {80, 100, 720, 455}},
-        {"a 640 x 480 size over 800 x 600", 1000, -150, 800, 600, {64, 200, 576, 364}},
+        {"at its own scale", 800, 0, 800, 600, {80, 36, 720, 519}},
+        {"a 640 x 480 size over 800 x 600", 1000, -150, 800, 600, {64, 148, 576, 416}},
         {"a drawable smaller than the size", 517, 211, 517, 389, {80, 0, 437, 344}},
-        {"a fractional scale rounds outwards", 800, 0, 801, 601, {80, 100, 721, 456}},
+        {"a fractional scale rounds outwards", 800, 0, 801, 601, {80, 36, 721, 520}},
         {"a drawable left of the panel", 50, 0, 50, 600, {0, 0, 0, 0}},
         {"no drawable", 800, 0, 0, 0, {0, 0, 0, 0}},
         {"no text space", 0, 600, 800, 600, {0, 0, 0, 0}},
