@@ -371,8 +371,9 @@ void WriteTruthPictures(const char* variant, const ShadowTruth& truth,
 // far (90 degrees a second by default): a texture kept from an earlier frame shows.
 constexpr int SpinningChecks = 2;
 
-// Under the help panel (Scene::DrawHelp: HelpLeft ... HelpRight by HelpBottom ... HelpTop of the overlay's screen
-// units, here pixels) the room is not seen as it is: left out for that variant.
+// Under the help panel (Scene::DrawHelp: HelpLeft ... HelpRight by HelpBottom ... HelpTop of
+// the overlay's screen units, here pixels) the room is not seen as it is: left out for that
+// variant.
 void LeaveOutTheHelp(ShadowTruth& truth) {
     for (int y = HelpBottom; y < std::min(HelpTop, truth.height); ++y)
         for (int x = HelpLeft; x < truth.width; ++x)
