@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -100,16 +101,27 @@ private:
     GLuint queries_[2] = {};
 };
 
+// Waits until the GL has done all it was given. WebGL's finish need not wait (Chromium's only
+// flushes, so that a part's work would be charged to whatever waits next); reading a pixel
+// back does wait.
+void FinishGlWork() {
+    glFinish();
+#ifdef __EMSCRIPTEN__
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#endif
+}
+
 // The parts timed on the CPU with the GL work finished at each end: for contexts without
 // timer queries, in frames of their own.
 class FinishedParts final : public FrameMarks {
 public:
     void Begin(FramePart) override {
-        glFinish();
+        FinishGlWork();
         start_ = Clock::now();
     }
     void End(FramePart part) override {
-        glFinish();
+        FinishGlWork();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
         (part == FramePart::Shadows ? shadow : camera).push_back(ms);
     }
@@ -134,6 +146,24 @@ bool PumpMessages() {
 double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return SortedQuantile(samples, 0.5);
+}
+
+// The slowest slice's median over the fastest's, of five consecutive slices of equal count.
+double Stability(const std::vector<double>& frames) {
+    const std::size_t count = frames.size();
+    const std::size_t slices = std::min<std::size_t>(5, count);
+    if (slices < 2) return 1;
+    double slowest = 0, fastest = 0;
+    std::size_t begin = 0;
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        const std::size_t length = count / slices + (slice < count % slices ? 1 : 0);
+        const double median = Median({frames.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      frames.begin() + static_cast<std::ptrdiff_t>(begin + length)});
+        begin += length;
+        slowest = slice == 0 ? median : std::max(slowest, median);
+        fastest = slice == 0 ? median : std::min(fastest, median);
+    }
+    return fastest > 0 ? slowest / fastest : 0;
 }
 
 // The technique of the cell, made ready; false, with the reason, when the context lacks it.
@@ -164,15 +194,38 @@ std::vector<BenchmarkCell> BenchmarkCells(const CommandLine& commandLine) {
 
 std::string BenchmarkHeader() {
     return "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-           "shadow_ms,camera_ms\n";
+           "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height\n";
 }
 
 std::string BenchmarkRowText(const BenchmarkRow& row) {
-    char figures[160];
-    std::snprintf(figures, sizeof figures, "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f", row.cell.lights,
-                  row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera);
+    char figures[320];
+    std::snprintf(figures, sizeof figures,
+                  "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d", row.cell.lights,
+                  row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera,
+                  row.p999, row.max, row.stability, row.width, row.height);
     return CsvField(row.platform) + "," + CsvField(row.renderer) + "," + CsvField(row.threads) +
            "," + TechniqueAt(row.cell.technique).name + "," + figures + "\n";
+}
+
+FrameFigures MeasureFrames(const std::vector<double>& milliseconds) {
+    std::vector<double> sorted = milliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    FrameFigures figures;
+    figures.p50 = SortedQuantile(sorted, 0.5);
+    figures.p90 = SortedQuantile(sorted, 0.9);
+    figures.p99 = SortedQuantile(sorted, 0.99);
+    figures.p999 = SortedQuantile(sorted, 0.999);
+    figures.max = sorted.empty() ? 0 : sorted.back();
+    figures.stability = Stability(milliseconds);
+    return figures;
+}
+
+void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMarks* marks) {
+    spinAngleY = std::fmod(static_cast<float>(index) * SpinStepY, 360.0f);
+    const FrameInput input = scene.BeginFrame();
+    View view = scene.WholeView();
+    view.technique = technique;
+    scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
 }
 
 namespace {
@@ -277,45 +330,56 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         spinAngleX = 0;
         spinAngleY = 0;
 
+        // The warm-up, then the timed frames (their parts from the timers where there are
+        // some), then, without timers, the frames whose parts are timed apart. Each phase
+        // after the warm-up lasts at least the frames and the seconds asked for.
         std::vector<double> frames, shadow, camera;
         FinishedParts finished;
-        const int total = WarmUpFrames + line.frames * (timed ? 1 : 2);
-        for (int i = 0; i < total && (running = PumpMessages()); ++i) {
-            const bool measured = i >= WarmUpFrames;
-            const bool split = !timed && i >= WarmUpFrames + line.frames;
-            spinAngleY = static_cast<float>(i) * SpinStepY;
-            const auto start = std::chrono::steady_clock::now();
-            FrameMarks* marks = split ? static_cast<FrameMarks*>(&finished)
-                                      : (timed && measured ? &timers : nullptr);
-            // The program's frame, its one view under the cell's technique.
-            const FrameInput input = scene.BeginFrame();
-            View view = scene.WholeView();
-            view.technique = cell.technique;
-            scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
-            platform::SwapWindow(windowHandle);
-            glFinish();
-            if (!measured || split) continue;
-            frames.push_back(std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
-            if (timed) {
-                shadow.push_back(timers.Milliseconds(FramePart::Shadows));
-                camera.push_back(timers.Milliseconds(FramePart::CameraView));
+        int index = 0;
+        const auto drawPhase = [&](int least, double seconds, FrameMarks* marks,
+                                   std::vector<double>* times) {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int drawn = 0;; ++drawn, ++index) {
+                const double spent = std::chrono::duration<double>(
+                                         std::chrono::steady_clock::now() - begin)
+                                         .count();
+                if (drawn >= least && spent >= seconds) return true;
+                if (!PumpMessages()) return false;
+                const auto start = std::chrono::steady_clock::now();
+                DrawBenchmarkFrame(scene, cell.technique, index, marks);
+                platform::SwapWindow(windowHandle);
+                FinishGlWork();
+                if (!times) continue;
+                times->push_back(std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count());
+                if (timed) {
+                    shadow.push_back(timers.Milliseconds(FramePart::Shadows));
+                    camera.push_back(timers.Milliseconds(FramePart::CameraView));
+                }
             }
-        }
+        };
+        running = drawPhase(WarmUpFrames, 0, nullptr, nullptr) &&
+                  drawPhase(line.frames, line.benchSeconds, timed ? &timers : nullptr, &frames) &&
+                  (timed || drawPhase(line.frames, line.benchSeconds, &finished, nullptr));
         if (!running) break;
         if (!timed) {
             shadow = finished.shadow;
             camera = finished.camera;
         }
-        std::sort(frames.begin(), frames.end());
+        const FrameFigures figures = MeasureFrames(frames);
         row.cell = cell;
         row.frames = static_cast<int>(frames.size());
-        row.p50 = SortedQuantile(frames, 0.5);
-        row.p90 = SortedQuantile(frames, 0.9);
-        row.p99 = SortedQuantile(frames, 0.99);
+        row.p50 = figures.p50;
+        row.p90 = figures.p90;
+        row.p99 = figures.p99;
+        row.p999 = figures.p999;
+        row.max = figures.max;
+        row.stability = figures.stability;
         row.shadow = Median(shadow);
         row.camera = Median(camera);
+        row.width = scene.viewWidth;
+        row.height = scene.viewHeight;
         std::fputs(BenchmarkRowText(row).c_str(), out);
         std::fflush(out);
         done.push_back(row);

@@ -2,15 +2,23 @@
 // on, so that Linux, Windows and the browser are measured alike. From a fixed camera pose
 // (the start pose, the mouse left out) and with the spin advanced by a fixed angle a frame,
 // every platform draws the same frames. For each cell (technique x lights x size, in that
-// order) it draws a warm-up, then the given number of frames, each with its swap and a
-// glFinish, and writes one CSV row:
+// order) it draws a warm-up, then frames until it has drawn at least the given number and
+// spent at least the given seconds on them (--frames, --bench-seconds), each frame with its
+// swap and the GL's work waited for (FinishGlWork), and writes one CSV row:
 //
-//   platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,shadow_ms,camera_ms
+//   platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,shadow_ms,
+//   camera_ms,p999_ms,max_ms,stability,width,height
 //
+// p50 to p999 are quantiles of the frame times, max the slowest frame. stability: the frames
+// in the order drawn, cut into five consecutive slices of equal count (the first ones a frame
+// longer where the count does not divide), the median of the slowest slice over the median of
+// the fastest (1 is a steady cell). width and height are the drawable the frames filled.
 // shadow_ms and camera_ms are the medians of the two parts of the frame (FramePart): from GL
 // timer queries in the same frames where the context has them (OpenGL 3.3 or
-// GL_ARB_timer_query), otherwise from as many frames again, drawn after the timed ones with
-// the GL work finished between the parts.
+// GL_ARB_timer_query), otherwise from frames of their own, drawn after the timed ones by the
+// same rule, with the GL's work waited for at each end of each part. The browser always takes
+// the second way: WebGL's EXT_disjoint_timer_query, which headless Chromium offers, timed 2,000
+// full-canvas clears at 0.001 ms under SwiftShader.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +28,7 @@
 #include "app/CommandLine.h"
 
 struct Scene;
+class FrameMarks;
 
 struct BenchmarkCell {
     TechniqueId technique = RoomTexturesTechnique;
@@ -40,8 +49,23 @@ struct BenchmarkRow {
     BenchmarkCell cell;
     int frames = 0;
     double p50 = 0, p90 = 0, p99 = 0, shadow = 0, camera = 0;
+    double p999 = 0, max = 0, stability = 0;
+    int width = 0, height = 0;  // the drawable
 };
 std::string BenchmarkRowText(const BenchmarkRow& row);
+
+// The figures of a cell's frame times (milliseconds, in the order drawn): the quantiles, the
+// slowest frame and the stability (see above; 1 for fewer than two slices, 0 where the
+// fastest slice's median is 0). With fewer than five frames each frame is a slice.
+struct FrameFigures {
+    double p50 = 0, p90 = 0, p99 = 0, p999 = 0, max = 0, stability = 0;
+};
+FrameFigures MeasureFrames(const std::vector<double>& milliseconds);
+
+// One frame of a benchmark cell, without its swap: the spin at the frame's fixed angle (frame
+// `index` of the cell, the warm-up's first being 0), then the program's frame, its one view
+// under the technique. The marks, if any, hear of its two parts.
+void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMarks* marks);
 
 // What a person reads while the benchmark runs and after it, each with its line end: the
 // progress line of a measured cell ("cell 3 of 12: cube-pcf, 2 lights, S = 128: median
