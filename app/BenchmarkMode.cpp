@@ -62,45 +62,6 @@ std::string RendererThreads(const std::string& renderer) {
     return "";
 }
 
-// GL timer queries (OpenGL 3.3, GL_ARB_timer_query), one per part of a frame.
-class PartTimers final : public FrameMarks {
-public:
-    // From the context's table: false when it has no timer queries.
-    bool Create(const GlCapabilities& gl) {
-        if (!gl.hasTimerQuery || !gl.missingTimerQuery.empty()) return false;
-        gen_ = gl.genQueries;
-        delete_ = gl.deleteQueries;
-        begin_ = gl.beginQuery;
-        end_ = gl.endQuery;
-        result_ = gl.getQueryObjectui64v;
-        gen_(2, queries_);
-        return true;
-    }
-    ~PartTimers() override {
-        if (queries_[0] != 0) delete_(2, queries_);
-    }
-    void Begin(FramePart part) override { begin_(TimeElapsed, queries_[Index(part)]); }
-    void End(FramePart) override { end_(TimeElapsed); }
-    // After the frame's GL work has finished.
-    double Milliseconds(FramePart part) const {
-        std::uint64_t nanoseconds = 0;
-        result_(queries_[Index(part)], QueryResultValue, &nanoseconds);
-        return static_cast<double>(nanoseconds) / 1e6;
-    }
-
-private:
-    static constexpr GLenum TimeElapsed = 0x88BF;
-    static constexpr GLenum QueryResultValue = 0x8866;
-    static int Index(FramePart part) { return part == FramePart::Shadows ? 0 : 1; }
-
-    decltype(GlCapabilities::genQueries) gen_ = nullptr;
-    decltype(GlCapabilities::deleteQueries) delete_ = nullptr;
-    decltype(GlCapabilities::beginQuery) begin_ = nullptr;
-    decltype(GlCapabilities::endQuery) end_ = nullptr;
-    decltype(GlCapabilities::getQueryObjectui64v) result_ = nullptr;
-    GLuint queries_[2] = {};
-};
-
 // Waits until the GL has done all it was given. WebGL's finish need not wait (Chromium's only
 // flushes, so that a part's work would be charged to whatever waits next); reading a pixel
 // back does wait.
@@ -112,8 +73,7 @@ void FinishGlWork() {
 #endif
 }
 
-// The parts timed on the CPU with the GL work finished at each end: for contexts without
-// timer queries, in frames of their own.
+// The parts timed on the CPU with the GL work finished at each end, in frames of their own.
 class FinishedParts final : public FrameMarks {
 public:
     void Begin(FramePart) override {
@@ -220,6 +180,18 @@ FrameFigures MeasureFrames(const std::vector<double>& milliseconds) {
     return figures;
 }
 
+bool BeginBenchmarkCell(Scene& scene, const BenchmarkCell& cell, std::string& why) {
+    if (!UseTechnique(scene, cell.technique, why)) return false;
+    UseSpreadLights(cell.lights);
+    scene.InitGL();
+    shadowTextureSize = cell.size;
+    scene.camera->Reset();
+    spinEnabled = 0;
+    spinAngleX = 0;
+    spinAngleY = 0;
+    return true;
+}
+
 void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMarks* marks) {
     spinAngleY = std::fmod(static_cast<float>(index) * SpinStepY, 360.0f);
     const FrameInput input = scene.BeginFrame();
@@ -299,10 +271,6 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
                                    y = screenHeight / 2;
                                },
                                [](int, int) {}});
-    spinEnabled = 0;
-    PartTimers timers;
-    const bool timed = timers.Create(scene.gl);
-
     BenchmarkRow row;
     row.platform = PlatformName();
     row.renderer = GlText(GL_RENDERER);
@@ -317,24 +285,17 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         const BenchmarkCell& cell = cells[number - 1];
         platform::SetWindowTitle(windowHandle, BenchmarkTitle(number, count, cell).c_str());
         std::string why;
-        if (!UseTechnique(scene, cell.technique, why)) {
+        if (!BeginBenchmarkCell(scene, cell, why)) {
             // Said once for the technique; its cells are left out.
             if (refused != cell.technique) std::fprintf(stderr, "varonel: %s\n", why.c_str());
             refused = cell.technique;
             continue;
         }
-        UseSpreadLights(cell.lights);
-        scene.InitGL();
-        shadowTextureSize = cell.size;
-        scene.camera->Reset();
-        spinAngleX = 0;
-        spinAngleY = 0;
 
-        // The warm-up, then the timed frames (their parts from the timers where there are
-        // some), then, without timers, the frames whose parts are timed apart. Each phase
-        // after the warm-up lasts at least the frames and the seconds asked for.
-        std::vector<double> frames, shadow, camera;
-        FinishedParts finished;
+        // The warm-up, the timed frames, then the frames whose parts are timed apart. Each
+        // phase after the warm-up lasts at least the frames and the seconds asked for.
+        std::vector<double> frames;
+        FinishedParts parts;
         int index = 0;
         const auto drawPhase = [&](int least, double seconds, FrameMarks* marks,
                                    std::vector<double>* times) {
@@ -349,24 +310,16 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
                 DrawBenchmarkFrame(scene, cell.technique, index, marks);
                 platform::SwapWindow(windowHandle);
                 FinishGlWork();
-                if (!times) continue;
-                times->push_back(std::chrono::duration<double, std::milli>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count());
-                if (timed) {
-                    shadow.push_back(timers.Milliseconds(FramePart::Shadows));
-                    camera.push_back(timers.Milliseconds(FramePart::CameraView));
-                }
+                if (times)
+                    times->push_back(std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
             }
         };
         running = drawPhase(WarmUpFrames, 0, nullptr, nullptr) &&
-                  drawPhase(line.frames, line.benchSeconds, timed ? &timers : nullptr, &frames) &&
-                  (timed || drawPhase(line.frames, line.benchSeconds, &finished, nullptr));
+                  drawPhase(line.frames, line.benchSeconds, nullptr, &frames) &&
+                  drawPhase(line.frames, line.benchSeconds, &parts, nullptr);
         if (!running) break;
-        if (!timed) {
-            shadow = finished.shadow;
-            camera = finished.camera;
-        }
         const FrameFigures figures = MeasureFrames(frames);
         row.cell = cell;
         row.frames = static_cast<int>(frames.size());
@@ -376,8 +329,8 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         row.p999 = figures.p999;
         row.max = figures.max;
         row.stability = figures.stability;
-        row.shadow = Median(shadow);
-        row.camera = Median(camera);
+        row.shadow = Median(parts.shadow);
+        row.camera = Median(parts.camera);
         row.width = scene.viewWidth;
         row.height = scene.viewHeight;
         std::fputs(BenchmarkRowText(row).c_str(), out);

@@ -13,11 +13,12 @@
 // in the order drawn, cut into five consecutive slices of equal count (the first ones a frame
 // longer where the count does not divide), the median of the slowest slice over the median of
 // the fastest (1 is a steady cell). width and height are the drawable the frames filled.
-// shadow_ms and camera_ms are the medians of the two parts of the frame (FramePart): from GL
-// timer queries in the same frames where the context has them (OpenGL 3.3 or
-// GL_ARB_timer_query), otherwise from frames of their own, drawn after the timed ones by the
-// same rule, with the GL's work waited for at each end of each part. The browser always takes
-// the second way: WebGL's EXT_disjoint_timer_query, which headless Chromium offers, timed 2,000
+// shadow_ms and camera_ms are the medians of the two parts of the frame (FramePart), from
+// frames of their own drawn after the timed ones by the same rule, each part timed on the
+// clock between two waits for the GL's work (FinishGlWork), so that each part's work is
+// charged to it. GL timer queries are not taken: llvmpipe's do not always time the work (a
+// frame without lights timed its camera view at 0.098 ms, which takes 1.9 ms waited for), and
+// WebGL's EXT_disjoint_timer_query, which headless Chromium offers, timed 2,000
 // full-canvas clears at 0.001 ms under SwiftShader.
 #pragma once
 
@@ -62,6 +63,10 @@ struct FrameFigures {
 };
 FrameFigures MeasureFrames(const std::vector<double>& milliseconds);
 
+// Sets the scene up for a cell: its technique (false, with the reason, when the context lacks
+// it), its lights spread in front of the room, its shadow texture size, the camera at its
+// start pose and the spin at rest, turned by hand (DrawBenchmarkFrame) alone.
+bool BeginBenchmarkCell(Scene& scene, const BenchmarkCell& cell, std::string& why);
 // One frame of a benchmark cell, without its swap: the spin at the frame's fixed angle (frame
 // `index` of the cell, the warm-up's first being 0), then the program's frame, its one view
 // under the technique. The marks, if any, hear of its two parts.

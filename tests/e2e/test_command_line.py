@@ -91,8 +91,9 @@ class BenchmarkMode(DemoTestCase):
             self.assertGreaterEqual(stability, 1, r)
             self.assertEqual((int(r[15]), int(r[16])), size, r)
             self.assertTrue(0 < camera, r)
-            # The cube maps render nothing without lights, and their part may time at 0.000.
-            if r[3] == "cube" and r[4] == "0":
+            # Without lights nothing is rendered from them (the room's textures stay white), and
+            # the part may time at 0.000.
+            if r[4] == "0":
                 self.assertGreaterEqual(shadow, 0, r)
             else:
                 self.assertGreater(shadow, 0, r)

@@ -459,8 +459,10 @@ ShadowPassInputs CurrentPassInputs(const RoomTextures& room, const SceneData& sc
     inputs.side = PassSide(scene);
     inputs.viewWidth = scene.viewWidth;
     inputs.viewHeight = scene.viewHeight;
-    inputs.wireframe = scene.wireframeOn;
     inputs.lights = std::clamp(lightCount, 0, MaxLights);
+    // Without lights the passes leave every texel white, whatever the casters do.
+    if (inputs.lights == 0) return inputs;
+    inputs.wireframe = scene.wireframeOn;
     for (int i = 0; i < inputs.lights; ++i)
         for (int c = 0; c < 4; ++c) inputs.lightPositions[i][c] = lightPositions[i][c];
     for (int i = 0; i < ObjectCount; ++i) inputs.placements[i] = objectPlacements[i];
