@@ -13,6 +13,7 @@
 
 #include "app/WindowProc.h"
 #include "platform/Platform.h"
+#include "platform/ReplacingFile.h"
 #include "scene/CasterDrawing.h"
 #include "scene/gl/GlCapabilities.h"
 #include "scene/Scene.h"
@@ -237,8 +238,69 @@ std::string BenchmarkTitle(int number, int count, const BenchmarkCell& cell) {
            std::to_string(count) + ": " + CellText(cell);
 }
 
+std::string BenchmarkCellList(const std::vector<int>& numbers, int count) {
+    std::string list;
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+        runs.push_back(std::to_string(numbers[i]) +
+                       (last > i ? " to " + std::to_string(numbers[last]) : ""));
+        i = last + 1;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+    const bool one = numbers.size() == 1;
+    return std::string(one ? "cell " : "cells ") + list + " of " + std::to_string(count);
+}
+
+namespace {
+
+// Where the rows go: a file put in place when the benchmark ends (ReplacingFile), or standard
+// output. Every write is flushed, so that the first one that fails is found at once.
+class RowsOutput {
+public:
+    // False, with the line to say, when the file cannot be written.
+    bool Open(const std::string& name, std::string& error) {
+        name_ = name;
+        std::string why;
+        if (!name_.empty() && !file_.Open(name_, why)) return Failed(why, error);
+        return true;
+    }
+    bool Write(const std::string& text, std::string& error) {
+        std::string why;
+        if (!name_.empty()) return file_.Write(text, why) || Failed(why, error);
+        errno = 0;
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+            return Failed(std::strerror(errno != 0 ? errno : EIO), error);
+        return true;
+    }
+    // The file in its place; standard output as it is.
+    bool Finish(std::string& error) {
+        std::string why;
+        return name_.empty() || file_.Commit(why) || Failed(why, error);
+    }
+
+private:
+    bool Failed(const std::string& why, std::string& error) const {
+        error = "cannot write " + (name_.empty() ? std::string("the rows to standard output")
+                                                 : name_) +
+                ": " + why;
+        return false;
+    }
+
+    std::string name_;  // empty: standard output
+    platform::ReplacingFile file_;
+};
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "varonel: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
-    std::FILE* out = stdout;
 #ifdef __EMSCRIPTEN__
     // The page shows standard output and offers the file as a download.
     CommandLine withFile = commandLine;
@@ -247,15 +309,12 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
 #else
     const CommandLine& line = commandLine;
 #endif
-    if (!line.csv.empty()) {
-        out = std::fopen(line.csv.c_str(), "wb");  // the same line ends on every platform
-        if (out == nullptr) {
-            std::fprintf(stderr, "varonel: cannot write %s: %s\n", line.csv.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
+    RowsOutput out;
+    std::string error;
+    if (!out.Open(line.csv, error) || !out.Write(BenchmarkHeader(), error)) {
+        Say(error);
+        return 1;
     }
-    std::fputs(BenchmarkHeader().c_str(), out);
     // What a person reads as the cells run: standard error, beside the rows; in the browser,
     // standard output, which the page shows (its console is for errors).
 #ifdef __EMSCRIPTEN__
@@ -263,7 +322,6 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
 #else
     std::FILE* const told = stderr;
 #endif
-    std::fflush(out);
 
     // The camera at its start pose, the mouse left out; the spin stepped by hand.
     platform::SetCursorSource({[](int& x, int& y) {
@@ -275,20 +333,21 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     row.platform = PlatformName();
     row.renderer = GlText(GL_RENDERER);
     row.threads = RendererThreads(row.renderer);
-    int exitCode = 0;
-    bool running = true;
+    bool interrupted = false, failed = false;
     TechniqueId refused = RoomTexturesTechnique;
     const std::vector<BenchmarkCell> cells = BenchmarkCells(line);
     const int count = static_cast<int>(cells.size());
     std::vector<BenchmarkRow> done;  // the cells measured, for the table
+    std::vector<int> leftOut;        // the numbers of the cells not measured
     for (int number = 1; number <= count; ++number) {
         const BenchmarkCell& cell = cells[number - 1];
         platform::SetWindowTitle(windowHandle, BenchmarkTitle(number, count, cell).c_str());
         std::string why;
         if (!BeginBenchmarkCell(scene, cell, why)) {
             // Said once for the technique; its cells are left out.
-            if (refused != cell.technique) std::fprintf(stderr, "varonel: %s\n", why.c_str());
+            if (refused != cell.technique) Say(why + "; its cells are left out");
             refused = cell.technique;
+            leftOut.push_back(number);
             continue;
         }
 
@@ -316,25 +375,29 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
                                          .count());
             }
         };
-        running = drawPhase(WarmUpFrames, 0, nullptr, nullptr) &&
-                  drawPhase(line.frames, line.benchSeconds, nullptr, &frames) &&
-                  drawPhase(line.frames, line.benchSeconds, &parts, nullptr);
-        if (!running) break;
-        const FrameFigures figures = MeasureFrames(frames);
-        row.cell = cell;
-        row.frames = static_cast<int>(frames.size());
-        row.p50 = figures.p50;
-        row.p90 = figures.p90;
-        row.p99 = figures.p99;
-        row.p999 = figures.p999;
-        row.max = figures.max;
-        row.stability = figures.stability;
-        row.shadow = Median(parts.shadow);
-        row.camera = Median(parts.camera);
-        row.width = scene.viewWidth;
-        row.height = scene.viewHeight;
-        std::fputs(BenchmarkRowText(row).c_str(), out);
-        std::fflush(out);
+        interrupted = !(drawPhase(WarmUpFrames, 0, nullptr, nullptr) &&
+                        drawPhase(line.frames, line.benchSeconds, nullptr, &frames) &&
+                        drawPhase(line.frames, line.benchSeconds, &parts, nullptr));
+        if (!interrupted) {
+            const FrameFigures figures = MeasureFrames(frames);
+            row.cell = cell;
+            row.frames = static_cast<int>(frames.size());
+            row.p50 = figures.p50;
+            row.p90 = figures.p90;
+            row.p99 = figures.p99;
+            row.p999 = figures.p999;
+            row.max = figures.max;
+            row.stability = figures.stability;
+            row.shadow = Median(parts.shadow);
+            row.camera = Median(parts.camera);
+            row.width = scene.viewWidth;
+            row.height = scene.viewHeight;
+            failed = !out.Write(BenchmarkRowText(row), error);
+        }
+        if (interrupted || failed) {
+            for (int rest = number; rest <= count; ++rest) leftOut.push_back(rest);
+            break;
+        }
         done.push_back(row);
         std::fputs(BenchmarkProgressLine(number, count, row).c_str(), told);
         std::fflush(told);
@@ -346,13 +409,21 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         std::fflush(told);
     }
 
-    const bool written = !std::ferror(out);
-    if (out != stdout && std::fclose(out) != 0) exitCode = 1;
-    if (!written) {
-        std::fprintf(stderr, "varonel: cannot write %s\n",
-                     line.csv.empty() ? "the rows" : line.csv.c_str());
+    if (failed) {
+        Say(error);
+        Say("nothing written; left out: " + BenchmarkCellList(leftOut, count));
+        return 1;
+    }
+    if (interrupted)
+        Say("the benchmark was interrupted; left out: " + BenchmarkCellList(leftOut, count));
+    else if (done.empty())
+        Say("no cell measured; left out: " + BenchmarkCellList(leftOut, count));
+    else if (!leftOut.empty())
+        Say("left out: " + BenchmarkCellList(leftOut, count));
+    if (!out.Finish(error)) {
+        Say(error);
         return 1;
     }
     if (!line.csv.empty()) platform::OfferFile(line.csv.c_str());
-    return exitCode;
+    return interrupted || done.empty() ? BenchmarkNotCompleteExit : 0;
 }

@@ -82,11 +82,25 @@ std::string BenchmarkTable(const std::vector<BenchmarkRow>& rows);
 // lights, S = 128".
 std::string BenchmarkTitle(int number, int count, const BenchmarkCell& cell);
 
+// "cell 3 of 12", "cells 3 to 12 of 12", "cells 1, 3 to 5 and 9 of 12": the cells by their
+// numbers (in increasing order), of count.
+std::string BenchmarkCellList(const std::vector<int>& numbers, int count);
+
+// The exit code of a benchmark that did not measure what it was asked for: it was
+// interrupted (the close button, Escape, a termination signal), or no technique it was asked
+// for is available here.
+constexpr int BenchmarkNotCompleteExit = 3;
+
 // Runs every cell in the scene of the open render window and writes the rows to the CSV file
 // (standard output without one; in the browser, varonel-bench.csv by default, offered as a
-// download); a progress line for each cell and, at the end, the table go to standard error
-// (in the browser to standard output, which the page shows); the window's title names the
-// cell that runs. A technique the context lacks is said once on standard error and its cells are
-// left out. Returns the exit code: 0, also when the window is closed or the program told to
-// end before the last cell (the rows so far are written); 1 when the rows cannot be written.
+// download). The file is written beside its name and put in place at the end (ReplacingFile):
+// a name that is no regular file, or a symbolic link, is refused before any cell runs, and a
+// write that fails ends the benchmark at once, with the system's reason, leaving no file. A
+// progress line for each cell and, at the end, the table go to standard error (in the browser
+// to standard output, which the page shows); the window's title names the cell that runs. A
+// technique the context lacks is said once on standard error and its cells are left out;
+// every cell left out is named in one line at the end. Returns the exit code: 0 when every
+// cell was measured or left out for its technique alone; BenchmarkNotCompleteExit when the
+// benchmark was interrupted or measured no cell (the rows so far are written); 1 when the
+// rows cannot be written.
 int RunBenchmark(Scene& scene, const CommandLine& commandLine);

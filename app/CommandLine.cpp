@@ -22,8 +22,10 @@ constexpr const char* UsageTail =
     "                             time the frame and end: --lights, --size and --technique\n"
     "                             then take lists (--lights 1,2,5,10); a cell runs for at\n"
     "                             least N frames (default 100) and S seconds (default 2,\n"
-    "                             0 to 600) after its warm-up; rows as CSV to FILE or\n"
-    "                             standard output\n"
+    "                             0 to 600) after its warm-up; rows as CSV to FILE (an\n"
+    "                             existing file is replaced; a symbolic link, or a name\n"
+    "                             that is no regular file, is refused) or standard output;\n"
+    "                             exit code 3 when interrupted or no cell could be measured\n"
     "  --help                     this text\n"
     "Options override data/init.txt; without any the program starts as that file says.\n";
 

@@ -167,6 +167,7 @@ void KeepScreenshotNumbering() {
 
 void CatchTerminationSignals() {}
 void SetTerminationDeferred(bool) {}
+void SetTerminationExitCode(int) {}
 
 // --- Video subsystem ---------------------------------------------------------------------
 

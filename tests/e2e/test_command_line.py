@@ -17,7 +17,8 @@ class CommandLine(DemoTestCase):
         with open(demo.stdout_path) as f:
             usage = f.read()
         self.assertTrue(usage.startswith("usage: varonel"), usage)
-        for option in ("--width", "--lights", "--size", "--technique", "--bench", "--frames"):
+        for option in ("--width", "--lights", "--size", "--technique", "--bench", "--frames",
+                       "--bench-seconds"):
             self.assertIn(option, usage)
         self.assertIsNone(demo.find_window("Varonel", timeout=0.5))
 
@@ -141,7 +142,7 @@ class BenchmarkMode(DemoTestCase):
         self.assertIsNotNone(wid, demo.stderr())
         demo.focus(wid)
         demo.hold("Escape")
-        demo.wait_exit(timeout=60)
+        self.assertEqual(demo.wait_exit(timeout=60), 3, demo.stderr())
 
     def test_without_a_file_the_rows_go_to_standard_output(self):
         # The settings ask the question: the benchmark asks nothing.

@@ -137,4 +137,12 @@ TEST(BenchmarkProgress, ALineACellAndATableOfAll) {
               "Varonel - benchmark, cell 3 of 12: cube-pcf, 1 light, S = 512");
 }
 
+TEST(BenchmarkCellList, NamesTheCellsByTheirNumbersWithRunsJoined) {
+    EXPECT_EQ(BenchmarkCellList({3}, 12), "cell 3 of 12");
+    EXPECT_EQ(BenchmarkCellList({3, 4}, 12), "cells 3 to 4 of 12");
+    EXPECT_EQ(BenchmarkCellList({3, 5}, 12), "cells 3 and 5 of 12");
+    EXPECT_EQ(BenchmarkCellList({1, 3, 4, 5, 9}, 12), "cells 1, 3 to 5 and 9 of 12");
+    EXPECT_EQ(BenchmarkCellList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 12), "cells 1 to 12 of 12");
+}
+
 }  // namespace
