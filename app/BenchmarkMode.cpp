@@ -155,15 +155,15 @@ std::vector<BenchmarkCell> BenchmarkCells(const CommandLine& commandLine) {
 
 std::string BenchmarkHeader() {
     return "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-           "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height\n";
+           "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size\n";
 }
 
 std::string BenchmarkRowText(const BenchmarkRow& row) {
     char figures[320];
     std::snprintf(figures, sizeof figures,
-                  "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d", row.cell.lights,
+                  "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d", row.cell.lights,
                   row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera,
-                  row.p999, row.max, row.stability, row.width, row.height);
+                  row.p999, row.max, row.stability, row.width, row.height, row.renderedSize);
     return CsvField(row.platform) + "," + CsvField(row.renderer) + "," + CsvField(row.threads) +
            "," + TechniqueAt(row.cell.technique).name + "," + figures + "\n";
 }
@@ -392,6 +392,7 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
             row.camera = Median(parts.camera);
             row.width = scene.viewWidth;
             row.height = scene.viewHeight;
+            row.renderedSize = scene.renderedSide;
             failed = !out.Write(BenchmarkRowText(row), error);
         }
         if (interrupted || failed) {

@@ -7,12 +7,15 @@
 // swap and the GL's work waited for (FinishGlWork), and writes one CSV row:
 //
 //   platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,shadow_ms,
-//   camera_ms,p999_ms,max_ms,stability,width,height
+//   camera_ms,p999_ms,max_ms,stability,width,height,rendered_size
 //
 // p50 to p999 are quantiles of the frame times, max the slowest frame. stability: the frames
 // in the order drawn, cut into five consecutive slices of equal count (the first ones a frame
 // longer where the count does not divide), the median of the slowest slice over the median of
 // the fastest (1 is a steady cell). width and height are the drawable the frames filled.
+// size is the shadow texture size asked for, rendered_size the side the renders drew: the
+// drawable may hold the room's squares below the size (ShadowPassSide), and the cube maps
+// draw nothing without lights (0).
 // shadow_ms and camera_ms are the medians of the two parts of the frame (FramePart), from
 // frames of their own drawn after the timed ones by the same rule, each part timed on the
 // clock between two waits for the GL's work (FinishGlWork), so that each part's work is
@@ -52,6 +55,7 @@ struct BenchmarkRow {
     double p50 = 0, p90 = 0, p99 = 0, shadow = 0, camera = 0;
     double p999 = 0, max = 0, stability = 0;
     int width = 0, height = 0;  // the drawable
+    int renderedSize = 0;       // the side the last frame's renders drew (Scene::renderedSide)
 };
 std::string BenchmarkRowText(const BenchmarkRow& row);
 

@@ -32,8 +32,11 @@ void Scene::DrawViews(const FrameInput& input, std::span<const View> views,
         for (const View& view : views) {
             const TechniqueId technique = ReadyTechnique(view.technique);
             if (std::find(rendered.begin(), rendered.end(), technique) != rendered.end()) continue;
-            const float copied = Technique(technique)->RenderFromLights(*this, drawing).copySeconds;
-            if (rendered.empty()) copyTime = copied;
+            const ShadowReport report = Technique(technique)->RenderFromLights(*this, drawing);
+            if (rendered.empty()) {
+                copyTime = report.copySeconds;
+                renderedSide = report.side;
+            }
             rendered.push_back(technique);
         }
     } else {

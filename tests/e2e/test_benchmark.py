@@ -126,6 +126,27 @@ class BenchmarkFile(DemoTestCase):
                          ["textures"])
 
 
+class RenderedSize(DemoTestCase):
+    def test_a_row_gives_the_size_rendered_beside_the_size_asked(self):
+        # The room's squares fit the drawable, drawn in the back buffer (without framebuffer
+        # objects) or in framebuffers alike: in a 16 x 16 window their side is 16 at most.
+        for name, env in (("without framebuffers",
+                           {"MESA_GL_VERSION_OVERRIDE": "2.1",
+                            "MESA_EXTENSION_OVERRIDE": "-GL_ARB_framebuffer_object "
+                                                       "-GL_EXT_framebuffer_object"}),
+                          ("with framebuffers", {})):
+            with self.subTest(name):
+                demo = self.demo(init_txt="width = 16\nheight = 16\nfullscreen = n\n",
+                                 count_frames=False, env=env,
+                                 args=QUICK + ["--size", "8,512", "--csv", "rows.csv"]).start()
+                self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
+                with open(os.path.join(demo.dir, "rows.csv"), newline="") as f:
+                    rows = list(csv.DictReader(f))
+                self.assertEqual([(r["width"], r["height"], r["size"], r.get("rendered_size"))
+                                  for r in rows],
+                                 [("16", "16", "8", "8"), ("16", "16", "512", "16")])
+
+
 @dataclass
 class Interruption:
     name: str

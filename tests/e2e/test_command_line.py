@@ -75,7 +75,7 @@ class CommandLine(DemoTestCase):
 
 
 HEADER = ("platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-          "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height")
+          "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size")
 
 
 class BenchmarkMode(DemoTestCase):
@@ -91,6 +91,8 @@ class BenchmarkMode(DemoTestCase):
             self.assertTrue(0 < p50 <= p90 <= p99 <= p999 <= slowest, r)
             self.assertGreaterEqual(stability, 1, r)
             self.assertEqual((int(r[15]), int(r[16])), size, r)
+            # The window holds every size asked for; without lights the cube maps draw nothing.
+            self.assertEqual(int(r[17]), 0 if r[3] == "cube" and r[4] == "0" else int(r[5]), r)
             self.assertTrue(0 < camera, r)
             # Without lights nothing is rendered from them (the room's textures stay white), and
             # the part may time at 0.000.

@@ -478,14 +478,14 @@ ShadowReport RoomTextures::RenderFromLights(SceneData& scene, const CasterDrawin
     // A traced scene writes the elimination's lines every frame, so it renders every frame.
     if (record.current && !trace && record.inputs == inputs) {
         SkipShadowRenders();
-        return {copyTime};
+        return {copyTime, inputs.side};
     }
     RenderAll(scene, casters, target);
     // The target may have changed under the passes (a refused framebuffer): that frame's
     // textures are what the new target renders, so the next frame renders again.
     record.inputs = inputs;
     record.current = inputs.target == target;
-    return {copyTime};
+    return {copyTime, inputs.side};
 }
 
 void RoomTextures::DrawShadedRoom(SceneData& scene) {
