@@ -23,6 +23,7 @@ import json
 import os
 import sys
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -815,6 +816,55 @@ class PageAroundTheProgram(PageTest):
         self.assertGreater(frame, 0.3 * wall, f"median {frame} ms, {wall:.2f} ms a frame on the "
                                               "page's clock")
         self.assertNoConsoleError()
+
+    def test_a_bad_address_shows_its_reason(self):
+        # The program says why first, then its usage; the page shows the why.
+        for query, reason in (("?width=abc", '--width: "abc" is not a size from 0 up'),
+                              ("?lights=11", '--lights: "11" is not 0 to 10 lights'),
+                              ("?bench=0&frames=5", "--frames belongs to --bench")):
+            with self.subTest(query):
+                self.page.evaluate("window.leftBehind = true")
+                self.page.navigate(self.server.url(query))
+                self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
+                                               "ended" in self.text(), timeout=120),
+                                self.page.console)
+                message = self.page.evaluate("document.getElementById('message').textContent")
+                self.assertEqual(message, "The program ended with an error: " + reason)
+
+    def test_the_address_picks_no_download_name(self):
+        # A plain .csv name is the download's; any other gives the default, with a line on the
+        # console and on the page, and no name moves the screenshots' numbering.
+        for value, name in (("setup.exe", "varonel-bench.csv"),
+                            ("screen07.png", "varonel-bench.csv"),
+                            ("/dev/null", "varonel-bench.csv"),
+                            ("../rows.csv", "varonel-bench.csv"),
+                            ("rows.csv.exe", "varonel-bench.csv"),
+                            ("screen07.csv", "screen07.csv")):
+            with self.subTest(value):
+                for old in os.listdir(self.browser.downloads):
+                    os.remove(os.path.join(self.browser.downloads, old))
+                self.page.console.clear()
+                self.open("?bench=1&frames=1&bench-seconds=0&lights=0&csv=" +
+                          urllib.parse.quote(value, safe=""), frames=0)
+                self.assertTrue(self.page.wait(
+                    lambda: self.page.evaluate("!!document.getElementById('benchmark')") and
+                    os.listdir(self.browser.downloads) == [name], timeout=120),
+                    (os.listdir(self.browser.downloads), self.page.console))
+                self.assertEqual(self.page.evaluate("Module.arguments")[-2:], ["--csv", name])
+                self.assertIsNone(self.page.evaluate(
+                    "localStorage.getItem('varonel.nextScreenshot')"))
+                self.page.pump()
+                said = [text for level, text in self.page.console
+                        if "not a plain .csv file name" in (text or "")]
+                refused = name != value
+                self.assertEqual(len(said), 1 if refused else 0, self.page.console)
+                self.assertEqual("is not a plain .csv name" in self.text(), refused, self.text())
+                self.assertNoConsoleError()
+        # A screenshot still takes the first number.
+        self.page.fit_canvas(W, H)
+        self.page.set_viewport(1024, 800)
+        self.open()
+        self.assertEqual(self.page.screenshot()[0], "screen00.png")
 
     def test_the_tab_keeps_the_pages_title(self):
         # The titles the program gives its window, as the page is told them.
