@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -15,7 +14,6 @@
 #include "platform/Platform.h"
 #include "platform/ReplacingFile.h"
 #include "scene/CasterDrawing.h"
-#include "scene/gl/GlCapabilities.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/room_textures/ShadowFramebuffers.h"

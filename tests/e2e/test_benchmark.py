@@ -36,7 +36,6 @@ class BenchmarkFile(DemoTestCase):
         code = demo.wait_exit(timeout=timeout)
         return demo, code, time.monotonic() - started
 
-    @unittest.skipIf(harness.under_wine(), "FIFOs, devices and symbolic links are POSIX files")
     def test_a_name_that_is_no_regular_file_is_refused_before_any_cell(self):
         @dataclass
         class Case:
@@ -44,6 +43,7 @@ class BenchmarkFile(DemoTestCase):
             make: object       # makes the file in the scratch folder; None: the name is absolute
             csv_name: str
             why: str
+            systems: tuple = ("linux",)  # where the kind of file exists
 
         def fifo(folder):
             os.mkfifo(os.path.join(folder, "rows.csv"))
@@ -57,10 +57,13 @@ class BenchmarkFile(DemoTestCase):
             os.symlink("target.csv", os.path.join(folder, "rows.csv"))
 
         cases = [Case("a FIFO without a reader", fifo, "rows.csv", "not a regular file"),
-                 Case("a folder", folder, "rows.csv", "not a regular file"),
+                 Case("a folder", folder, "rows.csv", "not a regular file", ("linux", "windows")),
                  Case("a full device", None, "/dev/full", "not a regular file"),
+                 Case("a device name of Windows", None, "NUL", "not a regular file", ("windows",)),
                  Case("a symbolic link", link, "rows.csv", "a symbolic link, which is not replaced")]
         for case in cases:
+            if ("windows" if harness.under_wine() else "linux") not in case.systems:
+                continue
             with self.subTest(case.name):
                 demo, code, _ = self.run_bench(["--csv", case.csv_name], prepare=case.make,
                                                timeout=30)
@@ -142,9 +145,13 @@ class RenderedSize(DemoTestCase):
                 self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
                 with open(os.path.join(demo.dir, "rows.csv"), newline="") as f:
                     rows = list(csv.DictReader(f))
+                # Windows keeps a window's frame wide enough for its buttons: the drawable is
+                # wider there, and as low.
+                width = "16" if not harness.under_wine() else rows[0]["width"]
+                self.assertGreaterEqual(int(width), 16)
                 self.assertEqual([(r["width"], r["height"], r["size"], r.get("rendered_size"))
                                   for r in rows],
-                                 [("16", "16", "8", "8"), ("16", "16", "512", "16")])
+                                 [(width, "16", "8", "8"), (width, "16", "512", "16")])
 
 
 @dataclass
