@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "app/WindowProc.h"
 #include "platform/Platform.h"
+#include "platform/ReplacingFile.h"
 #include "scene/CasterDrawing.h"
-#include "scene/gl/GlCapabilities.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/room_textures/ShadowFramebuffers.h"
@@ -61,55 +61,26 @@ std::string RendererThreads(const std::string& renderer) {
     return "";
 }
 
-// GL timer queries (OpenGL 3.3, GL_ARB_timer_query), one per part of a frame.
-class PartTimers final : public FrameMarks {
-public:
-    // From the context's table: false when it has no timer queries.
-    bool Create(const GlCapabilities& gl) {
-        if (!gl.hasTimerQuery || !gl.missingTimerQuery.empty()) return false;
-        gen_ = gl.genQueries;
-        delete_ = gl.deleteQueries;
-        begin_ = gl.beginQuery;
-        end_ = gl.endQuery;
-        result_ = gl.getQueryObjectui64v;
-        gen_(2, queries_);
-        return true;
-    }
-    ~PartTimers() override {
-        if (queries_[0] != 0) delete_(2, queries_);
-    }
-    void Begin(FramePart part) override { begin_(TimeElapsed, queries_[Index(part)]); }
-    void End(FramePart) override { end_(TimeElapsed); }
-    // After the frame's GL work has finished.
-    double Milliseconds(FramePart part) const {
-        std::uint64_t nanoseconds = 0;
-        result_(queries_[Index(part)], QueryResultValue, &nanoseconds);
-        return static_cast<double>(nanoseconds) / 1e6;
-    }
+// Waits until the GL has done all it was given. WebGL's finish need not wait (Chromium's only
+// flushes, so that a part's work would be charged to whatever waits next); reading a pixel
+// back does wait.
+void FinishGlWork() {
+    glFinish();
+#ifdef __EMSCRIPTEN__
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#endif
+}
 
-private:
-    static constexpr GLenum TimeElapsed = 0x88BF;
-    static constexpr GLenum QueryResultValue = 0x8866;
-    static int Index(FramePart part) { return part == FramePart::Shadows ? 0 : 1; }
-
-    decltype(GlCapabilities::genQueries) gen_ = nullptr;
-    decltype(GlCapabilities::deleteQueries) delete_ = nullptr;
-    decltype(GlCapabilities::beginQuery) begin_ = nullptr;
-    decltype(GlCapabilities::endQuery) end_ = nullptr;
-    decltype(GlCapabilities::getQueryObjectui64v) result_ = nullptr;
-    GLuint queries_[2] = {};
-};
-
-// The parts timed on the CPU with the GL work finished at each end: for contexts without
-// timer queries, in frames of their own.
+// The parts timed on the CPU with the GL work finished at each end, in frames of their own.
 class FinishedParts final : public FrameMarks {
 public:
     void Begin(FramePart) override {
-        glFinish();
+        FinishGlWork();
         start_ = Clock::now();
     }
     void End(FramePart part) override {
-        glFinish();
+        FinishGlWork();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
         (part == FramePart::Shadows ? shadow : camera).push_back(ms);
     }
@@ -134,6 +105,24 @@ bool PumpMessages() {
 double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return SortedQuantile(samples, 0.5);
+}
+
+// The slowest slice's median over the fastest's, of five consecutive slices of equal count.
+double Stability(const std::vector<double>& frames) {
+    const std::size_t count = frames.size();
+    const std::size_t slices = std::min<std::size_t>(5, count);
+    if (slices < 2) return 1;
+    double slowest = 0, fastest = 0;
+    std::size_t begin = 0;
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        const std::size_t length = count / slices + (slice < count % slices ? 1 : 0);
+        const double median = Median({frames.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      frames.begin() + static_cast<std::ptrdiff_t>(begin + length)});
+        begin += length;
+        slowest = slice == 0 ? median : std::max(slowest, median);
+        fastest = slice == 0 ? median : std::min(fastest, median);
+    }
+    return fastest > 0 ? slowest / fastest : 0;
 }
 
 // The technique of the cell, made ready; false, with the reason, when the context lacks it.
@@ -164,15 +153,50 @@ std::vector<BenchmarkCell> BenchmarkCells(const CommandLine& commandLine) {
 
 std::string BenchmarkHeader() {
     return "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-           "shadow_ms,camera_ms\n";
+           "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size\n";
 }
 
 std::string BenchmarkRowText(const BenchmarkRow& row) {
-    char figures[160];
-    std::snprintf(figures, sizeof figures, "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f", row.cell.lights,
-                  row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera);
+    char figures[320];
+    std::snprintf(figures, sizeof figures,
+                  "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d", row.cell.lights,
+                  row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera,
+                  row.p999, row.max, row.stability, row.width, row.height, row.renderedSize);
     return CsvField(row.platform) + "," + CsvField(row.renderer) + "," + CsvField(row.threads) +
            "," + TechniqueAt(row.cell.technique).name + "," + figures + "\n";
+}
+
+FrameFigures MeasureFrames(const std::vector<double>& milliseconds) {
+    std::vector<double> sorted = milliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    FrameFigures figures;
+    figures.p50 = SortedQuantile(sorted, 0.5);
+    figures.p90 = SortedQuantile(sorted, 0.9);
+    figures.p99 = SortedQuantile(sorted, 0.99);
+    figures.p999 = SortedQuantile(sorted, 0.999);
+    figures.max = sorted.empty() ? 0 : sorted.back();
+    figures.stability = Stability(milliseconds);
+    return figures;
+}
+
+bool BeginBenchmarkCell(Scene& scene, const BenchmarkCell& cell, std::string& why) {
+    if (!UseTechnique(scene, cell.technique, why)) return false;
+    UseSpreadLights(cell.lights);
+    scene.InitGL();
+    shadowTextureSize = cell.size;
+    scene.camera->Reset();
+    spinEnabled = 0;
+    spinAngleX = 0;
+    spinAngleY = 0;
+    return true;
+}
+
+void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMarks* marks) {
+    spinAngleY = std::fmod(static_cast<float>(index) * SpinStepY, 360.0f);
+    const FrameInput input = scene.BeginFrame();
+    View view = scene.WholeView();
+    view.technique = technique;
+    scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
 }
 
 namespace {
@@ -212,8 +236,69 @@ std::string BenchmarkTitle(int number, int count, const BenchmarkCell& cell) {
            std::to_string(count) + ": " + CellText(cell);
 }
 
+std::string BenchmarkCellList(const std::vector<int>& numbers, int count) {
+    std::string list;
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+        runs.push_back(std::to_string(numbers[i]) +
+                       (last > i ? " to " + std::to_string(numbers[last]) : ""));
+        i = last + 1;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+    const bool one = numbers.size() == 1;
+    return std::string(one ? "cell " : "cells ") + list + " of " + std::to_string(count);
+}
+
+namespace {
+
+// Where the rows go: a file put in place when the benchmark ends (ReplacingFile), or standard
+// output. Every write is flushed, so that the first one that fails is found at once.
+class RowsOutput {
+public:
+    // False, with the line to say, when the file cannot be written.
+    bool Open(const std::string& name, std::string& error) {
+        name_ = name;
+        std::string why;
+        if (!name_.empty() && !file_.Open(name_, why)) return Failed(why, error);
+        return true;
+    }
+    bool Write(const std::string& text, std::string& error) {
+        std::string why;
+        if (!name_.empty()) return file_.Write(text, why) || Failed(why, error);
+        errno = 0;
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+            return Failed(std::strerror(errno != 0 ? errno : EIO), error);
+        return true;
+    }
+    // The file in its place; standard output as it is.
+    bool Finish(std::string& error) {
+        std::string why;
+        return name_.empty() || file_.Commit(why) || Failed(why, error);
+    }
+
+private:
+    bool Failed(const std::string& why, std::string& error) const {
+        error = "cannot write " + (name_.empty() ? std::string("the rows to standard output")
+                                                 : name_) +
+                ": " + why;
+        return false;
+    }
+
+    std::string name_;  // empty: standard output
+    platform::ReplacingFile file_;
+};
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "varonel: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
-    std::FILE* out = stdout;
 #ifdef __EMSCRIPTEN__
     // The page shows standard output and offers the file as a download.
     CommandLine withFile = commandLine;
@@ -222,15 +307,12 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
 #else
     const CommandLine& line = commandLine;
 #endif
-    if (!line.csv.empty()) {
-        out = std::fopen(line.csv.c_str(), "wb");  // the same line ends on every platform
-        if (out == nullptr) {
-            std::fprintf(stderr, "varonel: cannot write %s: %s\n", line.csv.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
+    RowsOutput out;
+    std::string error;
+    if (!out.Open(line.csv, error) || !out.Write(BenchmarkHeader(), error)) {
+        Say(error);
+        return 1;
     }
-    std::fputs(BenchmarkHeader().c_str(), out);
     // What a person reads as the cells run: standard error, beside the rows; in the browser,
     // standard output, which the page shows (its console is for errors).
 #ifdef __EMSCRIPTEN__
@@ -238,7 +320,6 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
 #else
     std::FILE* const told = stderr;
 #endif
-    std::fflush(out);
 
     // The camera at its start pose, the mouse left out; the spin stepped by hand.
     platform::SetCursorSource({[](int& x, int& y) {
@@ -246,78 +327,76 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
                                    y = screenHeight / 2;
                                },
                                [](int, int) {}});
-    spinEnabled = 0;
-    PartTimers timers;
-    const bool timed = timers.Create(scene.gl);
-
     BenchmarkRow row;
     row.platform = PlatformName();
     row.renderer = GlText(GL_RENDERER);
     row.threads = RendererThreads(row.renderer);
-    int exitCode = 0;
-    bool running = true;
+    bool interrupted = false, failed = false;
     TechniqueId refused = RoomTexturesTechnique;
     const std::vector<BenchmarkCell> cells = BenchmarkCells(line);
     const int count = static_cast<int>(cells.size());
     std::vector<BenchmarkRow> done;  // the cells measured, for the table
+    std::vector<int> leftOut;        // the numbers of the cells not measured
     for (int number = 1; number <= count; ++number) {
         const BenchmarkCell& cell = cells[number - 1];
         platform::SetWindowTitle(windowHandle, BenchmarkTitle(number, count, cell).c_str());
         std::string why;
-        if (!UseTechnique(scene, cell.technique, why)) {
+        if (!BeginBenchmarkCell(scene, cell, why)) {
             // Said once for the technique; its cells are left out.
-            if (refused != cell.technique) std::fprintf(stderr, "varonel: %s\n", why.c_str());
+            if (refused != cell.technique) Say(why + "; its cells are left out");
             refused = cell.technique;
+            leftOut.push_back(number);
             continue;
         }
-        UseSpreadLights(cell.lights);
-        scene.InitGL();
-        shadowTextureSize = cell.size;
-        scene.camera->Reset();
-        spinAngleX = 0;
-        spinAngleY = 0;
 
-        std::vector<double> frames, shadow, camera;
-        FinishedParts finished;
-        const int total = WarmUpFrames + line.frames * (timed ? 1 : 2);
-        for (int i = 0; i < total && (running = PumpMessages()); ++i) {
-            const bool measured = i >= WarmUpFrames;
-            const bool split = !timed && i >= WarmUpFrames + line.frames;
-            spinAngleY = static_cast<float>(i) * SpinStepY;
-            const auto start = std::chrono::steady_clock::now();
-            FrameMarks* marks = split ? static_cast<FrameMarks*>(&finished)
-                                      : (timed && measured ? &timers : nullptr);
-            // The program's frame, its one view under the cell's technique.
-            const FrameInput input = scene.BeginFrame();
-            View view = scene.WholeView();
-            view.technique = cell.technique;
-            scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
-            platform::SwapWindow(windowHandle);
-            glFinish();
-            if (!measured || split) continue;
-            frames.push_back(std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
-            if (timed) {
-                shadow.push_back(timers.Milliseconds(FramePart::Shadows));
-                camera.push_back(timers.Milliseconds(FramePart::CameraView));
+        // The warm-up, the timed frames, then the frames whose parts are timed apart. Each
+        // phase after the warm-up lasts at least the frames and the seconds asked for.
+        std::vector<double> frames;
+        FinishedParts parts;
+        int index = 0;
+        const auto drawPhase = [&](int least, double seconds, FrameMarks* marks,
+                                   std::vector<double>* times) {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int drawn = 0;; ++drawn, ++index) {
+                const double spent = std::chrono::duration<double>(
+                                         std::chrono::steady_clock::now() - begin)
+                                         .count();
+                if (drawn >= least && spent >= seconds) return true;
+                if (!PumpMessages()) return false;
+                const auto start = std::chrono::steady_clock::now();
+                DrawBenchmarkFrame(scene, cell.technique, index, marks);
+                platform::SwapWindow(windowHandle);
+                FinishGlWork();
+                if (times)
+                    times->push_back(std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
             }
+        };
+        interrupted = !(drawPhase(WarmUpFrames, 0, nullptr, nullptr) &&
+                        drawPhase(line.frames, line.benchSeconds, nullptr, &frames) &&
+                        drawPhase(line.frames, line.benchSeconds, &parts, nullptr));
+        if (!interrupted) {
+            const FrameFigures figures = MeasureFrames(frames);
+            row.cell = cell;
+            row.frames = static_cast<int>(frames.size());
+            row.p50 = figures.p50;
+            row.p90 = figures.p90;
+            row.p99 = figures.p99;
+            row.p999 = figures.p999;
+            row.max = figures.max;
+            row.stability = figures.stability;
+            row.shadow = Median(parts.shadow);
+            row.camera = Median(parts.camera);
+            row.width = scene.viewWidth;
+            row.height = scene.viewHeight;
+            row.renderedSize = scene.renderedSide;
+            failed = !out.Write(BenchmarkRowText(row), error);
         }
-        if (!running) break;
-        if (!timed) {
-            shadow = finished.shadow;
-            camera = finished.camera;
+        if (interrupted || failed) {
+            for (int rest = number; rest <= count; ++rest) leftOut.push_back(rest);
+            break;
         }
-        std::sort(frames.begin(), frames.end());
-        row.cell = cell;
-        row.frames = static_cast<int>(frames.size());
-        row.p50 = SortedQuantile(frames, 0.5);
-        row.p90 = SortedQuantile(frames, 0.9);
-        row.p99 = SortedQuantile(frames, 0.99);
-        row.shadow = Median(shadow);
-        row.camera = Median(camera);
-        std::fputs(BenchmarkRowText(row).c_str(), out);
-        std::fflush(out);
         done.push_back(row);
         std::fputs(BenchmarkProgressLine(number, count, row).c_str(), told);
         std::fflush(told);
@@ -329,13 +408,21 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
         std::fflush(told);
     }
 
-    const bool written = !std::ferror(out);
-    if (out != stdout && std::fclose(out) != 0) exitCode = 1;
-    if (!written) {
-        std::fprintf(stderr, "varonel: cannot write %s\n",
-                     line.csv.empty() ? "the rows" : line.csv.c_str());
+    if (failed) {
+        Say(error);
+        Say("nothing written; left out: " + BenchmarkCellList(leftOut, count));
+        return 1;
+    }
+    if (interrupted)
+        Say("the benchmark was interrupted; left out: " + BenchmarkCellList(leftOut, count));
+    else if (done.empty())
+        Say("no cell measured; left out: " + BenchmarkCellList(leftOut, count));
+    else if (!leftOut.empty())
+        Say("left out: " + BenchmarkCellList(leftOut, count));
+    if (!out.Finish(error)) {
+        Say(error);
         return 1;
     }
     if (!line.csv.empty()) platform::OfferFile(line.csv.c_str());
-    return exitCode;
+    return interrupted || done.empty() ? BenchmarkNotCompleteExit : 0;
 }

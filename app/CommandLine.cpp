@@ -18,10 +18,14 @@ constexpr const char* UsageHead =
 constexpr const char* UsageTail =
     "                             shadows in the room's textures, or cube shadow maps\n"
     "                             (hard, or with 3 x 3 percentage-closer filtering)\n"
-    "  --bench [--frames N] [--csv FILE]\n"
+    "  --bench [--frames N] [--bench-seconds S] [--csv FILE]\n"
     "                             time the frame and end: --lights, --size and --technique\n"
-    "                             then take lists (--lights 1,2,5,10); N frames a cell\n"
-    "                             (default 100); rows as CSV to FILE or standard output\n"
+    "                             then take lists (--lights 1,2,5,10); a cell runs for at\n"
+    "                             least N frames (default 100) and S seconds (default 2,\n"
+    "                             0 to 600) after its warm-up; rows as CSV to FILE (an\n"
+    "                             existing file is replaced; a symbolic link, or a name\n"
+    "                             that is no regular file, is refused) or standard output;\n"
+    "                             exit code 3 when interrupted or no cell could be measured\n"
     "  --help                     this text\n"
     "Options override data/init.txt; without any the program starts as that file says.\n";
 
@@ -35,6 +39,22 @@ bool ReadInteger(const std::string& text, long low, long high, int& value) {
     const long read = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || read < low || read > high) return false;
     value = static_cast<int>(read);
+    return true;
+}
+
+// A decimal number of seconds in [0, high]: digits with an optional fraction ("2", "0.5").
+bool ReadSeconds(const std::string& text, double high, double& value) {
+    if (text.empty() || text.size() > 12 || text.front() == '.' || text.back() == '.')
+        return false;
+    int points = 0;
+    for (const char c : text) {
+        if (c == '.') ++points;
+        else if (c < '0' || c > '9') return false;
+    }
+    if (points > 1) return false;
+    const double read = std::strtod(text.c_str(), nullptr);
+    if (read > high) return false;
+    value = read;
     return true;
 }
 
@@ -62,7 +82,7 @@ const char* CommandLineUsage() {
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
                       std::string& error) {
     commandLine = CommandLine{};
-    bool framesGiven = false, csvGiven = false;
+    const char* benchOnly = nullptr;  // the first option given that belongs to --bench
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i] ? argv[i] : "";
         std::optional<std::string> value;
@@ -139,20 +159,25 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             if (!takeValue()) return false;
             if (!ReadInteger(*value, 1, MaxBenchFrames, commandLine.frames))
                 return malformed("a number of frames from 1 to 100000");
-            framesGiven = true;
+            if (!benchOnly) benchOnly = "--frames";
+        } else if (option == "--bench-seconds") {
+            if (!takeValue()) return false;
+            if (!ReadSeconds(*value, MaxBenchSeconds, commandLine.benchSeconds))
+                return malformed("a number of seconds from 0 to 600");
+            if (!benchOnly) benchOnly = "--bench-seconds";
         } else if (option == "--csv") {
             if (!takeValue()) return false;
             if (value->empty()) return malformed("a file name");
             commandLine.csv = *value;
-            csvGiven = true;
+            if (!benchOnly) benchOnly = "--csv";
         } else {
             error = "unknown option \"" + option + "\"";
             return false;
         }
     }
     if (!commandLine.bench) {
-        if (framesGiven || csvGiven) {
-            error = std::string(framesGiven ? "--frames" : "--csv") + " belongs to --bench";
+        if (benchOnly) {
+            error = std::string(benchOnly) + " belongs to --bench";
             return false;
         }
         const char* listed = commandLine.lights.size() > 1     ? "--lights"

@@ -8,10 +8,11 @@
 //   --size S                     the shadow texture size, a power of two from 1 to 512
 //   --technique NAME             a technique of the table (scene/TechniqueTable.h):
 //                                textures, cube or cube-pcf
-//   --bench [--frames N] [--csv FILE]
+//   --bench [--frames N] [--bench-seconds S] [--csv FILE]
 //                                the benchmark: no questions, a window, a fixed camera and
 //                                spin, each of --lights, --size and --technique may be a list
-//                                (--lights 1,2,5,10), N frames per cell, one CSV row a cell
+//                                (--lights 1,2,5,10), at least N frames and S seconds per
+//                                cell, one CSV row a cell
 //   --help                       the usage on standard output
 //
 // An option's value follows it as the next argument or after '=' (--size=256).
@@ -33,11 +34,13 @@ struct CommandLine {
     std::vector<TechniqueId> techniques;  // rows of the technique table
     bool help = false;
     bool bench = false;
-    int frames = 100;  // per benchmark cell
-    std::string csv;   // empty: the rows go to standard output
+    int frames = 100;          // per benchmark cell, at least
+    double benchSeconds = 2;   // per benchmark cell, at least, after its warm-up
+    std::string csv;           // empty: the rows go to standard output
 };
 
 constexpr int MaxBenchFrames = 100000;
+constexpr double MaxBenchSeconds = 600;
 
 // False, with one line saying what is wrong (without a line end), for an unknown option, a
 // missing or malformed value, a value out of its range, or a list outside --bench.

@@ -66,7 +66,7 @@ void DestroyCurrentScene() {
 int WinMain(int argc, const char* const* argv) {
     platform::CatchTerminationSignals();
     // 0 is a normal end (Escape, the close button, Alt+F4, a termination signal); every end by
-    // failure, already reported to the user, is 1.
+    // failure, already reported to the user, is 1; a benchmark gives its own (RunBenchmark).
     constexpr int FailedEnd = 1;
     CommandLine commandLine;
     std::string error;
@@ -78,6 +78,8 @@ int WinMain(int argc, const char* const* argv) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    // A benchmark that a signal ends before it has measured its cells has not done its work.
+    if (commandLine.bench) platform::SetTerminationExitCode(BenchmarkNotCompleteExit);
     if (!FindDataFolder()) return FailedEnd;
     bool ask = ReadSettings() == 1;
     ApplyCommandLine(commandLine, ask);

@@ -124,6 +124,8 @@ void backend::TellDesktopMode(int width, int height, int colorBits) {
 
 // --- Messages ------------------------------------------------------------------------------
 
+bool TerminationPending() { return backend::TerminationRequested(); }
+
 bool PeekMessage(Message& message) {
     if (!closeDelivered && backend::TerminationRequested()) {
         closeDelivered = true;

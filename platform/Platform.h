@@ -22,19 +22,28 @@ namespace platform {
 
 // --- Termination signals ------------------------------------------------------------------
 
-// Takes over SIGTERM and SIGINT, and has a write beyond the file size limit fail instead of
-// ending the program (SIGXFSZ ignored); called at program start, before anything else, and
-// safe to call again. A signal ends the program at once, with exit code 0, while nothing
-// could hear of it otherwise: before the main loop runs (start-up, the questions, loading
-// the scene, which may wait on a file), while the loop re-creates the window, and while a
-// message box is up (the box's process goes first); so does one that is pending when a box
-// is about to open. While the main loop runs (SetTerminationDeferred), the signal comes out
-// of PeekMessage as WM_CLOSE, the close button's path.
+// Takes over the signals that ask a program to end: SIGTERM and SIGINT, and SIGHUP (a closed
+// terminal), SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM, which end the program as SIGTERM does;
+// has a write to a closed pipe fail with EPIPE instead of ending the program (SIGPIPE
+// ignored), and so a write beyond the file size limit (SIGXFSZ ignored). Called at program
+// start, before anything else, and safe to call again. A signal ends the program at once, with
+// the termination exit code (SetTerminationExitCode), while nothing could hear of it
+// otherwise: before the main loop runs (start-up, the questions, loading the scene, which may
+// wait on a file), while the loop re-creates the window, and while a message box is up (the
+// box's process goes first); so does one that is pending when a box is about to open. While
+// the main loop runs (SetTerminationDeferred), the signal comes out of PeekMessage as
+// WM_CLOSE, the close button's path, and TerminationPending says so to a long step between
+// its pieces.
 void CatchTerminationSignals();
 // True while the main loop reads its messages between frames, so that a termination signal
 // can wait for it; false again while a step that may take long (making the scene anew)
 // runs.
 void SetTerminationDeferred(bool deferred);
+// The exit code of an end by a termination signal outside the main loop; 0 until set.
+void SetTerminationExitCode(int code);
+// Whether a termination signal has come while the main loop runs: a step that takes long
+// (writing a large screenshot) asks between its pieces and stops, leaving nothing half done.
+bool TerminationPending();
 
 // --- Video subsystem (what registering the window class is on Windows) ---------------------
 

@@ -29,6 +29,7 @@ SDL_Window* modeWindow = nullptr;  // the window that holds the fullscreen mode
 // Written by the termination signal handler, read by the message pump and the message box.
 volatile std::sig_atomic_t terminationRequested = 0;
 volatile std::sig_atomic_t terminationDeferred = 0;
+volatile std::sig_atomic_t terminationExitCode = 0;
 volatile std::sig_atomic_t messageBoxUp = 0;
 
 // The client area's bound (LimitClientSize). Without a window manager nothing keeps a window
@@ -121,7 +122,7 @@ void OnTerminationSignal(int) {
     // Outside the main loop nobody reads the flag in time: a load may wait on a file.
     if (messageBoxUp || !terminationDeferred) {
         EndChildProcesses();
-        _exit(0);
+        _exit(terminationExitCode);
     }
     terminationRequested = 1;
 }
@@ -130,22 +131,27 @@ void OnTerminationSignal(int) {
 
 // --- Termination signals -------------------------------------------------------------------
 
+// The signals that ask a program to end, each of which ends this one as SIGTERM does.
+constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
 void CatchTerminationSignals() {
     // SDL would turn SIGTERM and SIGINT into a quit event, which nobody reads while a box is up.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action{};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGINT);
+    for (const int signal : TerminationSignals) sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    // A screenshot beyond the file size limit then fails like one on a full disk.
+    for (const int signal : TerminationSignals) sigaction(signal, &action, nullptr);
+    // A write to a pipe nobody reads (the rows on standard output) then fails with EPIPE, and
+    // a screenshot beyond the file size limit fails like one on a full disk.
+    std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetTerminationDeferred(bool deferred) { terminationDeferred = deferred ? 1 : 0; }
+
+void SetTerminationExitCode(int code) { terminationExitCode = code; }
 
 // --- Video subsystem ---------------------------------------------------------------------
 
@@ -458,7 +464,7 @@ std::optional<MessageAnswer> backend::ShowMessageBox(const MessageRequest& reque
     // From here a termination signal ends the program, box and all; one that came before
     // ends it now, before the box opens.
     messageBoxUp = 1;
-    if (terminationRequested) _exit(0);
+    if (terminationRequested) _exit(terminationExitCode);
     SDL_ClearError();
     const int shown = SDL_ShowMessageBox(&data, &pressed);
     messageBoxUp = 0;

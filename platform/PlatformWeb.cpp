@@ -167,6 +167,7 @@ void KeepScreenshotNumbering() {
 
 void CatchTerminationSignals() {}
 void SetTerminationDeferred(bool) {}
+void SetTerminationExitCode(int) {}
 
 // --- Video subsystem ---------------------------------------------------------------------
 
@@ -408,8 +409,10 @@ void OfferFile(const char* path) {
             var bytes = FS.readFile(path);
             var name = path.split('/').pop();
             var png = name.slice(-4).toLowerCase() === '.png';
-            // screenNN.png: the number is the digits after "screen".
-            var number = name.indexOf('screen') === 0 ? parseInt(name.slice(6), 10) : NaN;
+            var csv = name.slice(-4).toLowerCase() === '.csv';
+            // A screenshot, screenNN.png, keeps its number; no other file moves the numbering.
+            var shot = /^screen([0-9][0-9])[.]png$/.exec(name);
+            var number = shot ? parseInt(shot[1], 10) : NaN;
             if (number >= 0) {
                 try {
                     var next = number + 1;
@@ -418,7 +421,7 @@ void OfferFile(const char* path) {
                 } catch (e) {}
             }
             var url = URL.createObjectURL(new Blob([bytes],
-                {type: png ? 'image/png' : 'application/octet-stream'}));
+                {type: png ? 'image/png' : csv ? 'text/csv' : 'application/octet-stream'}));
             var link = document.createElement('a');
             link.href = url;
             link.download = path.split('/').pop();

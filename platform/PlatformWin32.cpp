@@ -61,6 +61,7 @@ HWND closingWindow = nullptr;
 volatile LONG terminationRequested = 0;
 volatile LONG terminationDeferred = 0;
 volatile LONG messageBoxUp = 0;
+volatile LONG terminationExitCode = 0;
 
 // The client area's bound (LimitClientSize), kept by the window's largest tracking size.
 SIZE clientLimit{MaxClientSide, MaxClientSide};
@@ -155,7 +156,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
             // so the program ends now, box and all.
             // So does it outside the main loop, where nobody would read the request in time.
             if (messageBoxUp || !terminationDeferred)
-                ::TerminateProcess(::GetCurrentProcess(), 0);
+                ::TerminateProcess(::GetCurrentProcess(),
+                                   static_cast<UINT>(terminationExitCode));
             ::InterlockedExchange(&terminationRequested, 1);
             if (event == CTRL_CLOSE_EVENT) {
                 // Windows ends the process when this handler returns; give the loop its turn.
@@ -203,6 +205,8 @@ void CatchTerminationSignals() {
 void SetTerminationDeferred(bool deferred) {
     ::InterlockedExchange(&terminationDeferred, deferred ? 1 : 0);
 }
+
+void SetTerminationExitCode(int code) { ::InterlockedExchange(&terminationExitCode, code); }
 
 // --- Video subsystem -----------------------------------------------------------------------
 
@@ -491,7 +495,8 @@ std::optional<MessageAnswer> backend::ShowMessageBox(const MessageRequest& reque
     const std::wstring wideCaption = WideFromCodePage(1250, request.caption);
     // From here Ctrl+C ends the program, box and all; one that came before ends it now.
     ::InterlockedExchange(&messageBoxUp, 1);
-    if (terminationRequested) ::TerminateProcess(::GetCurrentProcess(), 0);
+    if (terminationRequested)
+        ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(terminationExitCode));
     const int pressed = ::MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), flags);
     ::InterlockedExchange(&messageBoxUp, 0);
     if (pressed == 0) {

@@ -63,6 +63,9 @@ struct Scene : SceneData {
     // Seconds of the last copy into a shadow texture, as the last renders from the lights
     // reported it (ShadowReport); the statistics show it.
     float copyTime = 0;
+    // The side of what they drew into (ShadowReport::side): the size rendered, which the
+    // drawable may hold below the size chosen.
+    int renderedSide = 0;
     // The help panel's text, kept as one picture once a frame has shown it (HelpPicture.h).
     HelpPicture helpPicture;
     // What the halves of the split view spend on their shadows (ShadowShares.h).

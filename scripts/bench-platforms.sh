@@ -5,23 +5,27 @@
 # Builds what is missing, writes one CSV with the three platforms' rows and draws it beside
 # (OUT.png: milliseconds against lights, one line per platform and technique).
 #
-#   bash scripts/bench-platforms.sh OUT.csv [--frames N] [--lights L] [--size S] [--technique T]
+#   bash scripts/bench-platforms.sh OUT.csv [--frames N] [--bench-seconds S] [--lights L]
+#                                           [--size S] [--technique T]
 #
-# Defaults: --frames 30 --lights 1,2,5,10 --size 128,512 --technique textures,cube. A technique
-# a platform lacks (cube maps in the browser) leaves its rows out there, with one line saying so.
+# Defaults: --frames 30 --bench-seconds 2 --lights 1,2,5,10 --size 128,512 --technique
+# textures,cube: each cell at least 30 frames and 2 s, then as long again for its two parts. A
+# technique a platform lacks (cube maps in the browser) leaves its rows out there, with one line
+# saying so. The browser's cells draw 800 x 600, the desktop window's size, as the others do.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [[ $1 == --* ]]; then
-  echo "usage: $0 OUT.csv [--frames N] [--lights L] [--size S] [--technique T]" >&2
+  echo "usage: $0 OUT.csv [--frames N] [--bench-seconds S] [--lights L] [--size S] [--technique T]" >&2
   exit 2
 fi
 out=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
-frames=30 lights=1,2,5,10 sizes=128,512 techniques=textures,cube
+frames=30 seconds=2 lights=1,2,5,10 sizes=128,512 techniques=textures,cube
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 2; }
   case $1 in
     --frames) frames=$2 ;;
+    --bench-seconds) seconds=$2 ;;
     --lights) lights=$2 ;;
     --size) sizes=$2 ;;
     --technique) techniques=$2 ;;
@@ -29,7 +33,7 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-args=(--bench --frames "$frames" --lights "$lights" --size "$sizes" --technique "$techniques")
+args=(--bench --frames "$frames" --bench-seconds "$seconds" --lights "$lights" --size "$sizes" --technique "$techniques")
 
 VARONEL_BENCH_TOOLS=1 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -52,7 +56,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" wine "$root/build-windows/varonel.exe" "
   --csv windows.csv
 
 echo "Browser: $(uptime)"
-query="bench=1&frames=$frames&lights=$lights&size=$sizes&technique=$techniques"
+query="bench=1&frames=$frames&bench-seconds=$seconds&lights=$lights&size=$sizes&technique=$techniques"
 python3 "$root/scripts/lib/bench_browser.py" --site "$root/build-web" --query "$query" \
   --out browser.csv
 

@@ -83,9 +83,13 @@ void Scene::RenderViewShadows(std::span<const View> views, const CasterDrawing& 
         // The halves of a split in their order: the left one's technique, then the right's.
         const int slot = timed && view.Clipped() ? static_cast<int>(rendered.size()) : -1;
         if (slot >= 0) shares.Begin(gl, slot);
-        const float copied = Technique(technique)->RenderFromLights(*this, drawing).copySeconds;
+        const ShadowReport report = Technique(technique)->RenderFromLights(*this, drawing);
         if (slot >= 0) shares.End(slot);
-        if (rendered.empty()) copyTime = copied;
+        // The first view's technique gives the copy time and the side rendered.
+        if (rendered.empty()) {
+            copyTime = report.copySeconds;
+            renderedSide = report.side;
+        }
         rendered.push_back(technique);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,20 +24,7 @@
 #include <sys/stat.h>
 #endif
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
+#include "assets/PngWriter.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
 #include "state/Globals.h"
@@ -143,10 +131,6 @@ struct FileWriter {
     }
 };
 
-void WritePngBytes(void* context, void* data, int size) {
-    static_cast<FileWriter*>(context)->Write(data, static_cast<std::size_t>(size));
-}
-
 // Closes the file; false, with the error, when the write or the close failed (a full disk or
 // a file size limit may show only when the buffer is flushed at the close).
 bool Finish(FileWriter& writer, int& error) {
@@ -197,13 +181,27 @@ void Scene::SaveScreenshot() {
         return;
     }
 
-    // A short write of either file, at once or at the close, removes both.
+    // Written a piece at a time; a termination signal stops the writing between two pieces,
+    // so that the program ends soon. A short write of either file, at once or at the close,
+    // or a stop removes both.
+    constexpr int RowsAPiece = 32;
     FileWriter raw{files.raw};
-    raw.Write(image.get(), size);
     FileWriter png{files.png};
-    const bool encoded =
-        stbi_write_png_to_func(WritePngBytes, &png, width, height, 3, image.get(),
-                               static_cast<int>(rowBytes)) != 0;
+    PngWriter encoder(width, height, [&png](const unsigned char* data, std::size_t bytes) {
+        png.Write(data, bytes);
+        return !png.failed;
+    });
+    bool stopped = false;
+    for (int row = 0; row < height && !raw.failed && !stopped; row += RowsAPiece) {
+        const int rows = std::min(RowsAPiece, height - row);
+        raw.Write(image.get() + row * rowBytes, rows * rowBytes);
+        stopped = platform::TerminationPending();
+    }
+    for (int row = 0; row < height && !raw.failed && !png.failed && !stopped; ++row) {
+        encoder.AddRow(image.get() + row * rowBytes);
+        if (row % RowsAPiece == RowsAPiece - 1) stopped = platform::TerminationPending();
+    }
+    const bool encoded = !stopped && !raw.failed && encoder.Finish();
     int rawError = 0, pngError = 0;
     const bool rawWritten = Finish(raw, rawError);
     const bool pngWritten = Finish(png, pngError) && encoded;
@@ -214,10 +212,10 @@ void Scene::SaveScreenshot() {
     }
     std::remove(files.rawName.c_str());
     std::remove(files.pngName.c_str());
-    if (!rawWritten)
+    if (stopped)
+        NotSaved(*this, "the program is ending");
+    else if (!rawWritten)
         ReportNotSaved(*this, "cannot write", files.rawName, rawError);
-    else if (!encoded)
-        NotSaved(*this, "no memory to encode " + files.pngName);
     else
         ReportNotSaved(*this, "cannot write", files.pngName, pngError);
 }

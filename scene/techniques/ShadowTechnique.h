@@ -18,6 +18,9 @@ using TechniqueId = int;
 // What a technique's renders from the lights tell the frame, for the statistics.
 struct ShadowReport {
     float copySeconds = 0;  // the last copy into a shadow texture; 0 when nothing is copied
+    // The side of what the renders drew into (the room's squares, a cube's faces), which the
+    // drawable or the context may hold below the size chosen; 0 when nothing was drawn.
+    int side = 0;
 };
 
 class ShadowTechnique {

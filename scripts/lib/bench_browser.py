@@ -4,7 +4,10 @@
     bench_browser.py --site build-web --query 'bench=1&frames=30&lights=2,10' --out rows.csv
 
 The page turns its query into the program's command line; the program writes its rows to
-varonel-bench.csv and offers it as a download, which lands in the browser's download folder."""
+varonel-bench.csv and offers it as a download, which lands in the browser's download folder.
+In the benchmark mode the page gives the canvas the window's size as its drawing buffer (800 x
+600, or width and height of the query), whatever room the browser's window leaves it, so that
+the cells are the same work as on the desktop."""
 import argparse
 import os
 import shutil

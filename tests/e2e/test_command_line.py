@@ -4,6 +4,7 @@ and for a bad option, and the start state the options set."""
 import csv
 import io
 import os
+import time
 
 import harness
 from harness import DemoTestCase
@@ -16,7 +17,8 @@ class CommandLine(DemoTestCase):
         with open(demo.stdout_path) as f:
             usage = f.read()
         self.assertTrue(usage.startswith("usage: varonel"), usage)
-        for option in ("--width", "--lights", "--size", "--technique", "--bench", "--frames"):
+        for option in ("--width", "--lights", "--size", "--technique", "--bench", "--frames",
+                       "--bench-seconds"):
             self.assertIn(option, usage)
         self.assertIsNone(demo.find_window("Varonel", timeout=0.5))
 
@@ -73,11 +75,11 @@ class CommandLine(DemoTestCase):
 
 
 HEADER = ("platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-          "shadow_ms,camera_ms")
+          "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size")
 
 
 class BenchmarkMode(DemoTestCase):
-    def check_rows(self, text, cells, frames):
+    def check_rows(self, text, cells, frames, size=(640, 480)):
         rows = list(csv.reader(io.StringIO(text)))
         self.assertEqual(",".join(rows[0]), HEADER)
         self.assertEqual([(r[3], r[4], r[5]) for r in rows[1:]], cells, text)
@@ -85,19 +87,25 @@ class BenchmarkMode(DemoTestCase):
             self.assertEqual(r[0], "windows" if harness.under_wine() else "linux")
             self.assertTrue(r[1], "no renderer")
             self.assertEqual(int(r[6]), frames)
-            p50, p90, p99, shadow, camera = (float(v) for v in r[7:12])
-            self.assertTrue(0 < p50 <= p90 <= p99, r)
+            p50, p90, p99, shadow, camera, p999, slowest, stability = (float(v) for v in r[7:15])
+            self.assertTrue(0 < p50 <= p90 <= p99 <= p999 <= slowest, r)
+            self.assertGreaterEqual(stability, 1, r)
+            self.assertEqual((int(r[15]), int(r[16])), size, r)
+            # The window holds every size asked for; without lights the cube maps draw nothing.
+            self.assertEqual(int(r[17]), 0 if r[3] == "cube" and r[4] == "0" else int(r[5]), r)
             self.assertTrue(0 < camera, r)
-            # The cube maps render nothing without lights, and their part may time at 0.000.
-            if r[3] == "cube" and r[4] == "0":
+            # Without lights nothing is rendered from them (the room's textures stay white), and
+            # the part may time at 0.000.
+            if r[4] == "0":
                 self.assertGreaterEqual(shadow, 0, r)
             else:
                 self.assertGreater(shadow, 0, r)
 
     def test_the_benchmark_ends_by_itself_with_one_row_a_cell(self):
         demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
-                         args=["--bench", "--frames", "5", "--lights", "0,2", "--size=16,128",
-                               "--technique", "textures,cube", "--csv", "rows.csv"]).start()
+                         args=["--bench", "--frames", "5", "--bench-seconds", "0", "--lights", "0,2",
+                               "--size=16,128", "--technique", "textures,cube",
+                               "--csv", "rows.csv"]).start()
         self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
         cells = [(t, n, s) for t in ("textures", "cube") for n in ("0", "2") for s in ("16", "128")]
         with open(os.path.join(demo.dir, "rows.csv")) as f:
@@ -114,6 +122,19 @@ class BenchmarkMode(DemoTestCase):
         table = err[err.index("technique  lights"):].strip().splitlines()
         self.assertEqual([tuple(row.split()[:3]) for row in table[1:]], cells)
 
+    def test_a_cell_runs_for_the_seconds_asked_when_its_frames_take_less(self):
+        demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
+                         args=["--bench", "--frames", "2", "--bench-seconds", "1.5", "--lights", "0",
+                               "--csv", "rows.csv"]).start()
+        started = time.monotonic()
+        self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
+        # The timed frames and, without timer queries, as long again for the parts.
+        self.assertGreaterEqual(time.monotonic() - started, 1.5)
+        with open(os.path.join(demo.dir, "rows.csv")) as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual(len(rows), 1)
+        self.assertGreater(int(rows[0]["frames"]), 2, rows)
+
     def test_the_window_title_names_the_cell_that_runs(self):
         demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,
                          args=["--bench", "--frames", "100000", "--lights", "10", "--size", "512",
@@ -123,15 +144,15 @@ class BenchmarkMode(DemoTestCase):
         self.assertIsNotNone(wid, demo.stderr())
         demo.focus(wid)
         demo.hold("Escape")
-        demo.wait_exit(timeout=60)
+        self.assertEqual(demo.wait_exit(timeout=60), 3, demo.stderr())
 
     def test_without_a_file_the_rows_go_to_standard_output(self):
         # The settings ask the question: the benchmark asks nothing.
         demo = self.demo(init_txt="fullscreen = m\n", count_frames=False,
-                         args=["--bench", "--frames=3"]).start()
+                         args=["--bench", "--frames=3", "--bench-seconds=0"]).start()
         self.assertEqual(demo.wait_exit(timeout=120), 0, demo.stderr())
         with open(demo.stdout_path) as f:
-            self.check_rows(f.read(), [("textures", "2", "128")], 3)
+            self.check_rows(f.read(), [("textures", "2", "128")], 3, size=(800, 600))
         # Standard error has what a person reads, and nothing else: the cell's line, the table.
         lines = demo.stderr().strip().splitlines()
         self.assertEqual(len(lines), 3, demo.stderr())

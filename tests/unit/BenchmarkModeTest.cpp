@@ -29,21 +29,86 @@ TEST(BenchmarkCells, TechniquesThenLightsThenSizesWithTheStartValuesForWhatIsNot
 }
 
 TEST(BenchmarkRowText, QuotesTextWithCommasOrQuotesAndRoundsTheFigures) {
-    const BenchmarkRow row{std::string("linux"), std::string("llvmpipe (LLVM 15.0.6, 256 bits)"),
-                           std::string("2"),     {CubeMapsPcfTechnique, 10, 512},
-                           30,                   1.23456,
-                           2,                    3.0005,
-                           0.5,                  0.25};
+    BenchmarkRow row;
+    row.platform = "linux";
+    row.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    row.threads = "2";
+    row.cell = {CubeMapsPcfTechnique, 10, 512};
+    row.frames = 30;
+    row.p50 = 1.23456;
+    row.p90 = 2;
+    row.p99 = 3.0005;
+    row.shadow = 0.5;
+    row.camera = 0.25;
+    row.p999 = 3.5;
+    row.max = 4.25;
+    row.stability = 1.0625;
+    row.width = 800;
+    row.height = 600;
+    row.renderedSize = 256;
     EXPECT_EQ(BenchmarkRowText(row),
               "linux,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,cube-pcf,10,512,30,1.235,2.000,"
-              "3.001,0.500,0.250\n");
+              "3.001,0.500,0.250,3.500,4.250,1.062,800,600,256\n");
     BenchmarkRow quoted = row;
     quoted.renderer.replace(0, std::string::npos, R"(say "GPU")");
     EXPECT_NE(BenchmarkRowText(quoted).find(R"(,"say ""GPU""",)"), std::string::npos);
+    // The columns of old in their old places; the new ones after them.
     EXPECT_EQ(BenchmarkHeader(),
               "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-              "shadow_ms,camera_ms\n");
+              "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size\n");
 }
+
+// 1000 frames of 1 to 1000 ms: quantiles by linear interpolation between neighbours (the
+// p-quantile lies at p x 999 among the sorted frames), the slowest frame, and the stability of
+// five slices of 200 frames in the order drawn.
+TEST(MeasureFrames, QuantilesTheSlowestFrameAndTheStabilityOfFiveSlices) {
+    std::vector<double> rising;
+    for (int ms = 1; ms <= 1000; ++ms) rising.push_back(ms);
+    const FrameFigures figures = MeasureFrames(rising);
+    EXPECT_DOUBLE_EQ(figures.p50, 500.5);
+    EXPECT_DOUBLE_EQ(figures.p90, 900.1);
+    EXPECT_DOUBLE_EQ(figures.p99, 990.01);
+    EXPECT_NEAR(figures.p999, 999.001, 1e-9);
+    EXPECT_DOUBLE_EQ(figures.max, 1000);
+    // The slices' medians are 100.5, 300.5, ..., 900.5.
+    EXPECT_DOUBLE_EQ(figures.stability, 900.5 / 100.5);
+
+    // The same frames dealt round the slices: every slice holds the same spread, so the
+    // quantiles stay and the cell is steady.
+    std::vector<double> dealt;
+    for (int slice = 0; slice < 5; ++slice)
+        for (int ms = slice + 1; ms <= 1000; ms += 5) dealt.push_back(ms);
+    const FrameFigures steady = MeasureFrames(dealt);
+    EXPECT_DOUBLE_EQ(steady.p50, 500.5);
+    EXPECT_DOUBLE_EQ(steady.p90, 900.1);
+    EXPECT_DOUBLE_EQ(steady.max, 1000);
+    EXPECT_DOUBLE_EQ(steady.stability, 502.5 / 498.5);
+}
+
+struct StabilityCase {
+    const char* name;
+    std::vector<double> frames;
+    double stability;
+};
+
+class StabilityTest : public ::testing::TestWithParam<StabilityCase> {};
+
+TEST_P(StabilityTest, IsTheSlowestSlicesMedianOverTheFastests) {
+    EXPECT_DOUBLE_EQ(MeasureFrames(GetParam().frames).stability, GetParam().stability);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StabilityTest,
+    ::testing::Values(
+        // Seven frames: slices of 2, 2, 1, 1, 1 (medians 1.5, 3, 10, 2, 2).
+        StabilityCase{"SlicesOfUnequalCount", {1, 2, 3, 3, 10, 2, 2}, 10 / 1.5},
+        // One slow frame in a slice of three does not move its median.
+        StabilityCase{"OneSpikeInASlice", {4, 4, 4, 4, 4, 4, 4, 40, 4, 4, 4, 4, 4, 4, 4}, 1},
+        StabilityCase{"FewerFramesThanSlices", {2, 6, 3}, 3},
+        StabilityCase{"OneFrame", {5}, 1},
+        StabilityCase{"NoFrames", {}, 1},
+        StabilityCase{"AFastestSliceOfZero", {0, 0, 1, 1, 1}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What a person reads: a line a cell as it ends, and the table of all at the end, with the
 // frames a second the median gives.
@@ -71,6 +136,14 @@ TEST(BenchmarkProgress, ALineACellAndATableOfAll) {
               std::string::npos);
     EXPECT_EQ(BenchmarkTitle(3, 12, second.cell),
               "Varonel - benchmark, cell 3 of 12: cube-pcf, 1 light, S = 512");
+}
+
+TEST(BenchmarkCellList, NamesTheCellsByTheirNumbersWithRunsJoined) {
+    EXPECT_EQ(BenchmarkCellList({3}, 12), "cell 3 of 12");
+    EXPECT_EQ(BenchmarkCellList({3, 4}, 12), "cells 3 to 4 of 12");
+    EXPECT_EQ(BenchmarkCellList({3, 5}, 12), "cells 3 and 5 of 12");
+    EXPECT_EQ(BenchmarkCellList({1, 3, 4, 5, 9}, 12), "cells 1, 3 to 5 and 9 of 12");
+    EXPECT_EQ(BenchmarkCellList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 12), "cells 1 to 12 of 12");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -53,6 +54,17 @@ TEST(CommandLine, TheBenchmarkTakesListsFramesAndAFile) {
     EXPECT_EQ(line.techniques,
               (std::vector<TechniqueId>{RoomTexturesTechnique, CubeMapsTechnique}));
     EXPECT_EQ(line.csv, "f.csv");
+    EXPECT_EQ(line.benchSeconds, 2);  // the default minimum a cell runs for
+}
+
+TEST(CommandLine, TheBenchmarksSecondsAreAWholeOrDecimalNumberFromZero) {
+    for (const auto& [text, seconds] : std::vector<std::pair<std::string, double>>{
+             {"0", 0}, {"0.25", 0.25}, {"2", 2}, {"600", 600}}) {
+        CommandLine line;
+        std::string error;
+        ASSERT_TRUE(Parse({"--bench", "--bench-seconds", text}, line, error)) << error;
+        EXPECT_EQ(line.benchSeconds, seconds) << text;
+    }
 }
 
 struct BadCase {
@@ -95,6 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ListWithoutBench", {"--lights", "1,2"},
                 "--lights takes a list only with --bench"},
         BadCase{"FramesWithoutBench", {"--frames", "30"}, "--frames belongs to --bench"},
+        BadCase{"SecondsWithoutBench", {"--bench-seconds=0"},
+                "--bench-seconds belongs to --bench"},
+        BadCase{"NegativeSeconds", {"--bench", "--bench-seconds", "-1"},
+                "--bench-seconds: \"-1\" is not a number of seconds from 0 to 600"},
+        BadCase{"SecondsBeyondTheBound", {"--bench", "--bench-seconds", "600.5"},
+                "--bench-seconds: \"600.5\" is not a number of seconds from 0 to 600"},
+        BadCase{"SecondsInExponentForm", {"--bench", "--bench-seconds", "1e1"},
+                "--bench-seconds: \"1e1\" is not a number of seconds from 0 to 600"},
+        BadCase{"SecondsWithABarePoint", {"--bench", "--bench-seconds", "2."},
+                "--bench-seconds: \"2.\" is not a number of seconds from 0 to 600"},
         BadCase{"NoFrames", {"--bench", "--frames", "0"},
                 "--frames: \"0\" is not a number of frames from 1 to 100000"},
         BadCase{"ValueForAFlag", {"--help=yes"}, "--help: \"yes\" is not a value it takes"}),

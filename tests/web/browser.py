@@ -368,6 +368,8 @@ def decode_png(data):
         length = int.from_bytes(data[pos:pos + 4], "big")
         kind = data[pos + 4:pos + 8]
         body = data[pos + 8:pos + 8 + length]
+        crc = int.from_bytes(data[pos + 8 + length:pos + 12 + length], "big")
+        assert zlib.crc32(kind + body) == crc, f"the CRC of a {kind} chunk is wrong"
         pos += 12 + length
         if kind == b"IHDR":
             header = body

@@ -23,6 +23,7 @@ import json
 import os
 import sys
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -777,10 +778,11 @@ class PageAroundTheProgram(PageTest):
         # A short window: the table's eleven rows do not fit, and scroll in their box.
         self.page.set_viewport(640, 300)
         lights = ",".join(str(n) for n in range(11))
-        self.open(f"?bench=1&frames=3&lights={lights}&size=16&csv=rows.csv", frames=0)
+        self.open(f"?bench=1&frames=3&bench-seconds=0&lights={lights}&size=16&csv=rows.csv",
+                  frames=0)
         self.assertEqual(self.page.evaluate("Module.arguments"),
-                         ["--bench", "--frames", "3", "--lights", lights, "--size", "16",
-                          "--csv", "rows.csv"])
+                         ["--bench", "--frames", "3", "--bench-seconds", "0", "--lights", lights,
+                          "--size", "16", "--csv", "rows.csv"])
         path = os.path.join(self.browser.downloads, "rows.csv")
         self.assertTrue(self.page.wait(lambda: os.path.exists(path) and
                                        self.page.evaluate("!!document.getElementById('benchmark')"),
@@ -793,6 +795,11 @@ class PageAroundTheProgram(PageTest):
                          [("browser", "textures", str(n), "16", "3") for n in range(11)])
         for r in rows[1:]:
             self.assertTrue(0 < float(r[7]) <= float(r[8]) <= float(r[9]), r)
+        # The page's 640 x 300 has room for a canvas far smaller than the window's 800 x 600:
+        # the cells draw 800 x 600 all the same, shown scaled.
+        self.assertEqual(rows[0][15:17], ["width", "height"])
+        self.assertEqual({(r[15], r[16]) for r in rows[1:]}, {("800", "600")})
+        self.assertLess(self.page.box("#canvas")[2], 800)
         # The renderer is the browser's own name for it, as WEBGL_debug_renderer_info gives it.
         renderer = self.page.evaluate(
             "(function () { var gl = document.createElement('canvas').getContext('webgl');"
@@ -823,6 +830,90 @@ class PageAroundTheProgram(PageTest):
         self.assertTrue(self.page.wait(lambda: self.page.evaluate(
             "document.getElementById('results').scrollTop") > 0, 10), "the table does not scroll")
         self.assertNoConsoleError()
+
+    def test_the_benchmark_draws_the_size_asked_and_charges_each_part_its_work(self):
+        # The page samples its frame count as the program runs.
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.frameSamples = [];
+            setInterval(function () {
+              if (window.Module && Module.frames) frameSamples.push([performance.now(), Module.frames]);
+            }, 20);"""})
+        self.open("?bench=1&frames=60&bench-seconds=0&lights=0,2&width=640&height=480"
+                  "&csv=rows.csv", frames=0)
+        path = os.path.join(self.browser.downloads, "rows.csv")
+        self.assertTrue(self.page.wait(lambda: os.path.exists(path) and
+                                       self.page.evaluate("!!document.getElementById('benchmark')"),
+                                       timeout=300), self.page.console)
+        with open(path) as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([(r["lights"], r["width"], r["height"]) for r in rows],
+                         [("0", "640", "480"), ("2", "640", "480")])
+        dark, lit = rows
+        # Without lights the shadow part has nothing to render: it comes out next to nothing,
+        # and the camera view most of the frame; with lights the shadow part has work.
+        frame, shadow, camera = (float(dark[k]) for k in ("p50_ms", "shadow_ms", "camera_ms"))
+        self.assertLess(shadow, 0.2 * camera, dark)
+        self.assertGreater(camera, 0.4 * frame, dark)
+        self.assertLess(camera, 1.5 * frame, dark)
+        self.assertGreater(float(lit["shadow_ms"]), 0, lit)
+        # A frame's time holds its drawing, not only the handing over of it (a WebGL finish
+        # waits for nothing in Chromium): against the page's own clock, the first cell's timed
+        # frames (10 to 69, after the warm-up) came at least this often.
+        samples = [s for s in self.page.evaluate("frameSamples") if 15 <= s[1] <= 65]
+        self.assertGreater(len(samples), 5, samples)
+        wall = (samples[-1][0] - samples[0][0]) / (samples[-1][1] - samples[0][1])
+        self.assertGreater(frame, 0.3 * wall, f"median {frame} ms, {wall:.2f} ms a frame on the "
+                                              "page's clock")
+        self.assertNoConsoleError()
+
+    def test_a_bad_address_shows_its_reason(self):
+        # The program says why first, then its usage; the page shows the why.
+        for query, reason in (("?width=abc", '--width: "abc" is not a size from 0 up'),
+                              ("?lights=11", '--lights: "11" is not 0 to 10 lights'),
+                              ("?bench=0&frames=5", "--frames belongs to --bench")):
+            with self.subTest(query):
+                self.page.evaluate("window.leftBehind = true")
+                self.page.navigate(self.server.url(query))
+                self.assertTrue(self.page.wait(lambda: self.page.evaluate("!window.leftBehind") and
+                                               "ended" in self.text(), timeout=120),
+                                self.page.console)
+                message = self.page.evaluate("document.getElementById('message').textContent")
+                self.assertEqual(message, "The program ended with an error: " + reason)
+
+    def test_the_address_picks_no_download_name(self):
+        # A plain .csv name is the download's; any other gives the default, with a line on the
+        # console and on the page, and no name moves the screenshots' numbering.
+        for value, name in (("setup.exe", "varonel-bench.csv"),
+                            ("screen07.png", "varonel-bench.csv"),
+                            ("/dev/null", "varonel-bench.csv"),
+                            ("../rows.csv", "varonel-bench.csv"),
+                            ("rows.csv.exe", "varonel-bench.csv"),
+                            ("screen07.csv", "screen07.csv")):
+            with self.subTest(value):
+                for old in os.listdir(self.browser.downloads):
+                    os.remove(os.path.join(self.browser.downloads, old))
+                self.page.console.clear()
+                self.open("?bench=1&frames=1&bench-seconds=0&lights=0&csv=" +
+                          urllib.parse.quote(value, safe=""), frames=0)
+                self.assertTrue(self.page.wait(
+                    lambda: self.page.evaluate("!!document.getElementById('benchmark')") and
+                    os.listdir(self.browser.downloads) == [name], timeout=120),
+                    (os.listdir(self.browser.downloads), self.page.console))
+                self.assertEqual(self.page.evaluate("Module.arguments")[-2:], ["--csv", name])
+                self.assertIsNone(self.page.evaluate(
+                    "localStorage.getItem('varonel.nextScreenshot')"))
+                self.page.pump()
+                said = [text for level, text in self.page.console
+                        if "not a plain .csv file name" in (text or "")]
+                refused = name != value
+                self.assertEqual(len(said), 1 if refused else 0, self.page.console)
+                self.assertEqual("is not a plain .csv name" in self.text(), refused, self.text())
+                self.assertNoConsoleError()
+        # A screenshot still takes the first number.
+        self.page.fit_canvas(W, H)
+        self.page.set_viewport(1024, 800)
+        self.open()
+        self.assertEqual(self.page.screenshot()[0], "screen00.png")
 
     def test_the_tab_keeps_the_pages_title(self):
         # The titles the program gives its window, as the page is told them.

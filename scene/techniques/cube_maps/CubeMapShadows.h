@@ -97,6 +97,8 @@ public:
     void DrawRoom(SceneData& scene, Filter filter);
 
     const MapStatistics& LastStatistics() const { return statistics_; }
+    // The side of the faces the last call rendered, 0 when it rendered none (no lights).
+    int RenderedSide() const { return lights_ > 0 ? mapSize_ : 0; }
 
     // Whether filled casters go into the maps by their back faces alone (for the hard filter:
     // the same picture from half the triangles).

@@ -30,7 +30,7 @@ std::unique_ptr<ShadowTechnique> CubeMapTechnique::MakePcf(SceneData& scene, std
 
 ShadowReport CubeMapTechnique::RenderFromLights(SceneData&, const CasterDrawing&) {
     maps_.RenderMaps(shadowTextureSize, lightPositions, lightCount);
-    return {0};
+    return {0, maps_.RenderedSide()};
 }
 
 void CubeMapTechnique::DrawShadedRoom(SceneData& scene) { maps_.DrawRoom(scene, filter_); }

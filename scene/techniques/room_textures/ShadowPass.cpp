@@ -533,8 +533,10 @@ ShadowPassInputs CurrentPassInputs(const RoomTextures& room, const SceneData& sc
     inputs.side = PassSide(scene);
     inputs.viewWidth = scene.viewWidth;
     inputs.viewHeight = scene.viewHeight;
-    inputs.wireframe = scene.wireframeOn;
     inputs.lights = std::clamp(lightCount, 0, MaxLights);
+    // Without lights the passes leave every texel white, whatever the casters do.
+    if (inputs.lights == 0) return inputs;
+    inputs.wireframe = scene.wireframeOn;
     for (int i = 0; i < inputs.lights; ++i)
         for (int c = 0; c < 4; ++c) inputs.lightPositions[i][c] = lightPositions[i][c];
     for (int i = 0; i < ObjectCount; ++i) inputs.placements[i] = objectPlacements[i];
@@ -550,14 +552,14 @@ ShadowReport RoomTextures::RenderFromLights(SceneData& scene, const CasterDrawin
     // A traced scene writes the elimination's lines every frame, so it renders every frame.
     if (record.current && !trace && record.inputs == inputs) {
         SkipShadowRenders();
-        return {copyTime};
+        return {copyTime, inputs.side};
     }
     RenderAll(scene, casters, target);
     // The target may have changed under the passes (a refused framebuffer): that frame's
     // textures are what the new target renders, so the next frame renders again.
     record.inputs = inputs;
     record.current = inputs.target == target;
-    return {copyTime};
+    return {copyTime, inputs.side};
 }
 
 std::vector<unsigned char> RoomTextures::ReadBack() const {

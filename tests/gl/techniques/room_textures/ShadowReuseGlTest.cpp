@@ -82,6 +82,23 @@ TEST_F(ShadowReuseTest, AStillFrameKeepsTheTexturesAndThePicture) {
     EXPECT_TRUE(Marked(testing_support::ReadShadowTextures(scene))) << "a still frame rendered the textures again";
 }
 
+// Without lights every texel is white whatever the objects do: a frame in which they move or
+// spin keeps the textures; the first light renders them again.
+TEST_F(ShadowReuseTest, WithoutLightsMovingObjectsKeepTheTextures) {
+    lightCount = 0;
+    Frame();
+    MarkTextures(scene);
+    spinAngleY += 10;
+    spinAngleX += 10;
+    objectPlacements[0].y += 0.3f;
+    objectPlacements[1].visible = 0;
+    Frame();
+    EXPECT_TRUE(Marked(testing_support::ReadShadowTextures(scene))) << "the frame rendered white again";
+    lightCount = 1;
+    Frame();
+    EXPECT_FALSE(Marked(testing_support::ReadShadowTextures(scene)));
+}
+
 struct InputChange {
     const char* name;
     std::function<void(Scene&)> apply;
