@@ -25,7 +25,10 @@ constexpr int TemporaryNames = 100;
 
 std::string TemporaryName(const std::string& path, int attempt) {
     std::string name = path + ".partial";
-    if (attempt > 0) name += "-" + std::to_string(attempt + 1);
+    if (attempt > 0) {
+        name += '-';
+        name += std::to_string(attempt + 1);
+    }
     return name;
 }
 
