@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "scene/SceneState.h"
+#include "scene/techniques/cube_maps/CubeMapPasses.h"
 
 struct SceneData;
 
@@ -57,15 +58,7 @@ public:
     enum class MapFormat { Best, DepthCompare, FloatDistance };
 
     // What the last RenderMaps did, for statistics and the benchmark.
-    struct MapStatistics {
-        int facesDrawn = 0;    // cleared and drawn into
-        int facesCleared = 0;  // emptied: cleared only
-        int facesSkipped = 0;  // empty before and still: left alone
-        int casterDraws = 0;   // a caster into a face
-        int draws = 0;         // draw calls: casters next to each other in the buffer share one
-        int framebufferChanges = 0;
-        int lightsKept = 0;    // maps left as the last call rendered them
-    };
+    using MapStatistics = CubeMapStatistics;
 
     CubeMapShadows() = default;
     ~CubeMapShadows() { Destroy(); }
@@ -107,10 +100,7 @@ public:
 
     // Nothing is known of the maps: the next RenderMaps renders every light's again. For
     // whoever writes into them otherwise.
-    void Forget() {
-        mapsKnown_ = false;
-        for (bool& known : lightKnown_) known = false;
-    }
+    void Forget() { passes_.Forget(); }
 
     // The byte a shadow texture holds where k of n lights shade it: white darkened k times
     // by DarkeningFactor(n) in eight bits.
@@ -122,11 +112,6 @@ private:
         GLint lightPositions = -1;
         GLint depthMapping = -1;
         GLint levels = -1;
-    };
-    struct CasterRange {
-        GLint first = 0;
-        GLsizei count = 0;
-        float radius = 0;  // about the placement, scaled
     };
 
     bool AllocateMaps(int mapSize);
@@ -146,35 +131,19 @@ private:
     GLuint depthBuffer_ = 0;    // FloatDistance: the depth test's buffer, shared by all faces
     GLuint distanceProgram_ = 0;  // FloatDistance: writes the distance
     GLint distanceRange_ = -1;
-    // Whether a face is known to be cleared with nothing in it.
-    bool faceEmpty_[MaxLights][6] = {};
     RoomProgram programs_[2][MaxLights + 1];
     bool programFailed_[2][MaxLights + 1] = {};
 
-    // The casters' triangles in their own coordinates, one after the other in CasterLayout's
-    // order, and placed in the room (PlaceInRoom), which the vertex buffer holds.
-    std::vector<float> modelPositions_;
-    std::vector<float> roomPositions_;
+    // The casters placed in the room, which the vertex buffer holds, and what the renders
+    // decide (the same on every platform).
+    CubeMapCasters casters_;
     GLuint vertexBuffer_ = 0;
-    CasterRange casters_[ObjectCount];  // by CasterLayout entry
     void PlaceInRoom();
-
-    // What the maps were last rendered from (RenderMaps keeps a light's maps while these and
-    // its position are as they were). Plain bytes, zeroed before they are filled, for memcmp.
-    struct MapInputs {
-        int size;
-        GLint polygonMode;
-        ObjectPlacement placements[ObjectCount];
-        float spinAngleX, spinAngleY;
-    };
-    MapInputs inputs_ = {};
-    bool mapsKnown_ = false;
+    CubeMapPasses passes_;
     bool cullFront_ = false;
-    bool lightKnown_[MaxLights] = {};
 
     // What RenderMaps drew, for DrawRoom.
     int lights_ = 0;
-    float lightPositions_[MaxLights][3] = {};
     float depthMapping_[MaxLights][2] = {};  // DepthCompare: a + b / distance; else 0, range
     MapStatistics statistics_;
 };
