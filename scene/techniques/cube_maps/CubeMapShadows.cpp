@@ -28,19 +28,8 @@ int CubeMapShadows::ShadowLevel(int k, int n) {
     return level;
 }
 
-#ifdef __EMSCRIPTEN__
-
-// The browser build: its WebGL 1, reached through the GL 1.1 emulation, gives this code no
-// shaders, so there is nothing to make.
-bool CubeMapShadows::Create(const SceneData&, std::string& whyNot, MapFormat) {
-    whyNot = "the browser build reaches WebGL through a GL 1.1 emulation, without shaders";
-    return false;
-}
-void CubeMapShadows::Destroy() {}
-void CubeMapShadows::RenderMaps(int, const float (*)[4], int) {}
-void CubeMapShadows::DrawRoom(SceneData& scene, Filter) { scene.DrawRoom(); }
-
-#else
+// The desktop's OpenGL calls; the page's WebGL ones are CubeMapShadowsWeb.cpp's.
+#ifndef __EMSCRIPTEN__
 
 namespace {
 
@@ -200,6 +189,10 @@ bool CubeMapShadows::Create(const SceneData& scene, std::string& whyNot, MapForm
     }
     const bool depthOffered = context.hasDepthCubeMaps;
     const bool floatOffered = context.hasFloatTextures;
+    if (format == MapFormat::PackedDistance) {
+        whyNot = "distances packed into bytes are the WebGL 1 page's";
+        return false;
+    }
     if (format == MapFormat::Best)
         format = depthOffered ? MapFormat::DepthCompare : MapFormat::FloatDistance;
     if (format == MapFormat::DepthCompare && !depthOffered) {
@@ -553,4 +546,4 @@ void CubeMapShadows::DrawRoom(SceneData& scene, Filter filter) {
     glEnable(GL_BLEND);
 }
 
-#endif  // __EMSCRIPTEN__
+#endif  // !__EMSCRIPTEN__
