@@ -7,7 +7,9 @@
 // while the objects spin, against the ray-cast truth (scene/truth/ShadowTruth.h), outside the
 // timed frames.
 // With --frames it instead draws a fixed number of frames of one variant, for a profiler;
-// with --picture it writes one still frame to a file, for comparing two builds.
+// with --picture it writes one still frame to a file, for comparing two builds; with
+// --truth-of it measures another program's pictures of a still frame against the ray cast,
+// beside its own.
 //
 // Run it from the repository root (the scene reads data/ relative to the working directory).
 // The controls stay idle: the key table is zero and the cursor source sits at the centre, so
@@ -91,6 +93,7 @@ struct Options {
     bool wireframe = false;                         // the picture's (--wireframe)
     bool twoPass = false;  // the room and its shadows in two passes throughout (--two-pass)
     std::string csv;      // write every row of the table here as CSV
+    std::string truthShot, truthEmpty;  // --truth-of: another program's two pictures
 };
 
 struct Pacing {
@@ -112,6 +115,8 @@ void Usage() {
                  "cube_maps_still|split]\n"
                  "       varonel_bench --picture FILE [--lights N] [--size S] [--technique NAME] "
                  "[--wireframe]\n"
+                 "       varonel_bench --truth-of SHOT EMPTY [--lights N] [--size S] "
+                 "[--technique NAME]\n"
                  "--two-pass: the program draws the room and its shadows in two passes, as on a "
                  "context without shaders\n");
 }
@@ -130,6 +135,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.size = std::atoi(argv[++i]);
         } else if (arg == "--picture" && hasValue) {
             options.picture = argv[++i];
+        } else if (arg == "--truth-of" && i + 2 < argc) {
+            options.truthShot = argv[++i];
+            options.truthEmpty = argv[++i];
         } else if (arg == "--technique" && hasValue) {
             const std::optional<TechniqueId> technique = FindTechnique(argv[++i]);
             if (!technique) return false;
@@ -727,6 +735,81 @@ int WritePicture(Scene& scene, const BenchWindow& window, const Options& options
     return 1;
 }
 
+// An 800 x 600 RGB file, top row first (as screenshots are), bottom row first as the truth
+// takes it; empty when the file is not of that size.
+std::vector<unsigned char> ReadShotFile(const std::string& path) {
+    const std::size_t row = static_cast<std::size_t>(screenWidth) * 3;
+    const std::size_t size = row * static_cast<std::size_t>(screenHeight);
+    std::vector<unsigned char> top(size + 1);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::size_t read = file ? std::fread(top.data(), 1, top.size(), file) : 0;
+    if (file) std::fclose(file);
+    if (read != size) return {};
+    std::vector<unsigned char> bottom(size);
+    for (int y = 0; y < screenHeight; ++y)
+        std::memcpy(bottom.data() + static_cast<std::size_t>(y) * row,
+                    top.data() + static_cast<std::size_t>(screenHeight - 1 - y) * row, row);
+    return bottom;
+}
+
+// Another program's pictures of the still frame of a cell (the spin at its start angles, the
+// camera at its start pose, 800 x 600; shot, and the same frame with every object hidden)
+// against the ray cast, and this program's own two pictures of the same frame: one line,
+// "truth_error this T other O compared C", with the shares of compared interior room pixels
+// off the truth's level. The rows of the statistics and of the line under them (64, which a
+// screenshot's message may fill in one picture and not the other) are left out of both.
+int MeasureTruthOf(Scene& scene, const BenchWindow& window, const Options& options,
+                   std::FILE* out) {
+    const std::vector<unsigned char> shot = ReadShotFile(options.truthShot);
+    const std::vector<unsigned char> empty = ReadShotFile(options.truthEmpty);
+    if (shot.empty() || empty.empty()) {
+        std::fprintf(stderr, "%s and %s must hold %d x %d RGB pixels\n",
+                     options.truthShot.c_str(), options.truthEmpty.c_str(), screenWidth,
+                     screenHeight);
+        return 1;
+    }
+    UseLights(scene, options.lights);
+    shadowTextureSize = options.size;
+    spinEnabled = 0;
+    spinAngleX = spinAngleY = 0;
+    std::string whyNot;
+    if (!scene.UseTechnique(options.technique, whyNot)) {
+        std::fprintf(stderr, "%s is not available: %s\n", TechniqueAt(options.technique).name,
+                     whyNot.c_str());
+        return 1;
+    }
+    shadowTechnique = options.technique;
+    for (int i = 0; i < 3; ++i) {
+        scene.DrawFrame();
+        window.Swap();
+    }
+    scene.DrawFrame();
+    const std::vector<unsigned char> ownShot = ReadWholePicture();
+    window.Swap();
+    float shown[ObjectCount];
+    for (int i = 0; i < ObjectCount; ++i) {
+        shown[i] = objectPlacements[i].visible;
+        objectPlacements[i].visible = 0;
+    }
+    scene.DrawFrame();
+    window.Swap();
+    scene.DrawFrame();
+    const std::vector<unsigned char> ownEmpty = ReadWholePicture();
+    window.Swap();
+    for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
+
+    TruthView view = ProgramTruthView(screenWidth, screenHeight,
+                                      ShadowPassSide(shadowTextureSize, scene.viewWidth,
+                                                     scene.viewHeight));
+    view.topRowsExcluded = 64;
+    const ShadowTruth truth = CastShadowTruth(scene, view);
+    const TruthComparison own = CompareWithTruth(truth, ownShot.data(), ownEmpty.data());
+    const TruthComparison other = CompareWithTruth(truth, shot.data(), empty.data());
+    std::fprintf(out, "truth_error this %.6f other %.6f compared %ld %ld\n", own.Error(),
+                 other.Error(), own.compared, other.compared);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -746,7 +829,9 @@ int main(int argc, char** argv) {
         std::string whyNot;
         cubes.program = scene.UseTechnique(CubeMapsTechnique, whyNot);
         if (!cubes.program) std::fprintf(stderr, "cube maps are not available: %s\n", whyNot.c_str());
-        if (!options.picture.empty()) {
+        if (!options.truthShot.empty()) {
+            status = MeasureTruthOf(scene, window, options, out);
+        } else if (!options.picture.empty()) {
             status = WritePicture(scene, window, options);
         } else if (options.frames > 0) {
             status = RunProfile(scene, casters, cubes, window, options, out);

@@ -101,6 +101,27 @@ void WatchSteering() {
     });
 }
 
+// The canvas's context is WebGL 2 where the browser gives one (the cube shadow maps then keep
+// depth and compare it in the texture unit), else WebGL 1: the emulation asks for the version
+// it was built for as soon as the browser names WebGL 2, and would have no context at all
+// where that name exists but the context is refused (a blocklisted driver, WebGL 2 switched
+// off), so a refusal is asked again for WebGL 1.
+void FallBackToWebGl1() {
+    EM_ASM({
+        if (GL.varonelFallback) return;
+        GL.varonelFallback = true;
+        var make = GL.createContext;
+        GL.createContext = function (canvas, attributes) {
+            var handle = make(canvas, attributes);
+            if (!handle && attributes.majorVersion > 1) {
+                attributes.majorVersion = 1;
+                handle = make(canvas, attributes);
+            }
+            return handle;
+        };
+    });
+}
+
 // WebGL answers GL_RENDERER with "WebKit WebGL" (the emulation asks it as it is); the
 // renderer's own name comes through WEBGL_debug_renderer_info where the browser offers it.
 void UnmaskRenderer() {
@@ -208,6 +229,7 @@ WindowHandle backend::CreateWindow(const char* title, int width, int height, boo
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
+    FallBackToWebGl1();
     screen = SDL_SetVideoMode(width, height, 0, SDL_OPENGL | SDL_RESIZABLE);
     if (!screen) {
         std::fprintf(stderr, "No window: %s\n", SDL_GetError());

@@ -7,6 +7,7 @@
 // reached as (name)(...), which the macros leave alone.
 #include "platform/web/GlShim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,6 +133,30 @@ void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoi
 void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count) {
     layer.DrawArrays(mode, first, count);
 }
+
+void VaronelGetFloatv(GLenum name, GLfloat* values) {
+    float answer[4];
+    const int count = layer.Query(name, answer);
+    if (count == 0) {
+        (glGetFloatv)(name, values);
+        return;
+    }
+    std::copy(answer, answer + count, values);
+}
+
+void VaronelGetIntegerv(GLenum name, GLint* values) {
+    float answer[4];
+    // The layer's answers are names and a colour, which OpenGL gives as integers by its own
+    // rule; the program asks only the names so.
+    const int count = name == GL_POLYGON_MODE ? layer.Query(name, answer) : 0;
+    if (count == 0) {
+        (glGetIntegerv)(name, values);
+        return;
+    }
+    for (int i = 0; i < count; ++i) values[i] = static_cast<GLint>(answer[i]);
+}
+
+void VaronelRedirectBlocks(glshim::BlockTarget* target) { layer.RedirectBlocks(target); }
 
 // --- Passed on, mended ---------------------------------------------------------------------------
 

@@ -18,6 +18,10 @@
 //   - gluLookAt and gluPerspective, which the emulation gets wrong (the one leaves the matrix as
 //     it was, the other replaces it), multiplied onto the current matrix as GLU does.
 //   - The perspective correction hint left out (WebGL interpolates correctly).
+//   - glGetFloatv(GL_CURRENT_COLOR) and glGetIntegerv(GL_POLYGON_MODE), which WebGL does not
+//     know, answered by the layer.
+// A pass of the page's own that draws with a shader (WebGlDirect.h) may take the layer's
+// finished blocks itself (VaronelRedirectBlocks).
 // Anything outside what the layer takes writes one line to standard error (the page's console
 // error) the first time, naming what is left out, and is not run.
 // The other forms of the immediate-mode calls (glVertex2d, glColor3d, glTexCoord3f, ...) do not
@@ -90,6 +94,15 @@ void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoi
 void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count);
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                        GLenum type, void* pixels);
+void VaronelGetFloatv(GLenum name, GLfloat* values);
+void VaronelGetIntegerv(GLenum name, GLint* values);
+
+namespace glshim {
+class BlockTarget;
+}
+// While a target is given, the blocks the layer finishes go to it instead of the emulation
+// (glshim::Layer::RedirectBlocks); null gives them back.
+void VaronelRedirectBlocks(glshim::BlockTarget* target);
 
 #define glGenLists(range) VaronelGenLists(range)
 #define glNewList(list, mode) VaronelNewList(list, mode)
@@ -133,6 +146,8 @@ void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 #define glColor4fv(c) VaronelColor4fv(c)
 #define glReadPixels(x, y, width, height, format, type, pixels) \
     VaronelReadPixels(x, y, width, height, format, type, pixels)
+#define glGetFloatv(name, values) VaronelGetFloatv(name, values)
+#define glGetIntegerv(name, values) VaronelGetIntegerv(name, values)
 
 #define glIsList(list) VaronelIsList(list)
 #define glCallList(list) VaronelCallList(list)

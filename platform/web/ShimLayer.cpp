@@ -212,7 +212,11 @@ void Layer::EndBlock() {
         mode = GL_TRIANGLES;
         out = &sent_;
     }
-    if (!out->empty()) sink_.Draw(mode, *out);
+    if (out->empty()) return;
+    if (redirect_ != nullptr)
+        redirect_->Draw(mode, *out);
+    else
+        sink_.Draw(mode, *out);
 }
 
 // Whether a vertex of the block lies outside the clip volume, under the context's matrices.
@@ -280,6 +284,18 @@ bool Layer::IsEnabled(unsigned cap, bool& on) const {
     else
         return false;
     return true;
+}
+
+int Layer::Query(unsigned name, float values[4]) const {
+    switch (name) {
+    case GL_CURRENT_COLOR:
+        values[0] = colour_.r, values[1] = colour_.g, values[2] = colour_.b, values[3] = colour_.a;
+        return 4;
+    case GL_POLYGON_MODE:
+        values[0] = values[1] = static_cast<float>(lineMode_ ? GL_LINE : GL_FILL);
+        return 2;
+    default: return 0;
+    }
 }
 
 // --- Lighting -----------------------------------------------------------------------------------
@@ -373,14 +389,14 @@ void Layer::TexCoordPointer(int size, unsigned type, int stride, const void* poi
 
 void Layer::DrawArrays(unsigned mode, int first, int count) {
     if (!OutsideList("glDrawArrays") || count <= 0 || first < 0) return;
-    if (lightingOn_ || (lineMode_ && IsPolygonMode(mode)))
+    if (lightingOn_ || (lineMode_ && IsPolygonMode(mode)) || redirect_ != nullptr)
         DrawArraysThroughLayer(mode, first, count);
     else
         sink_.DrawArrays(mode, first, count);
 }
 
-// Lit or outlined arrays, drawn as immediate mode is: each element's normal and texture
-// coordinate become the current ones, as glArrayElement makes them.
+// Lit, outlined or redirected arrays, drawn as immediate mode is: each element's normal and
+// texture coordinate become the current ones, as glArrayElement makes them.
 void Layer::DrawArraysThroughLayer(unsigned mode, int first, int count) {
     if (!vertexArray_.on) return;
     if (vertexArray_.type != GL_FLOAT || (vertexArray_.size != 2 && vertexArray_.size != 3) ||

@@ -22,15 +22,19 @@
 //     beyond the view from anywhere in the room). An unfinished primitive is left out.
 //   - Display lists (ShimLists.h) of exactly the immediate-mode calls above.
 //   - Vertex arrays: positions of 2 or 3 floats, normals of 3, texture coordinates of 2, any
-//     stride. Unlit and filled they go to the context as they are (Sink::DrawArrays); lit, or
-//     outlined, the layer reads them and draws them as it draws immediate mode. A colour array
-//     counts for nothing under lighting; outlined unlit arrays take the current colour.
+//     stride. Unlit and filled they go to the context as they are (Sink::DrawArrays); lit,
+//     outlined or redirected (below), the layer reads them and draws them as it draws
+//     immediate mode. A colour array counts for nothing under lighting; outlined unlit arrays
+//     take the current colour.
+//   - Redirection: while a BlockTarget is given, the finished blocks go to it instead of the
+//     sink, for a pass that draws them with a shader of its own.
 //   - Lighting, per vertex, as OpenGL 1.1 defines it (ShimLighting.h): GL_LIGHTING, GL_LIGHT0
 //     to GL_LIGHT7, GL_NORMALIZE, the lights, the light model and the front material; normals
 //     through the inverse transpose of the modelview matrix of the glBegin (or glDrawArrays),
 //     light positions through the one of their glLightfv. The context never lights anything.
 //   - GL_TEXTURE_2D (kept, and passed on), the capabilities WebGL has (passed on), glIsEnabled
-//     of the lighting state and of GL_TEXTURE_2D.
+//     of the lighting state and of GL_TEXTURE_2D; the current colour and the polygon mode
+//     asked with glGetFloatv and glGetIntegerv.
 //   - glPolygonMode of GL_FRONT_AND_BACK, GL_FILL or GL_LINE: while GL_LINE, the polygons of
 //     immediate mode, display lists and arrays go out as GL_LINES, the edges OpenGL outlines
 //     (a quad's four sides, not its diagonal). glPushAttrib/glPopAttrib of GL_POLYGON_BIT:
@@ -96,6 +100,16 @@ public:
     virtual void LeftOut(const std::string& what) = 0;
 };
 
+// Takes the finished blocks in place of the sink while the layer is redirected to it
+// (Layer::RedirectBlocks): a pass of the page's own that draws them with a shader of its own
+// (the cube shadow maps' lit room), the layer's lighting and all.
+class BlockTarget {
+public:
+    virtual ~BlockTarget() = default;
+    // As Sink::Draw.
+    virtual void Draw(unsigned mode, const std::vector<SentVertex>& vertices) = 0;
+};
+
 class Layer {
 public:
     explicit Layer(Sink& sink) : sink_(sink) {}
@@ -126,6 +140,10 @@ public:
     void Enable(unsigned cap) { SetCapability(cap, true); }
     void Disable(unsigned cap) { SetCapability(cap, false); }
     bool IsEnabled(unsigned cap, bool& on) const;
+    // The state queries it answers itself (glGetFloatv, glGetIntegerv): GL_CURRENT_COLOR
+    // (four values) and GL_POLYGON_MODE (two, GL_FILL or GL_LINE). The number of values it
+    // wrote, 0 for any other name.
+    int Query(unsigned name, float values[4]) const;
 
     // Lighting: glLightfv, glLightModelfv, glMaterialfv.
     void Light(unsigned light, unsigned name, const float* values);
@@ -144,6 +162,11 @@ public:
     void NormalPointer(unsigned type, int stride, const void* pointer);
     void TexCoordPointer(int size, unsigned type, int stride, const void* pointer);
     void DrawArrays(unsigned mode, int first, int count);
+
+    // While a target is given, every block the layer finishes, vertex arrays included (read
+    // by the layer then, as lit ones are), goes to it and not to the sink; null goes back to
+    // the sink.
+    void RedirectBlocks(BlockTarget* target) { redirect_ = target; }
 
     // A call that the layer passes on without keeping anything of it (textures, hints,
     // reading pixels): true when it is to run; while a display list is being made it is left
@@ -174,6 +197,7 @@ private:
     void DrawArraysThroughLayer(unsigned mode, int first, int count);
 
     Sink& sink_;
+    BlockTarget* redirect_ = nullptr;
     DisplayLists lists_;
     unsigned listBase_ = 0;
     std::set<std::string> leftOut_;

@@ -265,6 +265,42 @@ TEST(ShimLayer, LitArraysAreDrawnAsImmediateModeUnlitOnesGoToTheContext) {
     EXPECT_EQ(sink.arrays, (std::vector<std::array<int, 3>>{{GL_TRIANGLES, 0, 3}}));
 }
 
+TEST(ShimLayer, RedirectedBlocksGoToTheTargetLitAndArraysIncluded) {
+    struct Target final : glshim::BlockTarget {
+        std::vector<Drawn> drawn;
+        void Draw(unsigned mode, const std::vector<SentVertex>& vertices) override {
+            drawn.push_back({mode, vertices});
+        }
+    } target;
+    RecordingSink sink;
+    Layer layer(sink);
+    const float west[4] = {-1, 0, 0, 0};
+    OneLight(layer, sink, west);
+    layer.RedirectBlocks(&target);
+    sink.modelview = Identity;
+    layer.Normal(0, 0, 1);  // towards the light
+    SendNumbered(layer, GL_QUADS, 4);
+    layer.Disable(GL_LIGHTING);
+    const float triangle[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    layer.ClientState(GL_VERTEX_ARRAY, true);
+    layer.VertexPointer(3, GL_FLOAT, 0, triangle);
+    layer.DrawArrays(GL_TRIANGLES, 0, 3);  // unlit and filled: the context's own, but for this
+    EXPECT_TRUE(sink.drawn.empty());
+    EXPECT_TRUE(sink.arrays.empty());
+    ASSERT_EQ(target.drawn.size(), 2u);
+    EXPECT_EQ(target.drawn[0].mode, unsigned(GL_TRIANGLES));
+    EXPECT_EQ(SentIndexes(target.drawn[0]), (std::vector<int>{0, 1, 3, 1, 2, 3}));
+    EXPECT_NEAR(target.drawn[0].vertices[0].colour.r, 0.8f, 1e-6f) << "not lit";
+    EXPECT_EQ(target.drawn[1].vertices.size(), 3u);
+
+    layer.RedirectBlocks(nullptr);
+    SendNumbered(layer, GL_TRIANGLES, 3);
+    layer.DrawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(target.drawn.size(), 2u);
+    EXPECT_EQ(sink.drawn.size(), 1u);
+    EXPECT_EQ(sink.arrays.size(), 1u);
+}
+
 TEST(ShimLayer, OutlinesAreTheEdgesOpenGLDraws) {
     struct Case {
         unsigned mode;
@@ -385,6 +421,25 @@ TEST(ShimLayer, CapabilitiesArePassedOnKeptOrNamedAsLeftOut) {
     layer.Disable(GL_TEXTURE_2D);
     EXPECT_TRUE(layer.IsEnabled(GL_TEXTURE_2D, on));
     EXPECT_FALSE(on);
+}
+
+TEST(ShimLayer, AnswersTheCurrentColourAndThePolygonMode) {
+    RecordingSink sink;
+    Layer layer(sink);
+    float values[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(layer.Query(GL_CURRENT_COLOR, values), 4);
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{1, 1, 1, 1}));
+    layer.Enable(GL_LIGHTING);
+    layer.Colour(0.5f, 0.25f, 0, 1);  // kept under lighting, the current colour all the same
+    layer.Query(GL_CURRENT_COLOR, values);
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{0.5f, 0.25f, 0, 1}));
+    ASSERT_EQ(layer.Query(GL_POLYGON_MODE, values), 2);
+    EXPECT_EQ(values[0], GL_FILL);
+    layer.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    layer.Query(GL_POLYGON_MODE, values);
+    EXPECT_EQ(values[0], GL_LINE);
+    EXPECT_EQ(values[1], GL_LINE);
+    EXPECT_EQ(layer.Query(GL_MODELVIEW_MATRIX, values), 0) << "the context's to answer";
 }
 
 TEST(ShimLayer, ArraysItCannotReadAreNamedAndNotDrawn) {

@@ -21,7 +21,10 @@ import csv
 import io
 import json
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 import urllib.parse
 
@@ -90,7 +93,7 @@ KEY_LIST = [
     ("P", "P", ["wireframe"]),
     ("T", "T", ["shadow textures"]),
     ("V", "V", ["shadow technique"]),
-    ("O", "O", ["split view", "the console says why"]),
+    ("O", "O", ["split view", "another technique"]),
     (", / .", ", .", ["divider", "left / right"]),
     ("Z", "Z", ["error map", "ray cast"]),
     ("H (hold)", "H (hold)", ["help panel"]),
@@ -271,41 +274,35 @@ class WebPage(PageTest):
         self.assertGreater(bright_count(region(helped, 165, 48, 345, 64)), 20)
         self.assertNoConsoleError()
 
-    def test_v_says_on_the_console_that_the_cube_maps_are_not_available(self):
-        # The browser build has no cube maps: V writes one line, as on an OpenGL 1.1 desktop,
-        # and the shadows stay the textures' (row 2 names no technique).
-        def row2(shot):
-            return [min(p) >= 250 for p in region(shot, 0, 32, 220, 48)]
-
-        _, plain = self.page.screenshot()
-        self.page.hold("v")
-
-        def refusals():
-            return [text for _, text in self.page.errors()
-                    if text.startswith("cube maps are not available: ")]
-        self.assertTrue(self.page.wait(lambda: refusals(), timeout=20),
-                        f"V wrote nothing; console: {self.page.console}")
-        _, after = self.page.screenshot()
-        self.assertEqual(len(refusals()), 1, refusals())
-        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
-        self.assertEqual(row2(after), row2(plain), "row 2 changed")
-
-    def test_o_says_why_and_z_shows_the_error_map(self):
-        # No cube maps here, so no split view: O writes one line, as V does, and nothing
-        # changes. The spin is stopped, so that every shot shows the casters alike.
+    def test_o_splits_the_view_and_z_shows_the_error_map(self):
+        # O: the room's textures left of the divider, the cube maps with PCF right of it, over
+        # one picture: the left half stays the picture it was, the right one changes where
+        # the cube maps' penumbrae differ. The spin is stopped, so that every shot shows the
+        # casters alike.
         self.page.hold("c")
         _, plain = self.page.screenshot()
-        self.page.hold("o")
 
-        def refusals():
-            return [text for _, text in self.page.errors()
-                    if text.startswith("cube maps PCF are not available: ")]
-        self.assertTrue(self.page.wait(lambda: refusals(), timeout=20),
-                        f"O wrote nothing; console: {self.page.console}")
-        _, after = self.page.screenshot()
-        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
-        below = slice(STATISTICS_ROWS * W * 3, None)
-        self.assertEqual(after[below], plain[below], "O changed the picture")
+        def differing(shot, x0, x1):
+            return sum(shot[3 * (y * W + x):3 * (y * W + x) + 3] !=
+                       plain[3 * (y * W + x):3 * (y * W + x) + 3]
+                       for y in range(STATISTICS_ROWS, H, 2) for x in range(x0, x1, 2))
+
+        self.page.hold("o")
+        split = None
+        for _ in range(20):
+            _, shot = self.page.screenshot()
+            if differing(shot, 420, W) > 200:
+                split = shot
+                break
+        self.assertIsNotNone(split, "O showed no second technique right of the divider")
+        self.assertEqual(differing(split, 0, 380), 0, "O changed the left half")
+        self.assertEqual(self.page.errors(), [], "the console shows errors")
+        self.page.hold("o")
+        for _ in range(20):
+            _, shot = self.page.screenshot()
+            if differing(shot, 0, W) == 0:
+                break
+        self.assertEqual(differing(shot, 0, W), 0, "O again left the split")
 
         # Z: the map of the room's textures, cast on the page's thread. Every pixel is the
         # picture's, or its neutral tint where nothing is compared; nothing magenta or green.
@@ -333,8 +330,7 @@ class WebPage(PageTest):
         print(f"error map in the page: {kept} pixels kept, {tinted} not compared, {other} other")
         self.assertGreater(tinted, 1000, "no map")
         self.assertEqual(other, 0, "pixels neither the picture's nor the neutral tint's")
-        self.assertEqual([text for _, text in self.page.errors()], refusals(),
-                         "the console shows errors beside O's line")
+        self.assertEqual(self.page.errors(), [], "the console shows errors")
 
     def test_the_shadow_of_one_sphere_from_one_light(self):
         for key in ONE_SPHERE_ONE_LIGHT:
@@ -1011,6 +1007,137 @@ class StillPage(PageTest):
         self.assertNoConsoleError()
 
 
+# The cube maps' frame against the desktop program's, both clocks standing still: the two
+# rasterisers (SwiftShader, llvmpipe) may decide a shadow map's texel on either side of a
+# caster's outline, which flips that texel's patch of room pixels by one light's step, and with
+# PCF spreads the flip over 3 x 3 texels by one tap of nine. Measured at the start (2 lights,
+# S = 128), on WebGL 2 and WebGL 1 alike: 0.09 % of the pixels beyond three levels with hard
+# edges, 0.61 % with PCF (0.36 % and 0.41 % at 10 lights and S = 512), the mean difference
+# below 0.25. PCF left out, or a light's maps or a level wrong, moves 6 % and more.
+CUBE_BEYOND_SHARE = 0.01
+CUBE_MEAN_TOLERANCE = 0.5
+
+# Against the ray cast (scene/truth/ShadowTruth.h, through varonel_bench --truth-of): the share
+# of compared interior room pixels off the truth's level may be at most what the desktop's GL
+# test of the cube maps allows (tests/gl/techniques/ShadowTechniqueGlTest.cpp), and lie within
+# TRUTH_FROM_DESKTOP of the desktop program's in the same frame; the first catches a fault the
+# two programs share (their CubeMapPasses), the second one of the page's own. Measured: 0.19 % and
+# 0.28 % hard at 2 x 128 and 10 x 512, 5.1 % and 6.8 % with PCF, each within 0.05 % of the
+# desktop's.
+CUBE_TRUTH_BOUND = {"cube": 0.0072, "cube-pcf": 0.090}
+TRUTH_FROM_DESKTOP = 0.01
+TRUTH_CELLS = [("cube", 2, 128), ("cube", 10, 512), ("cube-pcf", 2, 128), ("cube-pcf", 10, 512)]
+
+
+def row2_glyphs(shot):
+    """Row 2 of the statistics, "128 2 cube maps PCF": its white glyph pixels."""
+    return [min(p) >= 250 for p in region(shot, 0, 32, 220, 48)]
+
+
+def bench_binary():
+    """The frame benchmark beside the reference binary's build, if it was built."""
+    path = os.path.join(os.path.dirname(os.path.abspath(ARGS.reference_binary)), "bench",
+                        "varonel_bench")
+    return path if ARGS.reference_binary and os.access(path, os.X_OK) else None
+
+
+class CubeMapsPage(PageTest):
+    """The cube shadow maps in the page on WebGL 2, as headless Chromium gives it, the page's
+    clock standing still (as StillPage's)."""
+    webgl = 2
+    truth_cells = TRUTH_CELLS
+
+    def setUp(self):
+        super().setUp()
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": STILL_CLOCK})
+
+    def open_still(self, query=""):
+        self.open(query)
+        self.page.fit_canvas(W, H)
+        self.assertEqual(self.page.evaluate("GL.currentContext.version"), self.webgl,
+                         "not the WebGL the test is for")
+
+    def test_v_cycles_the_techniques_and_draws_the_desktops_cube_maps(self):
+        if not ARGS.reference_binary:
+            self.skipTest("no --reference-binary to compare with")
+        self.open_still()
+        _, plain = self.page.screenshot()
+        start = STATISTICS_ROWS * W * 3
+        for presses, technique in ((1, "cube maps"), (2, "cube maps PCF")):
+            self.page.hold("v")
+            _, ours = self.page.screenshot()
+            theirs = desktop_screenshot(ARGS.reference_binary, ARGS.data, ["v"] * presses,
+                                        still_clock=True)
+            self.assertEqual(row2_glyphs(ours), row2_glyphs(theirs),
+                             f"row 2 does not name {technique} as the desktop's does")
+            self.assertNotEqual(row2_glyphs(ours), row2_glyphs(plain))
+            back = region(ours, 215, 120, 570, 470)
+            self.assertGreater(sum(1 for p in back if max(p) < 80) / len(back), 0.05,
+                               f"{technique}: no shadows on the back wall")
+            differences = [max(abs(ours[i + k] - theirs[i + k]) for k in range(3))
+                           for i in range(start, len(ours), 3)]
+            beyond = sum(1 for d in differences if d > ROOM_TOLERANCE)
+            self.assertLessEqual(beyond / len(differences), CUBE_BEYOND_SHARE,
+                                 f"{technique}: {beyond} pixels differ from the desktop's by "
+                                 f"more than {ROOM_TOLERANCE} levels")
+            channels = [abs(a - b) for a, b in zip(ours[start:], theirs[start:])]
+            self.assertLessEqual(sum(channels) / len(channels), CUBE_MEAN_TOLERANCE, technique)
+        # The third V: the textures again, the frame as it was.
+        self.page.hold("v")
+        _, again = self.page.screenshot()
+        self.assertEqual(row2_glyphs(again), row2_glyphs(plain))
+        self.assertTrue(again[start:] == plain[start:], "the textures' frame is not as before")
+        self.assertNoConsoleError()
+
+    def test_the_cube_maps_meet_the_ray_cast_as_the_desktops_do(self):
+        bench = bench_binary()
+        if bench is None:
+            self.skipTest("no varonel_bench beside --reference-binary to cast the rays")
+        folder = tempfile.mkdtemp(prefix="varonel-truth-")
+        xvfb = harness.Xvfb(1280, 1024, 24)
+        try:
+            for technique, lights, size in self.truth_cells:
+                with self.subTest(technique=technique, lights=lights, size=size):
+                    self.open_still(f"?technique={technique}&lights={lights}&size={size}")
+                    _, shot = self.page.screenshot()
+                    for key in NO_OBJECTS:
+                        self.page.hold(key)
+                    _, empty = self.page.screenshot()
+                    files = [os.path.join(folder, name) for name in ("shot.raw", "empty.raw")]
+                    for path, data in zip(files, (shot, empty)):
+                        with open(path, "wb") as f:
+                            f.write(data)
+                    run = subprocess.run(
+                        [bench, "--truth-of", *files, "--lights", str(lights), "--size",
+                         str(size), "--technique", technique],
+                        cwd=os.path.dirname(os.path.abspath(ARGS.data)), env=xvfb.env,
+                        capture_output=True, text=True, timeout=120)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    lines = [line for line in run.stdout.splitlines()
+                             if line.startswith("truth_error ")]
+                    self.assertTrue(lines, run.stdout)
+                    words = lines[-1].split()
+                    desktop, page = float(words[2]), float(words[4])
+                    # (A picture dark all over compares nothing, and so misses nothing.)
+                    self.assertGreaterEqual(int(words[7]), 0.95 * int(words[6]),
+                                            "too few of the page's pixels compared")
+                    sys.stderr.write(f"[{technique} {lights} x {size}: truth_error "
+                                     f"{page:.6f}, desktop {desktop:.6f}] ")
+                    self.assertLessEqual(page, CUBE_TRUTH_BOUND[technique])
+                    self.assertLessEqual(abs(page - desktop), TRUTH_FROM_DESKTOP)
+                    self.assertNoConsoleError()
+        finally:
+            xvfb.close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+class CubeMapsOnWebGl1(CubeMapsPage):
+    """The same where the browser refuses WebGL 2: the distances packed into bytes."""
+    browser_args = ("--disable-webgl2",)
+    webgl = 1
+    truth_cells = [("cube", 2, 128), ("cube-pcf", 10, 512)]
+
+
 class TouchScreen(PageTest):
     """The page on a touch screen, the drawing buffer at 800 x 600."""
 
@@ -1158,12 +1285,11 @@ class TouchScreen(PageTest):
         self.assertGreater(mean(region(after, *behind)), 0.9 * mean(region(plain, *behind)),
                            "the help stayed after H's button was let go")
 
-        # V: the one line that the cube maps are not available here.
+        # V: the cube maps, which row 2 names.
         self.tap(button("V"))
-        self.assertTrue(self.page.wait(lambda: any(
-            text.startswith("cube maps are not available: ") for _, text in self.page.errors()),
-            20), self.page.console)
-        self.assertEqual(len(self.page.errors()), 1, self.page.errors())
+        _, cubes = self.page.screenshot()
+        self.assertNotEqual(row2(cubes), row2(plain), "V's button left row 2 as it was")
+        self.assertEqual(self.page.errors(), [])
 
 
 class PageWithoutWebGl(PageTest):
@@ -1186,16 +1312,17 @@ class PageOpenedAsAFile(PageTest):
         self.assertEqual(self.page.errors(), [])
 
 
-def desktop_screenshot(binary, data, keys, still_clock=False):
+def desktop_screenshot(binary, data, keys, still_clock=False, args=()):
     """The screenshot the native program takes after the same keys, on an X server of its own;
     with still_clock, its clock standing still (frame_counter.c), as StillPage stops the
-    page's."""
+    page's; args are its command line."""
     xvfb = harness.Xvfb(1280, 1024, 24)
     demo = None
     try:
         env = {"FRAME_COUNTER_STILL_CLOCK": "1"} if still_clock else {}
         demo = harness.Demo(xvfb, init_txt=harness.WINDOWED_800, count_frames=True,
-                            binary=binary, data_dir=data, launcher=[], env=env).start()
+                            binary=binary, data_dir=data, launcher=[], env=env,
+                            args=args).start()
         wid = demo.find_window("Varonel")
         assert wid is not None, demo.stderr()
         demo.focus(wid)

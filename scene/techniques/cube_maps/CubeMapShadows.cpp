@@ -28,19 +28,8 @@ int CubeMapShadows::ShadowLevel(int k, int n) {
     return level;
 }
 
-#ifdef __EMSCRIPTEN__
-
-// The browser build: its WebGL 1, reached through the GL 1.1 emulation, gives this code no
-// shaders, so there is nothing to make.
-bool CubeMapShadows::Create(const SceneData&, std::string& whyNot, MapFormat) {
-    whyNot = "the browser build reaches WebGL through a GL 1.1 emulation, without shaders";
-    return false;
-}
-void CubeMapShadows::Destroy() {}
-void CubeMapShadows::RenderMaps(int, const float (*)[4], int) {}
-void CubeMapShadows::DrawRoom(SceneData& scene, Filter) { scene.DrawRoom(); }
-
-#else
+// The desktop's OpenGL calls; the page's WebGL ones are CubeMapShadowsWeb.cpp's.
+#ifndef __EMSCRIPTEN__
 
 namespace {
 
@@ -181,148 +170,7 @@ std::string RoomFragmentShader(int lights, bool depthCompare, bool pcf) {
     return s;
 }
 
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// The six faces in the order TextureCubeMapPositiveX + i, each seen along its axis with the
-// up vector that puts the face's texture origin at the viewport's lower left; side and up
-// are the face's other two axes.
-struct CubeFace {
-    Vec3 forward;
-    Vec3 up;
-};
-constexpr CubeFace CubeFaces[6] = {
-    {{1, 0, 0}, {0, -1, 0}},  {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
-    {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}},  {{0, 0, -1}, {0, -1, 0}},
-};
-
-// The view from eye along forward with the given up, column-major as glLoadMatrixf takes it.
-void LookAlong(Vec3 eye, Vec3 forward, Vec3 up, float m[16]) {
-    const Vec3 s = Cross(forward, up);
-    const Vec3 u = Cross(s, forward);
-    const Vec3 rows[3] = {s, u, -forward};
-    for (int i = 0; i < 3; ++i) {
-        m[0 + i] = rows[i].x;
-        m[4 + i] = rows[i].y;
-        m[8 + i] = rows[i].z;
-        m[12 + i] = -Dot(rows[i], eye);
-    }
-    m[3] = m[7] = m[11] = 0;
-    m[15] = 1;
-}
-
-// Whether a sphere at p from the light (radius r) may reach into the face's frustum, the
-// pyramid |side . q| <= forward . q, |up . q| <= forward . q between near and far.
-bool MeetsFace(const CubeFace& face, Vec3 p, float r, float nearPlane, float farPlane) {
-    const float f = Dot(face.forward, p);
-    if (f + r < nearPlane || f - r > farPlane) return false;
-    const Vec3 side = Cross(face.forward, face.up);
-    const float a = Dot(side, p), b = Dot(face.up, p);
-    // The side planes' unit normals are (forward -+ axis) / sqrt 2.
-    const float reach = r * 1.41421357f;
-    return f - a >= -reach && f + a >= -reach && f - b >= -reach && f + b >= -reach;
-}
-
-// The vertices of a captured mesh as separate triangles, positions only.
-void AppendTriangles(const ArrayMesh& mesh, std::vector<float>& out) {
-    auto put = [&out, &mesh](int i) {
-        const float* p = mesh.vertices[static_cast<std::size_t>(i)].position;
-        out.insert(out.end(), p, p + 3);
-    };
-    for (std::size_t run = 0; run < mesh.firsts.size(); ++run) {
-        const int first = mesh.firsts[run], count = mesh.counts[run];
-        if (mesh.primitive == GL_QUADS) {
-            for (int q = first; q + 3 < first + count; q += 4) {
-                put(q), put(q + 1), put(q + 2);
-                put(q), put(q + 2), put(q + 3);
-            }
-        } else {  // a strip: every other triangle turned back, as GL turns it, so that all
-                  // keep the strip's winding
-            for (int t = first; t + 2 < first + count; ++t) {
-                if ((t - first) % 2 == 0)
-                    put(t), put(t + 1), put(t + 2);
-                else
-                    put(t + 1), put(t), put(t + 2);
-            }
-        }
-    }
-}
-
-float LargestDistance(const ArrayMesh& mesh, float largest) {
-    for (const ArrayVertex& v : mesh.vertices)
-        largest = std::max(largest, Length({v.position[0], v.position[1], v.position[2]}));
-    return largest;
-}
-
 }  // namespace
-
-namespace {
-
-// A 4 x 4 matrix, column by column, as GL keeps it.
-struct Matrix {
-    float m[16];
-
-    static Matrix Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
-    Matrix operator*(const Matrix& b) const {
-        Matrix r{};
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row) {
-                float sum = 0;
-                for (int k = 0; k < 4; ++k) sum += m[4 * k + row] * b.m[4 * c + k];
-                r.m[4 * c + row] = sum;
-            }
-        return r;
-    }
-};
-
-// The caster's placement as ApplyCasterPlacement issues it: moved, spun (about x for those
-// that spin so, then about y), scaled.
-Matrix CasterMatrix(const Caster& caster, const ObjectPlacement& o) {
-    Matrix m = Matrix::Identity();
-    Matrix t = Matrix::Identity();
-    t.m[12] = o.x, t.m[13] = o.y, t.m[14] = o.z;
-    m = m * t;
-    const float degrees = 3.14159265358979323846f / 180;
-    if (caster.spinsAboutX) {
-        const float c = std::cos(spinAngleX * degrees), s = std::sin(spinAngleX * degrees);
-        Matrix r = Matrix::Identity();
-        r.m[5] = c, r.m[6] = s, r.m[9] = -s, r.m[10] = c;
-        m = m * r;
-    }
-    const float c = std::cos(spinAngleY * degrees), s = std::sin(spinAngleY * degrees);
-    Matrix r = Matrix::Identity();
-    r.m[0] = c, r.m[2] = -s, r.m[8] = s, r.m[10] = c;
-    m = m * r;
-    if (caster.scale != 1) {
-        Matrix k = Matrix::Identity();
-        k.m[0] = k.m[5] = k.m[10] = caster.scale;
-        m = m * k;
-    }
-    return m;
-}
-
-}  // namespace
-
-// Every visible caster's triangles placed in the room, into the vertex buffer.
-void CubeMapShadows::PlaceInRoom() {
-    for (int i = 0; i < ObjectCount; ++i) {
-        const Caster& caster = CasterLayout[i];
-        const ObjectPlacement& o = objectPlacements[caster.object];
-        if (!IsVisible(o)) continue;
-        const Matrix m = CasterMatrix(caster, o);
-        const std::size_t first = static_cast<std::size_t>(casters_[i].first) * 3;
-        const std::size_t end = first + static_cast<std::size_t>(casters_[i].count) * 3;
-        for (std::size_t v = first; v < end; v += 3) {
-            const float x = modelPositions_[v], y = modelPositions_[v + 1],
-                        z = modelPositions_[v + 2];
-            for (int row = 0; row < 3; ++row)
-                roomPositions_[v + row] = m.m[row] * x + m.m[4 + row] * y + m.m[8 + row] * z +
-                                          m.m[12 + row];
-        }
-    }
-    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
-    gl.bufferData(ArrayBuffer, static_cast<std::ptrdiff_t>(roomPositions_.size() * sizeof(float)),
-                  roomPositions_.data(), StreamDraw);
-}
 
 bool CubeMapShadows::Create(const SceneData& scene, std::string& whyNot, MapFormat format) {
     Destroy();
@@ -341,6 +189,10 @@ bool CubeMapShadows::Create(const SceneData& scene, std::string& whyNot, MapForm
     }
     const bool depthOffered = context.hasDepthCubeMaps;
     const bool floatOffered = context.hasFloatTextures;
+    if (format == MapFormat::PackedDistance) {
+        whyNot = "distances packed into bytes are the WebGL 1 page's";
+        return false;
+    }
     if (format == MapFormat::Best)
         format = depthOffered ? MapFormat::DepthCompare : MapFormat::FloatDistance;
     if (format == MapFormat::DepthCompare && !depthOffered) {
@@ -482,8 +334,7 @@ bool CubeMapShadows::AllocateMaps(int mapSize) {
         AttachFace(k / 6, k % 6);
     }
     gl.bindFramebuffer(Framebuffer, 0);
-    std::memset(faceEmpty_, 0, sizeof faceEmpty_);
-    Forget();
+    passes_.ForgetFaces();
     mapSize_ = mapSize;
     return glGetError() == GL_NO_ERROR;
 }
@@ -503,45 +354,19 @@ void CubeMapShadows::AttachFace(int light, int face) {
 }
 
 void CubeMapShadows::CaptureCasters(const SceneData& scene) {
-    std::vector<float> positions;
-    const ArrayMesh sphere = CaptureSphere();
-    const ArrayMesh torus = CaptureTorus();
-    ArrayModel models[5];
-    models[0] = CaptureModel(scene.crossModel);
-    for (int i = 0; i < 4; ++i) models[1 + i] = CaptureModel(scene.polyhedronModels[i]);
-    for (int i = 0; i < ObjectCount; ++i) {
-        const Caster& caster = CasterLayout[i];
-        CasterRange& range = casters_[i];
-        range.first = static_cast<GLint>(positions.size() / 3);
-        float radius = 0;
-        switch (caster.shape) {
-        case CasterShape::Sphere:
-            AppendTriangles(sphere, positions);
-            radius = LargestDistance(sphere, 0);
-            break;
-        case CasterShape::Torus:
-            AppendTriangles(torus, positions);
-            radius = LargestDistance(torus, 0);
-            break;
-        case CasterShape::Cross:
-        case CasterShape::Polyhedron: {
-            const ArrayModel& model =
-                models[caster.shape == CasterShape::Cross ? 0 : 1 + caster.polyhedron];
-            for (const ArrayLayer& layer : model.layers) {
-                AppendTriangles(layer.faces, positions);
-                radius = LargestDistance(layer.faces, radius);
-            }
-            break;
-        }
-        }
-        range.count = static_cast<GLsizei>(positions.size() / 3) - range.first;
-        range.radius = radius * caster.scale;
-    }
-    // The casters' own coordinates stay here; the buffer gets them in the room's, placed
+    // The casters' own coordinates stay with them; the buffer gets them in the room's, placed
     // (PlaceInRoom) whenever a placement or the spin changes.
-    modelPositions_ = std::move(positions);
-    roomPositions_.assign(modelPositions_.size(), 0.0f);
+    casters_.Capture(scene);
     gl.genBuffers(1, &vertexBuffer_);
+}
+
+// Every visible caster's triangles placed in the room, into the vertex buffer.
+void CubeMapShadows::PlaceInRoom() {
+    casters_.PlaceInRoom();
+    const std::vector<float>& room = casters_.RoomPositions();
+    gl.bindBuffer(ArrayBuffer, vertexBuffer_);
+    gl.bufferData(ArrayBuffer, static_cast<std::ptrdiff_t>(room.size() * sizeof(float)),
+                  room.data(), StreamDraw);
 }
 
 void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count) {
@@ -566,34 +391,11 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
         return;
     }
 
-    // What the maps are rendered from; a light's maps are kept while it and all of this are as
-    // they were (every caster lies in reach of every light: the six faces see all around).
+    // What the maps are rendered from (CubeMapPasses keeps a light's maps while it and all of
+    // this are as they were).
     GLint polygonMode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    MapInputs inputs;
-    std::memset(&inputs, 0, sizeof inputs);
-    inputs.size = size;
-    inputs.polygonMode = polygonMode[0];
-    for (int i = 0; i < ObjectCount; ++i) inputs.placements[i] = objectPlacements[i];
-    inputs.spinAngleX = spinAngleX;
-    inputs.spinAngleY = spinAngleY;
-    const bool castersAsBefore = mapsKnown_ && std::memcmp(&inputs, &inputs_, sizeof inputs) == 0;
-    inputs_ = inputs;
-    mapsKnown_ = true;
-
-    // Each visible caster's bounding sphere.
-    struct Sphere {
-        int caster;
-        Vec3 centre;
-        float radius;
-    };
-    Sphere spheres[ObjectCount];
-    int visible = 0;
-    for (int i = 0; i < ObjectCount; ++i) {
-        const ObjectPlacement& o = objectPlacements[CasterLayout[i].object];
-        if (IsVisible(o) && casters_[i].count > 0)
-            spheres[visible++] = {i, {o.x, o.y, o.z}, casters_[i].radius};
-    }
+    const bool castersAsBefore = passes_.Begin(size, polygonMode[0]);
 
     const bool depthCompare = format_ == MapFormat::DepthCompare;
     glDisable(GL_BLEND);
@@ -622,81 +424,34 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
         gl.bindBuffer(ArrayBuffer, vertexBuffer_);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    const GLbitfield clear = depthCompare ? GL_DEPTH_BUFFER_BIT
-                                          : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
 
-    for (int i = 0; i < n; ++i) {
-        const Vec3 L = {lights[i][0], lights[i][1], lights[i][2]};
-        if (castersAsBefore && lightKnown_[i] && lightPositions_[i][0] == L.x &&
-            lightPositions_[i][1] == L.y && lightPositions_[i][2] == L.z) {
-            ++statistics_.lightsKept;
-            continue;
+    // Each step as OpenGL calls: the light's frustum in the projection matrix, a face's view
+    // in the modelview matrix, each face its own framebuffer.
+    struct Steps final : CubeMapSteps {
+        CubeMapShadows& maps;
+        bool depthCompare;
+        GLbitfield clear;
+        Steps(CubeMapShadows& m, bool d)
+            : maps(m), depthCompare(d),
+              clear(d ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) {}
+        void Light(int light, float nearPlane, float farPlane) override {
+            maps.depthMapping_[light][0] = depthCompare ? farPlane / (farPlane - nearPlane) : 0;
+            maps.depthMapping_[light][1] =
+                depthCompare ? -farPlane * nearPlane / (farPlane - nearPlane) : farPlane;
+            if (!depthCompare) gl.uniform1f(maps.distanceRange_, farPlane);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glFrustum(-nearPlane, nearPlane, -nearPlane, nearPlane, nearPlane, farPlane);
+            glMatrixMode(GL_MODELVIEW);
         }
-        lightKnown_[i] = true;
-        for (int c = 0; c < 3; ++c) lightPositions_[i][c] = lights[i][c];
-        // The depth range fitted to the casters, for the most depth resolution: nothing
-        // drawn lies nearer than the nearest sphere or beyond the farthest. The near plane
-        // cuts along a face's axis, on which a point at distance d may lie as near as
-        // d / sqrt 3 (towards the face's corners).
-        float nearest = INFINITY, farthest = 0;
-        for (int k = 0; k < visible; ++k) {
-            const float d = Length(spheres[k].centre - L);
-            nearest = std::min(nearest, d - spheres[k].radius);
-            farthest = std::max(farthest, d + spheres[k].radius);
-        }
-        // With nothing to draw (every face then empty) any range does.
-        const float nearPlane = visible > 0 ? std::max(0.577f * nearest, 0.01f) : 0.01f;
-        const float farPlane = std::max(1.001f * farthest, 2 * nearPlane);
-        depthMapping_[i][0] = depthCompare ? farPlane / (farPlane - nearPlane) : 0;
-        depthMapping_[i][1] =
-            depthCompare ? -farPlane * nearPlane / (farPlane - nearPlane) : farPlane;
-        if (!depthCompare) gl.uniform1f(distanceRange_, farPlane);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-nearPlane, nearPlane, -nearPlane, nearPlane, nearPlane, farPlane);
-        glMatrixMode(GL_MODELVIEW);
-
-        for (int face = 0; face < 6; ++face) {
-            int inside[ObjectCount];
-            int insideCount = 0;
-            for (int k = 0; k < visible; ++k)
-                if (MeetsFace(CubeFaces[face], spheres[k].centre - L, spheres[k].radius, nearPlane,
-                              farPlane))
-                    inside[insideCount++] = spheres[k].caster;
-            if (insideCount == 0 && faceEmpty_[i][face]) {
-                ++statistics_.facesSkipped;
-                continue;
-            }
-            gl.bindFramebuffer(Framebuffer, framebuffers_[6 * i + face]);
-            ++statistics_.framebufferChanges;
+        void Face(int light, int face) override {
+            gl.bindFramebuffer(Framebuffer, maps.framebuffers_[6 * light + face]);
             glClear(clear);
-            faceEmpty_[i][face] = insideCount == 0;
-            if (insideCount == 0) {
-                ++statistics_.facesCleared;
-                continue;
-            }
-            ++statistics_.facesDrawn;
-            float view[16];
-            LookAlong(L, CubeFaces[face].forward, CubeFaces[face].up, view);
-            glLoadMatrixf(view);
-            // The casters lie in the buffer in their order, already in the room: the ones
-            // next to each other there go in one draw (all of them, often).
-            statistics_.casterDraws += insideCount;
-            for (int k = 0; k < insideCount;) {
-                const GLint first = casters_[inside[k]].first;
-                GLsizei count = casters_[inside[k]].count;
-                int next = k + 1;
-                while (next < insideCount &&
-                       casters_[inside[next]].first == first + count) {
-                    count += casters_[inside[next]].count;
-                    ++next;
-                }
-                glDrawArrays(GL_TRIANGLES, first, count);
-                ++statistics_.draws;
-                k = next;
-            }
         }
-    }
+        void View(const float view[16]) override { glLoadMatrixf(view); }
+        void Draw(int first, int count) override { glDrawArrays(GL_TRIANGLES, first, count); }
+    } steps(*this, depthCompare);
+    passes_.Render(casters_, lights, n, castersAsBefore, steps, statistics_);
 
     if (cull) {
         glCullFace(GL_BACK);
@@ -776,7 +531,7 @@ void CubeMapShadows::DrawRoom(SceneData& scene, Filter filter) {
         GenerateRoomCoordinates(true);
         gl.useProgram(room->program);
         if (n > 0) {
-            gl.uniform3fv(room->lightPositions, n, lightPositions_[0]);
+            gl.uniform3fv(room->lightPositions, n, passes_.LightPositions()[0]);
             gl.uniform2fv(room->depthMapping, n, depthMapping_[0]);
             if (filter == Filter::Pcf3x3)
                 gl.uniform1f(gl.getUniformLocation(room->program, "texel"),
@@ -791,4 +546,4 @@ void CubeMapShadows::DrawRoom(SceneData& scene, Filter filter) {
     glEnable(GL_BLEND);
 }
 
-#endif  // __EMSCRIPTEN__
+#endif  // !__EMSCRIPTEN__

@@ -6,15 +6,18 @@
 // only near the shadows' edges, where each technique's resolution shows. The casters are not
 // shadowed, as in the camera view of the textures technique.
 //
-// Tuned as a competitor would: a caster goes into a cube face only when its bounding sphere
-// meets that face's frustum; a face with nothing in it is not drawn (and not cleared again
-// while it stays empty); each light's depth range is fitted to the casters' spheres; the maps
-// hold 16-bit depth alone and are compared by the texture unit (GLSL 1.30's
-// samplerCubeShadow) where the context allows, else a float distance is written and compared
-// in the shader; every
-// face has its own framebuffer, attached once, so a face costs one bind; the casters'
-// triangles sit in one vertex buffer, one draw per caster and face; and one lit pass over
-// the room reads its textures and all lights' maps.
+// Tuned as a competitor would (what to draw is CubeMapPasses.h's, the same on every
+// platform): a caster goes into a cube face only when its bounding sphere meets that face's
+// frustum; a face with nothing in it is not drawn (and not cleared again while it stays
+// empty); a light's maps are kept while nothing in its reach moves; each light's depth range
+// is fitted to the casters' spheres; the casters' triangles sit in one vertex buffer, placed
+// in the room once per change, one draw per run of casters and face; with the hard filter the
+// front faces are culled. The maps hold 16-bit depth alone and are compared by the texture
+// unit (GLSL 1.30's samplerCubeShadow, WebGL 2's GLSL ES 3.00) where the context allows, else
+// a distance is written (a float on the desktop, packed into the four bytes of RGBA in a
+// WebGL 1 page) and compared in the shader; every face has its own framebuffer, attached
+// once, so a face costs one bind; and one lit pass over the room reads its textures and all
+// lights' maps.
 //
 // No depth bias: the room, the only receiver, never goes into the maps, so no surface is
 // compared with itself and there is no acne to hide; a caster's contact with a wall then
@@ -27,10 +30,12 @@
 // view), DrawRoom in place of Scene::DrawRoom and its shadow multiply (after the casters,
 // before the light markers). The casters go into the maps as the polygon mode has them, as in the passes.
 //
-// Needs shaders (GLSL 1.20), framebuffer objects and cube maps of depth (OpenGL 3.0) or of
-// floats; the entry points are looked up at run time (platform::GlFunction), so that the
-// program itself stays OpenGL 1.1. The browser build, whose WebGL 1 the program reaches
-// through a GL 1.1 emulation, has no use of it: Create says so.
+// On the desktop (CubeMapShadows.cpp) it needs shaders (GLSL 1.20), framebuffer objects and
+// cube maps of depth (OpenGL 3.0) or of floats; the entry points are looked up at run time
+// (platform::GlFunction), so that the program itself stays OpenGL 1.1. In the page
+// (CubeMapShadowsWeb.cpp) it talks to WebGL past the GL 1.1 emulation
+// (platform/web/WebGlDirect.h), with shaders of GLSL ES 3.00 on WebGL 2 and of GLSL ES 1.00
+// on WebGL 1, and needs one texture unit more than MaxLights.
 //
 // Owns its shaders, cube maps, framebuffers and vertex buffer; the casters' geometry is
 // captured from the scene's generators and models when it is created. Needs the GL context
@@ -43,6 +48,7 @@
 #include <vector>
 
 #include "scene/SceneState.h"
+#include "scene/techniques/cube_maps/CubeMapPasses.h"
 
 struct SceneData;
 
@@ -53,19 +59,12 @@ public:
     // of whole lights).
     enum class Filter { Hard, Pcf3x3 };
     // What the maps hold. Best picks DepthCompare where the context has it, else
-    // FloatDistance; asking for one explicitly fails where the context lacks it.
-    enum class MapFormat { Best, DepthCompare, FloatDistance };
+    // FloatDistance on the desktop and PackedDistance (the distance in RGBA bytes) in a
+    // WebGL 1 page; asking for one explicitly fails where the context lacks it.
+    enum class MapFormat { Best, DepthCompare, FloatDistance, PackedDistance };
 
     // What the last RenderMaps did, for statistics and the benchmark.
-    struct MapStatistics {
-        int facesDrawn = 0;    // cleared and drawn into
-        int facesCleared = 0;  // emptied: cleared only
-        int facesSkipped = 0;  // empty before and still: left alone
-        int casterDraws = 0;   // a caster into a face
-        int draws = 0;         // draw calls: casters next to each other in the buffer share one
-        int framebufferChanges = 0;
-        int lightsKept = 0;    // maps left as the last call rendered them
-    };
+    using MapStatistics = CubeMapStatistics;
 
     CubeMapShadows() = default;
     ~CubeMapShadows() { Destroy(); }
@@ -109,10 +108,7 @@ public:
 
     // Nothing is known of the maps: the next RenderMaps renders every light's again. For
     // whoever writes into them otherwise.
-    void Forget() {
-        mapsKnown_ = false;
-        for (bool& known : lightKnown_) known = false;
-    }
+    void Forget() { passes_.Forget(); }
 
     // The byte a shadow texture holds where k of n lights shade it: white darkened k times
     // by DarkeningFactor(n) in eight bits.
@@ -124,11 +120,8 @@ private:
         GLint lightPositions = -1;
         GLint depthMapping = -1;
         GLint levels = -1;
-    };
-    struct CasterRange {
-        GLint first = 0;
-        GLsizei count = 0;
-        float radius = 0;  // about the placement, scaled
+        GLint texel = -1;      // the page's: found when the program is made
+        GLint transform = -1;  // the page's: the camera view's projection times modelview
     };
 
     bool AllocateMaps(int mapSize);
@@ -145,38 +138,36 @@ private:
     // One framebuffer per face, each with its face attached when the maps are made:
     // binding another is cheaper on llvmpipe than attaching another face to one.
     GLuint framebuffers_[MaxLights * 6] = {};
-    GLuint depthBuffer_ = 0;    // FloatDistance: the depth test's buffer, shared by all faces
-    GLuint distanceProgram_ = 0;  // FloatDistance: writes the distance
+    GLuint depthBuffer_ = 0;  // the distance's: the depth test's buffer, shared by all faces
+    // FloatDistance: writes the distance; in the page, the maps' program of either format.
+    GLuint distanceProgram_ = 0;
     GLint distanceRange_ = -1;
-    // Whether a face is known to be cleared with nothing in it.
-    bool faceEmpty_[MaxLights][6] = {};
     RoomProgram programs_[2][MaxLights + 1];
     bool programFailed_[2][MaxLights + 1] = {};
 
-    // The casters' triangles in their own coordinates, one after the other in CasterLayout's
-    // order, and placed in the room (PlaceInRoom), which the vertex buffer holds.
-    std::vector<float> modelPositions_;
-    std::vector<float> roomPositions_;
+    // The casters placed in the room, which the vertex buffer holds, and what the renders
+    // decide (the same on every platform).
+    CubeMapCasters casters_;
     GLuint vertexBuffer_ = 0;
-    CasterRange casters_[ObjectCount];  // by CasterLayout entry
     void PlaceInRoom();
-
-    // What the maps were last rendered from (RenderMaps keeps a light's maps while these and
-    // its position are as they were). Plain bytes, zeroed before they are filled, for memcmp.
-    struct MapInputs {
-        int size;
-        GLint polygonMode;
-        ObjectPlacement placements[ObjectCount];
-        float spinAngleX, spinAngleY;
-    };
-    MapInputs inputs_ = {};
-    bool mapsKnown_ = false;
+    CubeMapPasses passes_;
     bool cullFront_ = false;
-    bool lightKnown_[MaxLights] = {};
+
+#ifdef __EMSCRIPTEN__
+    // The page's own: the maps' program's other uniforms; the casters' triangles as their
+    // edges, for the polygon mode GL_LINE (each triangle's three, two vertices each); the room
+    // pass's vertices.
+    GLint mapTransform_ = 0;
+    GLint mapLight_ = 0;
+    std::vector<float> linePositions_;
+    GLuint lineBuffer_ = 0;
+    bool outlined_ = false;  // the maps' casters go in as their edges (PlaceInRoom places them)
+    GLuint roomBuffer_ = 0;
+    class RoomBlocks;
+#endif
 
     // What RenderMaps drew, for DrawRoom.
     int lights_ = 0;
-    float lightPositions_[MaxLights][3] = {};
     float depthMapping_[MaxLights][2] = {};  // DepthCompare: a + b / distance; else 0, range
     MapStatistics statistics_;
 };
