@@ -288,3 +288,31 @@ void CubeMapPasses::Render(const CubeMapCasters& casters, const float (*lights)[
         }
     }
 }
+
+std::string CubePcfKernelText(const std::function<std::string(const std::string&)>& tap) {
+    // The offsets along the two axes of the face the pixel falls on.
+    std::string s = "    float spacing = texel * major;\n"
+                    "    bool xMajor = a.x >= a.y && a.x >= a.z;\n"
+                    "    bool zMajor = !xMajor && a.z >= a.y;\n"
+                    "    vec3 u = xMajor ? vec3(0.0, spacing, 0.0) : vec3(spacing, 0.0, 0.0);\n"
+                    "    vec3 v = zMajor ? vec3(0.0, spacing, 0.0) : vec3(0.0, 0.0, spacing);\n"
+                    "    float lit = 0.0;\n";
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) {
+            std::string direction = "d";
+            if (i != 0) direction += i < 0 ? " - u" : " + u";
+            if (j != 0) direction += j < 0 ? " - v" : " + v";
+            s += "    lit += " + tap(direction) + ";\n";
+        }
+    return s + "    return 1.0 - lit / 9.0;\n";
+}
+
+std::string CubeShadowSumText(int lights) {
+    std::string s;
+    for (int i = 0; i < lights; ++i) {
+        const std::string k = std::to_string(i);
+        s += "    m += Shadowed(shadowMap" + k + ", lightPositions[" + k + "], depthMapping[" + k +
+             "]);\n";
+    }
+    return s;
+}

@@ -16,11 +16,23 @@
 // CubeMapSteps; the statistics count what it did.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "scene/SceneState.h"
 
 struct SceneData;
+
+// Pieces of the room pass's fragment shader that both platforms' shaders share, as GLSL text.
+// The lines of a 3 x 3 percentage-closer kernel on the face the direction d falls on: with
+// a = abs(d), major (the largest of a) and texel (a texel's width at unit distance) declared
+// before, they sum the nine comparisons, tap(direction) the text of one (1 lit, 0 shaded), and
+// return the share that shade.
+std::string CubePcfKernelText(const std::function<std::string(const std::string&)>& tap);
+// The lines that add up m, each light's share of shade: Shadowed(shadowMapK, lightPositions[K],
+// depthMapping[K]) for the first `lights` lights.
+std::string CubeShadowSumText(int lights);
 
 // What the last render did, for statistics and the benchmark.
 struct CubeMapStatistics {

@@ -159,31 +159,13 @@ std::string RoomFragmentShader(int lights, bool es3, bool pcf) {
         if (!pcf) {
             s += "    return 1.0 - " + Tap("d") + ";\n";
         } else {
-            // The offsets along the two axes of the face the pixel falls on.
-            s += "    float spacing = texel * major;\n"
-                 "    bool xMajor = a.x >= a.y && a.x >= a.z;\n"
-                 "    bool zMajor = !xMajor && a.z >= a.y;\n"
-                 "    vec3 u = xMajor ? vec3(0.0, spacing, 0.0) : vec3(spacing, 0.0, 0.0);\n"
-                 "    vec3 v = zMajor ? vec3(0.0, spacing, 0.0) : vec3(0.0, 0.0, spacing);\n"
-                 "    float lit = 0.0;\n";
-            for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j) {
-                    std::string direction = "d";
-                    if (i != 0) direction += i < 0 ? " - u" : " + u";
-                    if (j != 0) direction += j < 0 ? " - v" : " + v";
-                    s += "    lit += " + Tap(direction) + ";\n";
-                }
-            s += "    return 1.0 - lit / 9.0;\n";
+            s += CubePcfKernelText(Tap);
         }
         s += "}\n";
     }
     s += "void main() {\n"
          "    float m = 0.0;\n";
-    for (int i = 0; i < lights; ++i) {
-        const std::string k = std::to_string(i);
-        s += "    m += Shadowed(shadowMap" + k + ", lightPositions[" + k + "], depthMapping[" + k +
-             "]);\n";
-    }
+    s += CubeShadowSumText(lights);
     if (lights == 0) {
         s += "    float level = levels[0];\n";
     } else if (!pcf) {
