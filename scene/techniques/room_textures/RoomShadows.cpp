@@ -214,13 +214,26 @@ constexpr GLenum Texture0 = 0x84C0;  // GL_TEXTURE0 (OpenGL 1.3)
 }  // namespace
 
 void RoomTextures::DrawRoomInOnePass(const SceneData& scene) const {
-    glsl->useProgram(onePassProgram);
+    GLuint inUse = 0;
     bool bound = false;
     GLuint base = 0;
     for (const ShadowedSurface& shadowed : ShadowedSurfaces) {
-        glsl->activeTexture(Texture0 + 1);
-        glBindTexture(GL_TEXTURE_2D, textures[shadowed.shadowTexture]);
-        glsl->activeTexture(Texture0);
+        // A texture the passes left white all over multiplies by exactly one (clamped to its
+        // edge, no border colour creeps in): that surface is drawn as the room draws it, with
+        // neither the program nor the second texture's reads, as the two passes leave it.
+        const ShadowTextureRecord::Darkened& darkened = record.darkened[shadowed.shadowTexture];
+        const bool white =
+            wrap == GL_CLAMP_TO_EDGE && darkened.known && darkened.texels.count == 0;
+        const GLuint program = white ? 0 : onePassProgram;
+        if (program != inUse) {
+            glsl->useProgram(program);
+            inUse = program;
+        }
+        if (!white) {
+            glsl->activeTexture(Texture0 + 1);
+            glBindTexture(GL_TEXTURE_2D, textures[shadowed.shadowTexture]);
+            glsl->activeTexture(Texture0);
+        }
         if (!bound || scene.SurfaceTexture(shadowed.surface) != base) {
             base = scene.SurfaceTexture(shadowed.surface);
             glBindTexture(GL_TEXTURE_2D, base);
@@ -228,7 +241,7 @@ void RoomTextures::DrawRoomInOnePass(const SceneData& scene) const {
         }
         DrawSurface(roomSurfaces[shadowed.surface]);
     }
-    glsl->useProgram(0);
+    if (inUse != 0) glsl->useProgram(0);
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     glEnable(GL_BLEND);

@@ -77,9 +77,13 @@ TEST_F(OnePassRoomTest, IsWithinOneLevelOfTheTwoPassesInEveryByte) {
             differing += d != 0;
         }
         EXPECT_LE(largest, 1) << differing << " bytes differ";
-        // With lights the multiply rounds: the two ways really were drawn apart.
+        // With lights the multiply rounds: the two ways really were drawn apart. Without
+        // them every texture is white, and a surface whose texture is white is drawn as the
+        // room draws it, to the byte.
         if (c.lights > 0) {
             EXPECT_GT(differing, 0u);
+        } else {
+            EXPECT_EQ(differing, 0u);
         }
     }
 }
