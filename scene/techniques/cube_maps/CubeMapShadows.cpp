@@ -16,6 +16,7 @@
 #include "scene/Casters.h"
 #include "scene/SceneData.h"
 #include "scene/SceneState.h"
+#include "scene/techniques/ShadowTechnique.h"
 #include "scene/ShadowFrame.h"
 
 // The byte the shadow textures' passes leave after k darkenings by g in eight bits, each
@@ -358,11 +359,7 @@ void CubeMapShadows::RenderMaps(int mapSize, const float (*lights)[4], int count
     const int n = std::clamp(count, 0, MaxLights);
     lights_ = n;
     if (n == 0) {  // nothing to draw: only the state the passes leave
-        glDisable(GL_BLEND);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_TEXTURE_2D);
-        glDepthFunc(GL_LEQUAL);
-        glMatrixMode(GL_MODELVIEW);
+        SkipShadowRenders();
         return;
     }
     const int size = std::clamp(mapSize, 1, std::max(largestMap_, 1));
