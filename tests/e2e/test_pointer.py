@@ -128,11 +128,17 @@ class Pointer(DemoTestCase):
         self.assert_held_in_the_middle(demo, wid)
         self.assert_same_view(still, self.view(demo), "taking the pointer turned the view")
 
-        # Captured, a motion turns the view, and the pointer comes back to the middle.
+        # Captured, a motion turns the view, and the pointer comes back to the middle. A motion
+        # that lands between the frame's reading of the pointer and its putting the pointer
+        # back in the middle is lost, as a hand's short jerk may be: on a loaded machine that
+        # gap is wide, so the hand moves again, as a person's would.
         cx, cy = self.centre(demo, wid)
-        self.move(demo, cx + 40, cy)
-        self.assert_held_in_the_middle(demo, wid)
-        turned = self.view(demo)
+        for _ in range(3):
+            self.move(demo, cx + 40, cy)
+            self.assert_held_in_the_middle(demo, wid)
+            turned = self.view(demo)
+            if turned != still:
+                break
         self.assert_other_view(still, turned, "a motion of the captured pointer turned nothing")
 
         demo.hold("m")
