@@ -701,6 +701,24 @@ int RunProfile(Scene& scene, const CasterArrays& casters, CubeMapTechniques& cub
     return 0;
 }
 
+// The technique's still frame in the back buffer, after three like it (what a technique makes
+// on first use, settled): false, with a line, when the context cannot run it.
+bool DrawStillFrame(Scene& scene, const BenchWindow& window, TechniqueId technique) {
+    std::string whyNot;
+    if (!scene.UseTechnique(technique, whyNot)) {
+        std::fprintf(stderr, "%s is not available: %s\n", TechniqueAt(technique).name,
+                     whyNot.c_str());
+        return false;
+    }
+    shadowTechnique = technique;
+    for (int i = 0; i < 3; ++i) {
+        scene.DrawFrame();
+        window.Swap();
+    }
+    scene.DrawFrame();
+    return true;
+}
+
 // A still frame (spin held, camera at rest) as raw RGB bytes: the picture below the
 // statistics lines, then the five shadow textures. Two builds that draw the same frame write
 // the same file, which is how a change to the drawing code is checked to keep the picture.
@@ -709,18 +727,7 @@ int WritePicture(Scene& scene, const BenchWindow& window, const Options& options
     shadowTextureSize = options.size;
     spinEnabled = 0;
     scene.wireframeOn = options.wireframe ? 1 : 0;
-    std::string whyNot;
-    if (!scene.UseTechnique(options.technique, whyNot)) {
-        std::fprintf(stderr, "%s is not available: %s\n", TechniqueAt(options.technique).name,
-                     whyNot.c_str());
-        return 1;
-    }
-    shadowTechnique = options.technique;
-    for (int i = 0; i < 3; ++i) {
-        scene.DrawFrame();
-        window.Swap();
-    }
-    scene.DrawFrame();
+    if (!DrawStillFrame(scene, window, options.technique)) return 1;
     std::vector<std::uint8_t> bytes = bench::ReadPicture();
     const std::vector<std::uint8_t> textures = bench::ReadShadowTextures(scene);
     bytes.insert(bytes.end(), textures.begin(), textures.end());
@@ -772,18 +779,7 @@ int MeasureTruthOf(Scene& scene, const BenchWindow& window, const Options& optio
     shadowTextureSize = options.size;
     spinEnabled = 0;
     spinAngleX = spinAngleY = 0;
-    std::string whyNot;
-    if (!scene.UseTechnique(options.technique, whyNot)) {
-        std::fprintf(stderr, "%s is not available: %s\n", TechniqueAt(options.technique).name,
-                     whyNot.c_str());
-        return 1;
-    }
-    shadowTechnique = options.technique;
-    for (int i = 0; i < 3; ++i) {
-        scene.DrawFrame();
-        window.Swap();
-    }
-    scene.DrawFrame();
+    if (!DrawStillFrame(scene, window, options.technique)) return 1;
     const std::vector<unsigned char> ownShot = ReadWholePicture();
     window.Swap();
     float shown[ObjectCount];
