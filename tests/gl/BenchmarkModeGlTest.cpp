@@ -97,29 +97,87 @@ TEST_F(BenchmarkModeTest, EachFrameStepsTheSpinAndRendersThePassesAnew) {
     EXPECT_EQ(testing_support::ReadShadowTextures(scene), first);
 }
 
-// Without lights the shadow part has nothing to render (the textures stay white): it must come
-// out next to nothing, and the camera view most of the frame, whose other parts are its head
-// and the swap. With lights the shadow part has work.
+// Reads, at each mark, the shadow textures and the window's back buffer, so a test sees what
+// each part of a frame changed.
+class WorkBetweenMarks final : public FrameMarks {
+public:
+    explicit WorkBetweenMarks(Scene& scene) : scene_(scene) {}
+    void Begin(FramePart part) override {
+        order.push_back(part == FramePart::Shadows ? "begin shadows" : "begin camera");
+        Read(textures_, picture_);
+    }
+    void End(FramePart part) override {
+        order.push_back(part == FramePart::Shadows ? "end shadows" : "end camera");
+        std::vector<unsigned char> textures, picture;
+        Read(textures, picture);
+        Changes& changes = part == FramePart::Shadows ? shadows : camera;
+        changes.textures = textures != textures_;
+        changes.picture = picture != picture_;
+    }
+
+    struct Changes {
+        bool textures = false, picture = false;
+    };
+    Changes shadows, camera;
+    std::vector<std::string> order;
+
+private:
+    void Read(std::vector<unsigned char>& textures, std::vector<unsigned char>& picture) {
+        glFinish();
+        textures = testing_support::ReadShadowTextures(scene_);
+        picture.assign(static_cast<std::size_t>(scene_.viewWidth) * scene_.viewHeight * 4, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, scene_.viewWidth, scene_.viewHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture.data());
+    }
+
+    Scene& scene_;
+    std::vector<unsigned char> textures_, picture_;
+};
+
+// Each part's work falls between that part's marks: the shadow part renders the shadow
+// textures (only when there are lights), the camera part draws the window's picture and
+// leaves the textures alone. The frame after the first, so the spin has moved the shadows.
 TEST_F(BenchmarkModeTest, ChargesEachPartsWorkToThatPart) {
+    const struct {
+        int lights;
+        bool shadowsRendered;
+    } cases[] = {{0, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lights << " lights");
+        std::string why;
+        ASSERT_TRUE(BeginBenchmarkCell(scene, {RoomTexturesTechnique, c.lights, 128}, why))
+            << why;
+        DrawBenchmarkFrame(scene, RoomTexturesTechnique, 0, nullptr);
+        WorkBetweenMarks marks(scene);
+        DrawBenchmarkFrame(scene, RoomTexturesTechnique, 1, &marks);
+        EXPECT_EQ(marks.order, (std::vector<std::string>{"begin shadows", "end shadows",
+                                                         "begin camera", "end camera"}));
+        EXPECT_EQ(marks.shadows.textures, c.shadowsRendered);
+        EXPECT_FALSE(marks.camera.textures) << "the camera view changed the shadow textures";
+        EXPECT_TRUE(marks.camera.picture) << "the camera view drew nothing";
+    }
+}
+
+// The benchmark's CSV: a row for each cell, in the order asked, each with its parts' times.
+TEST_F(BenchmarkModeTest, WritesARowForEachCellWithItsPartsTimes) {
     CommandLine line;
     std::string error;
-    const char* const argv[] = {"varonel", "--bench",   "--frames", "15", "--bench-seconds",
+    const char* const argv[] = {"varonel", "--bench",   "--frames", "5", "--bench-seconds",
                                 "0",       "--lights", "0,2",      "--csv", "rows.csv"};
     ASSERT_TRUE(ParseCommandLine(static_cast<int>(std::size(argv)), argv, line, error)) << error;
     ASSERT_EQ(RunBenchmark(scene, line), 0);
 
     const auto rows = ReadRows("rows.csv");
     ASSERT_EQ(rows.size(), 2u);
-    const auto& dark = rows[0];
-    EXPECT_EQ(dark.at("lights"), "0");
-    const double frame = Number(dark, "p50_ms"), shadow = Number(dark, "shadow_ms"),
-                 camera = Number(dark, "camera_ms");
-    EXPECT_LT(shadow, 0.2 * camera) << "shadow " << shadow << " ms, camera " << camera << " ms";
-    EXPECT_GT(camera, 0.4 * frame) << "camera " << camera << " ms of a " << frame << " ms frame";
-    EXPECT_LT(camera, 1.5 * frame) << "camera " << camera << " ms of a " << frame << " ms frame";
-    const auto& lit = rows[1];
-    EXPECT_EQ(lit.at("lights"), "2");
-    EXPECT_GT(Number(lit, "shadow_ms"), 0);
+    const char* const lights[] = {"0", "2"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at("lights"), lights[i]);
+        EXPECT_EQ(rows[i].at("frames"), "5");
+        EXPECT_GT(Number(rows[i], "p50_ms"), 0);
+        EXPECT_GE(Number(rows[i], "shadow_ms"), 0);
+        EXPECT_GT(Number(rows[i], "camera_ms"), 0);
+    }
 }
 
 }  // namespace
