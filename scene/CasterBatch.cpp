@@ -134,6 +134,13 @@ void CasterBatch::Draw(const SceneData& scene, const ViewVolume* view) const {
     glGetFloatv(GL_CURRENT_COLOR, colour);
     Multiply(projection, modelview, transform);
 
+    // The casters are closed and wound alike: their back faces alone cover what all their
+    // faces cover (as the cube maps' hard filter draws them), from half the fragments.
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    if (!culling) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+    }
     const webgl::DirectPass direct;
     PlaceAsTheSceneStands();
     varonel_webgl_use(program_);
@@ -141,6 +148,10 @@ void CasterBatch::Draw(const SceneData& scene, const ViewVolume* view) const {
     varonel_webgl_uniform_floats(colour_, 4, 1, colour);
     varonel_webgl_attribute(0, buffer_, 3, 0, 0);
     for (int k = 0; k < runs; ++k) varonel_webgl_draw(GL_TRIANGLES, firsts[k], counts[k]);
+    if (!culling) {
+        glCullFace(GL_BACK);
+        glDisable(GL_CULL_FACE);
+    }
 }
 
 }  // namespace
