@@ -187,14 +187,6 @@ void VaronelGetIntegerv(GLenum name, GLint* values) {
     for (int i = 0; i < count; ++i) values[i] = static_cast<GLint>(answer[i]);
 }
 
-// A pixel read back comes after everything drawn before it, the offscreen passes that the
-// bound framebuffer's picture reads included.
-void VaronelFinish() {
-    (glFinish)();
-    GLubyte pixel[4];
-    (glReadPixels)(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-}
-
 void VaronelRedirectBlocks(glshim::BlockTarget* target) { layer.RedirectBlocks(target); }
 
 // --- Passed on, mended ---------------------------------------------------------------------------

@@ -20,9 +20,6 @@
 //   - The perspective correction hint left out (WebGL interpolates correctly).
 //   - glGetFloatv(GL_CURRENT_COLOR) and glGetIntegerv(GL_POLYGON_MODE), which WebGL does not
 //     know, answered by the layer.
-//   - glFinish, which the browser makes a flush (it returns before the drawing is done),
-//     waits for the drawing by reading one pixel back, as OpenGL's does, so that a frame timed
-//     to its glFinish is the whole frame.
 // A pass of the page's own that draws with a shader (WebGlDirect.h) may take the layer's
 // finished blocks itself (VaronelRedirectBlocks).
 // Anything outside what the layer takes writes one line to standard error (the page's console
@@ -97,7 +94,6 @@ void VaronelTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoi
 void VaronelDrawArrays(GLenum mode, GLint first, GLsizei count);
 void VaronelReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                        GLenum type, void* pixels);
-void VaronelFinish();
 void VaronelGetFloatv(GLenum name, GLfloat* values);
 void VaronelGetIntegerv(GLenum name, GLint* values);
 
@@ -150,7 +146,6 @@ void VaronelRedirectBlocks(glshim::BlockTarget* target);
 #define glColor4fv(c) VaronelColor4fv(c)
 #define glReadPixels(x, y, width, height, format, type, pixels) \
     VaronelReadPixels(x, y, width, height, format, type, pixels)
-#define glFinish() VaronelFinish()
 #define glGetFloatv(name, values) VaronelGetFloatv(name, values)
 #define glGetIntegerv(name, values) VaronelGetIntegerv(name, values)
 
