@@ -27,6 +27,7 @@
 // - The window's title is the page's to show (Module.onTitle); the tab keeps the page's own.
 // - GL_RENDERER names the browser's renderer where WEBGL_debug_renderer_info tells it,
 //   instead of WebGL's masked "WebKit WebGL".
+// - The offscreen passes' drawing is sent to the GPU when they end (FlushOffscreenPasses).
 // - Termination signals: none reach a page; closing the tab ends everything.
 //
 // The queue, the tests' seams and the line of a message box are Platform.cpp's, the key and
@@ -142,6 +143,29 @@ void UnmaskRenderer() {
     });
 }
 
+// WebGL sends the program's commands on to the GPU when its buffer fills or the program waits
+// for a result; the drawing of the offscreen passes (the shadow textures, the cube maps) is
+// sent as soon as the canvas's own framebuffer is bound again, so that it is drawn while the
+// camera view is still being given.
+void FlushOffscreenPasses() {
+    EM_ASM({
+        var gl = typeof GLctx !== 'undefined' ? GLctx : null;
+        if (!gl || gl.varonelFlushes) return;
+        gl.varonelFlushes = true;
+        var bind = gl.bindFramebuffer;
+        var offscreen = false;
+        gl.bindFramebuffer = function (target, framebuffer) {
+            bind.call(gl, target, framebuffer);
+            if (framebuffer) {
+                offscreen = true;
+            } else if (offscreen) {
+                offscreen = false;
+                gl.flush();
+            }
+        };
+    });
+}
+
 // The page's own input, queued in Module.pageInput as [kind, a, b]: kind 0 a key going down
 // (b 1) or up (b 0), a as a Windows virtual-key code; kind 1 a turn by a, b pixels of cursor
 // motion. One entry a call; false when the queue is empty.
@@ -239,6 +263,7 @@ WindowHandle backend::CreateWindow(const char* title, int width, int height, boo
     SetWindowTitle(screen, title);
     WatchSteering();
     UnmaskRenderer();
+    FlushOffscreenPasses();
     FitCanvas(width, height);
     CanvasSize(screenWidth, screenHeight);
     if (screenWidth <= 0 || screenHeight <= 0) {

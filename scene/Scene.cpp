@@ -16,6 +16,7 @@
 #include "assets/TextureLoader.h"
 #include "platform/Platform.h"
 #include "scene/CasterArrays.h"
+#include "scene/CasterBatch.h"
 #include "scene/CasterDrawing.h"
 #include "scene/techniques/room_textures/RoomTextures.h"
 #include "scene/SceneState.h"
@@ -107,8 +108,9 @@ void Scene::Create() {
     polyhedronModels[3] = CreateModel("data/Icosahedron_20.dxf");
 
     if (loadError == 0) {
-        // The arrays once the models have loaded; without memory for them, immediate mode.
-        casters = new (std::nothrow) CasterArrays(*this);
+        // The arrays once the models have loaded (in the browser with a batch over them,
+        // CasterBatch.h); without memory for them, immediate mode.
+        casters = NewSceneCasters(*this);
         if (casters == nullptr) casters = new (std::nothrow) ImmediateCasters();
         if (casters == nullptr) loadError = 1;
     }

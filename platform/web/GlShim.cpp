@@ -16,6 +16,7 @@
 #include "platform/web/ShimContextSink.h"
 #include "platform/web/ShimLayer.h"
 #include "platform/web/ShimMipmaps.h"
+#include "platform/web/WebGlDirect.h"
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -26,7 +27,37 @@
 
 namespace {
 
-glshim::ContextSink emulation(true);
+// The emulation as the layer's sink, the context given back to it (from a direct WebGL pass,
+// WebGlDirect.h) before each of its draws.
+class EmulationSink final : public glshim::Sink {
+public:
+    void Draw(unsigned mode, const std::vector<glshim::SentVertex>& vertices) override {
+        varonel_webgl_close();
+        context_.Draw(mode, vertices);
+    }
+    void DrawArrays(unsigned mode, int first, int count) override {
+        varonel_webgl_close();
+        context_.DrawArrays(mode, first, count);
+    }
+    void Colour(const glshim::Rgba& colour) override { context_.Colour(colour); }
+    void Translate(float x, float y, float z) override { context_.Translate(x, y, z); }
+    void Capability(unsigned cap, bool on) override { context_.Capability(cap, on); }
+    void ClientState(unsigned array, bool on) override { context_.ClientState(array, on); }
+    void Pointer(unsigned array, int size, unsigned type, int stride,
+                 const void* pointer) override {
+        context_.Pointer(array, size, type, stride, pointer);
+    }
+    glshim::CullState Cull() override { return context_.Cull(); }
+    void SetCull(const glshim::CullState& state) override { context_.SetCull(state); }
+    void Modelview(float matrix[16]) override { context_.Modelview(matrix); }
+    void Projection(float matrix[16]) override { context_.Projection(matrix); }
+    void LeftOut(const std::string& what) override { context_.LeftOut(what); }
+
+private:
+    glshim::ContextSink context_{true};
+};
+
+EmulationSink emulation;
 glshim::Layer layer(emulation);
 
 }  // namespace

@@ -119,7 +119,18 @@ void Layer::CallLists(int n, unsigned type, const void* names) {
     for (std::size_t i = 0; i < offsets.size(); ++i)
         offsets[i] = type == GL_BYTE ? static_cast<const std::int8_t*>(names)[i]
                                      : static_cast<const std::uint8_t*>(names)[i];
+    inRun_ = true;
     lists_.Replay(listBase_, offsets, [this](const Call& call) { Execute(call); });
+    EndRun();
+}
+
+// The run's blocks drawn, and its translations given to the context.
+void Layer::EndRun() {
+    inRun_ = false;
+    FlushRun();
+    if (runOffset_[0] != 0 || runOffset_[1] != 0 || runOffset_[2] != 0)
+        sink_.Translate(runOffset_[0], runOffset_[1], runOffset_[2]);
+    std::fill(runOffset_, runOffset_ + 3, 0.0f);
 }
 
 void Layer::ListBase(unsigned base) {
@@ -160,7 +171,13 @@ void Layer::Execute(const Call& call) {
         colour_ = {v[0], v[1], v[2], v[3]};
         if (!insideBegin_ && !lightingOn_) sink_.Colour(colour_);
         return;
-    case Call::Kind::Translate: sink_.Translate(v[0], v[1], v[2]); return;
+    case Call::Kind::Translate:
+        if (inRun_) {
+            for (int k = 0; k < 3; ++k) runOffset_[k] += v[k];
+            return;
+        }
+        sink_.Translate(v[0], v[1], v[2]);
+        return;
     }
 }
 
@@ -179,7 +196,11 @@ void Layer::BeginBlock(unsigned mode) {
     block_.clear();
 }
 
-void Layer::TakeVertex(const float* position) {
+void Layer::TakeVertex(const float* given) {
+    // In a run the translations not yet sent move the vertex instead.
+    const float moved[3] = {given[0] + runOffset_[0], given[1] + runOffset_[1],
+                            given[2] + runOffset_[2]};
+    const float* position = inRun_ ? moved : given;
     SentVertex sent;
     sent.colour = lightingOn_ ? LitColour(lighting_, modelview_, normalMatrix_, position, normal_)
                               : colour_;
@@ -212,11 +233,31 @@ void Layer::EndBlock() {
         mode = GL_TRIANGLES;
         out = &sent_;
     }
-    if (out->empty()) return;
+    if (!out->empty()) Send(mode, *out);
+}
+
+void Layer::Send(unsigned mode, const std::vector<SentVertex>& vertices) {
+    const bool joins = inRun_ && (mode == GL_TRIANGLES || mode == GL_LINES);
+    if (!run_.empty() && (!joins || runMode_ != mode)) FlushRun();
+    if (joins) {  // separate triangles and lines join the run's
+        runMode_ = mode;
+        run_.insert(run_.end(), vertices.begin(), vertices.end());
+    } else {
+        Emit(mode, vertices);
+    }
+}
+
+void Layer::FlushRun() {
+    if (run_.empty()) return;
+    Emit(runMode_, run_);
+    run_.clear();
+}
+
+void Layer::Emit(unsigned mode, const std::vector<SentVertex>& vertices) {
     if (redirect_ != nullptr)
-        redirect_->Draw(mode, *out);
+        redirect_->Draw(mode, vertices);
     else
-        sink_.Draw(mode, *out);
+        sink_.Draw(mode, vertices);
 }
 
 // Whether a vertex of the block lies outside the clip volume, under the context's matrices.

@@ -20,7 +20,11 @@
 //     come): it splits them along 1-3, as Mesa splits the program's lit immediate-mode quads,
 //     the room's surfaces (the back wall shares its draw with the side walls, which reach
 //     beyond the view from anywhere in the room). An unfinished primitive is left out.
-//   - Display lists (ShimLists.h) of exactly the immediate-mode calls above.
+//   - Display lists (ShimLists.h) of exactly the immediate-mode calls above. The blocks of one
+//     glCallLists (a line of text: a quad and a glTranslatef a character) go out as one block,
+//     each block's vertices moved by the translations before it in the run, and the run's
+//     translation after it: the same vertices where the context places them, one draw
+//     instead of one a character.
 //   - Vertex arrays: positions of 2 or 3 floats, normals of 3, texture coordinates of 2, any
 //     stride. Unlit and filled they go to the context as they are (Sink::DrawArrays); lit,
 //     outlined or redirected (below), the layer reads them and draws them as it draws
@@ -192,6 +196,10 @@ private:
     void BeginBlock(unsigned mode);
     void TakeVertex(const float* position);
     void EndBlock();
+    void Send(unsigned mode, const std::vector<SentVertex>& vertices);
+    void FlushRun();
+    void EndRun();
+    void Emit(unsigned mode, const std::vector<SentVertex>& vertices);
     bool ReachesBeyondTheView(const std::vector<SentVertex>& vertices);
     void SetCapability(unsigned cap, bool on);
     void DrawArraysThroughLayer(unsigned mode, int first, int count);
@@ -220,6 +228,13 @@ private:
     NormalMatrix normalMatrix_;
     std::vector<SentVertex> block_;
     std::vector<SentVertex> sent_;
+
+    // A glCallLists being run: the translations so far, not yet sent (added to the
+    // positions instead), and the blocks so far of one mode, not yet drawn.
+    bool inRun_ = false;
+    float runOffset_[3] = {0, 0, 0};
+    unsigned runMode_ = 0;
+    std::vector<SentVertex> run_;
 
     bool lineMode_ = false;  // glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)
     struct PolygonState {

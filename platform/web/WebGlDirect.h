@@ -11,15 +11,19 @@
 // immediate-mode renderer, and keeps the program, the array buffer, the vertex attributes and
 // the active texture unit it last set, skipping the calls when it believes them still set.
 // Reaching WebGL past it for a few dozen calls a frame is simpler and cheaper than steering
-// it: these functions call the context itself, on objects the emulation never sees, and a
-// direct pass is bracketed by varonel_webgl_begin and varonel_webgl_end, which take down what
-// the emulation's last draw left set up and afterwards bind again what it takes to be bound.
+// it: these functions call the context itself, on objects the emulation never sees. A direct
+// pass starts with varonel_webgl_begin, which takes down what the emulation's last draw left
+// set up; the context then stays the pass's until the emulation is about to draw again, when
+// the GL layer's sink calls varonel_webgl_close, which binds again what the emulation takes
+// to be bound. Passes that follow one another with no draw of the emulation's between (a
+// shadow pass's lights) so set nothing up twice, and a program or attribute that is bound
+// already is not bound again.
 // Everything else of a pass (capabilities, the depth function, culling, the viewport,
 // clearing, the matrices of the camera view) goes through the ordinary GL calls, which the
 // emulation hands on to the context unchanged.
 //
 // Objects are numbers of this module's own, 0 for none; every function but the queries needs
-// the context and, for drawing, to run between begin and end.
+// the context and, for drawing, to run after varonel_webgl_begin.
 #pragma once
 
 #ifdef __EMSCRIPTEN__
@@ -62,7 +66,7 @@ void varonel_webgl_draw(unsigned mode, int first, int count);
 void varonel_webgl_delete(int object);
 
 void varonel_webgl_begin();
-void varonel_webgl_end();
+void varonel_webgl_close();
 
 }  // extern "C"
 
@@ -77,11 +81,10 @@ inline int Program(const std::string& vertex, const std::string& fragment, std::
     return program;
 }
 
-// A direct pass: the emulation's state set aside while it lives.
+// The start of a direct pass: the emulation's state set aside until its next draw.
 class DirectPass {
 public:
     DirectPass() { varonel_webgl_begin(); }
-    ~DirectPass() { varonel_webgl_end(); }
     DirectPass(const DirectPass&) = delete;
     DirectPass& operator=(const DirectPass&) = delete;
 };

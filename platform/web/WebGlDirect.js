@@ -7,7 +7,11 @@
 mergeInto(LibraryManager.library, {
   $VaronelGl: {
     objects: [null],  // by number; 0 stands for none
-    enabled: [],      // the vertex attributes this file has enabled since varonel_webgl_begin
+    // From varonel_webgl_begin to varonel_webgl_close: the context is this file's, and what it
+    // last bound is known, so that binding it again is left out.
+    open: false,
+    program: -1,
+    pointers: {},     // by attribute: [buffer, size, stride, offset]
     add: function (object) {
       if (!object) return 0;
       VaronelGl.objects.push(object);
@@ -81,7 +85,9 @@ mergeInto(LibraryManager.library, {
 
   varonel_webgl_use__deps: ['$VaronelGl'],
   varonel_webgl_use: function (program) {
+    if (VaronelGl.program === program) return;
     GLctx.useProgram(VaronelGl.get(program));
+    VaronelGl.program = program;
   },
 
   varonel_webgl_uniform_int__deps: ['$VaronelGl'],
@@ -211,10 +217,13 @@ mergeInto(LibraryManager.library, {
   // from byte offset on.
   varonel_webgl_attribute__deps: ['$VaronelGl'],
   varonel_webgl_attribute: function (index, buffer, size, stride, offset) {
+    var known = VaronelGl.pointers[index];
+    if (known && known[0] === buffer && known[1] === size && known[2] === stride &&
+        known[3] === offset) return;
     GLctx.bindBuffer(GLctx.ARRAY_BUFFER, VaronelGl.get(buffer));
     GLctx.vertexAttribPointer(index, size, GLctx.FLOAT, false, stride, offset);
-    GLctx.enableVertexAttribArray(index);
-    if (VaronelGl.enabled.indexOf(index) < 0) VaronelGl.enabled.push(index);
+    if (!known) GLctx.enableVertexAttribArray(index);
+    VaronelGl.pointers[index] = [buffer, size, stride, offset];
   },
 
   varonel_webgl_draw: function (mode, first, count) {
@@ -226,6 +235,9 @@ mergeInto(LibraryManager.library, {
     var object = VaronelGl.get(id);
     if (!object) return;
     var gl = GLctx;
+    if (VaronelGl.program === id) VaronelGl.program = -1;
+    for (var index in VaronelGl.pointers)
+      if (VaronelGl.pointers[index][0] === id) VaronelGl.pointers[index][0] = -1;
     if (object instanceof WebGLProgram) gl.deleteProgram(object);
     else if (object instanceof WebGLTexture) gl.deleteTexture(object);
     else if (object instanceof WebGLFramebuffer) gl.deleteFramebuffer(object);
@@ -236,27 +248,35 @@ mergeInto(LibraryManager.library, {
 
   // The emulation's last draw set up its program, vertex attributes and temporary buffer and
   // keeps them for a next draw of the same kind; they are taken down here, as the emulation
-  // itself does before another kind of draw.
-  varonel_webgl_begin__deps: ['$GLImmediate'],
+  // itself does before another kind of draw. Nothing to do when the context is this file's
+  // still (a pass after a pass, with no draw of the emulation's between).
+  varonel_webgl_begin__deps: ['$GLImmediate', '$VaronelGl'],
   varonel_webgl_begin: function () {
+    if (VaronelGl.open) return;
     if (GLImmediate.lastRenderer) GLImmediate.lastRenderer.cleanup();
     GLImmediate.lastRenderer = null;
+    VaronelGl.open = true;
+    VaronelGl.program = -1;
+    VaronelGl.pointers = {};
   },
 
-  // What the emulation takes to be bound, bound again: the program it was given (none, for
-  // its own), the array buffer the program bound, the texture unit it made active; the
-  // attributes enabled here off again. Its own program and temporary buffer it binds anew at
-  // its next draw.
-  varonel_webgl_end__deps: ['$GL', '$GLImmediate', '$VaronelGl'],
-  varonel_webgl_end: function () {
+  // Before the emulation draws again: what it takes to be bound, bound again (the program it
+  // was given, none for its own; the array buffer the program bound; the texture unit it
+  // made active), the attributes enabled here off again. Its own program and temporary buffer
+  // it binds anew at its next draw.
+  varonel_webgl_close__deps: ['$GL', '$GLImmediate', '$VaronelGl'],
+  varonel_webgl_close: function () {
+    if (!VaronelGl.open) return;
     var gl = GLctx;
-    VaronelGl.enabled.forEach(function (index) { gl.disableVertexAttribArray(index); });
-    VaronelGl.enabled = [];
+    for (var index in VaronelGl.pointers) gl.disableVertexAttribArray(+index);
+    VaronelGl.pointers = {};
     gl.useProgram(GL.currProgram ? GL.programs[GL.currProgram] : null);
+    VaronelGl.program = -1;
     GLImmediate.fixedFunctionProgram = 0;
     var bound = gl.currentArrayBufferBinding;
     gl.bindBuffer(gl.ARRAY_BUFFER, bound ? GL.buffers[bound] : null);
     GLImmediate.lastArrayBuffer = null;
     gl.activeTexture(gl.TEXTURE0 + GLImmediate.TexEnvJIT.getActiveTexture());
+    VaronelGl.open = false;
   },
 });

@@ -30,6 +30,7 @@ public:
     std::vector<glshim::Rgba> colours;
     std::vector<std::pair<unsigned, bool>> capabilities;
     std::vector<std::string> leftOut;
+    std::vector<std::array<float, 3>> translations;
     glshim::CullState cull;
     std::array<float, 16> modelview{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::array<float, 16> projection{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -41,7 +42,7 @@ public:
         arrays.push_back({static_cast<int>(mode), first, count});
     }
     void Colour(const glshim::Rgba& colour) override { colours.push_back(colour); }
-    void Translate(float, float, float) override {}
+    void Translate(float x, float y, float z) override { translations.push_back({x, y, z}); }
     void Capability(unsigned cap, bool on) override { capabilities.push_back({cap, on}); }
     void ClientState(unsigned, bool) override {}
     void Pointer(unsigned, int, unsigned, int, const void*) override {}
@@ -395,6 +396,43 @@ TEST(ShimLayer, DisplayListsRunThroughTheSamePath) {
     EXPECT_TRUE(layer.IsList(list));
     layer.DeleteLists(list, 2);
     EXPECT_FALSE(layer.IsList(list));
+}
+
+TEST(ShimLayer, ALineOfListsGoesOutAsOneBlockMovedByItsTranslations) {
+    RecordingSink sink;
+    Layer layer(sink);
+    // As the font's lists: a quad (vertices 0 to 3 at x = index / 16), then a step right.
+    const unsigned base = layer.GenLists(3);
+    for (unsigned list = base; list < base + 2; ++list) {
+        layer.NewList(list, GL_COMPILE);
+        SendNumbered(layer, GL_QUADS, 4);
+        layer.Translate(1, 0, 0);
+        layer.EndList();
+    }
+    layer.NewList(base + 2, GL_COMPILE);  // a strip: not joined, drawn in its place
+    SendNumbered(layer, GL_TRIANGLE_STRIP, 3);
+    layer.EndList();
+    layer.ListBase(base);
+    const unsigned char line[] = {0, 1, 0, 2, 1};
+    layer.CallLists(5, GL_UNSIGNED_BYTE, line);
+    ASSERT_EQ(sink.drawn.size(), 3u);
+    EXPECT_EQ(sink.drawn[0].mode, unsigned(GL_TRIANGLES));
+    ASSERT_EQ(sink.drawn[0].vertices.size(), 18u) << "three quads in one block";
+    for (int quad = 0; quad < 3; ++quad) {
+        SCOPED_TRACE(quad);
+        EXPECT_FLOAT_EQ(sink.drawn[0].vertices[6 * quad].x, quad + 0.0f);
+        EXPECT_FLOAT_EQ(sink.drawn[0].vertices[6 * quad + 2].x, quad + 3.0f / 16);
+    }
+    EXPECT_EQ(sink.drawn[1].mode, unsigned(GL_TRIANGLE_STRIP));
+    EXPECT_FLOAT_EQ(sink.drawn[1].vertices[0].x, 3);
+    EXPECT_EQ(sink.drawn[2].vertices.size(), 6u);
+    EXPECT_FLOAT_EQ(sink.drawn[2].vertices[0].x, 3);
+    EXPECT_EQ(sink.translations, (std::vector<std::array<float, 3>>{{4, 0, 0}}))
+        << "the run's translation, once, after it";
+    // Outside a run a list's translation reaches the context at once.
+    layer.CallList(base);
+    EXPECT_EQ(sink.translations.size(), 2u);
+    EXPECT_EQ(sink.drawn.size(), 4u);
 }
 
 TEST(ShimLayer, CapabilitiesArePassedOnKeptOrNamedAsLeftOut) {

@@ -256,10 +256,17 @@ class Page:
         self.send("Input.dispatchKeyEvent", params)
 
     def set_viewport(self, width, height, ratio=1, mobile=False):
-        """The page's viewport in CSS pixels and its device pixel ratio; mobile as a phone's."""
+        """The page's viewport in CSS pixels and its device pixel ratio; mobile as a phone's.
+        Returns once the browser has rendered the page twice since, so that its layout and
+        resize observers have seen the new size: the program may draw several frames between
+        two renderings of the page."""
         self.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": ratio,
                    "mobile": mobile})
+        self.send("Runtime.evaluate", {
+            "expression": "new Promise(function (done) { requestAnimationFrame(function () {"
+                          " requestAnimationFrame(function () { done(true); }); }); })",
+            "awaitPromise": True, "returnByValue": True})
 
     # --- Pointer and touch, at page coordinates in CSS pixels ----------------------------------
 

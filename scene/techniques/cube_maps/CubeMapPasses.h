@@ -3,8 +3,8 @@
 // both take it from here, so that they cull, skip and keep alike.
 //
 //   - The casters' triangles are captured once from the scene's generators and models
-//     (CubeMapCasters) and placed in the room by the CPU once per change of a placement or the
-//     spin, so that a face's draw needs no matrix of its own.
+//     (PlacedCasters.h) and placed in the room by the CPU once per change of a placement or
+//     the spin, so that a face's draw needs no matrix of its own.
 //   - Each light's depth range is fitted to the casters' bounding spheres.
 //   - A caster goes into a cube face only when its sphere meets the face's frustum; a face
 //     with nothing in it is cleared once and then left alone while it stays empty.
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/PlacedCasters.h"
 #include "scene/SceneState.h"
 
 struct SceneData;
@@ -45,32 +46,6 @@ struct CubeMapStatistics {
     int lightsKept = 0;    // maps left as the last render left them
 };
 
-// The seven casters as separate triangles, positions only: in their own coordinates one after
-// the other in CasterLayout's order, and placed in the room.
-class CubeMapCasters {
-public:
-    struct Range {
-        int first = 0;    // vertex
-        int count = 0;    // vertices
-        float radius = 0;  // about the placement, scaled
-    };
-
-    // From the scene's sphere and torus generators and its five models (a model the scene has
-    // not loaded gives no triangles).
-    void Capture(const SceneData& scene);
-    // Every visible caster's triangles placed as the scene places it now (objectPlacements,
-    // spinAngleX, spinAngleY) into RoomPositions; hidden ones keep what they had.
-    void PlaceInRoom();
-
-    const std::vector<float>& RoomPositions() const { return roomPositions_; }
-    const Range& operator[](int caster) const { return ranges_[caster]; }
-
-private:
-    std::vector<float> modelPositions_;
-    std::vector<float> roomPositions_;
-    Range ranges_[ObjectCount];  // by CasterLayout entry
-};
-
 // The GL calls of a render, in the order Render makes them.
 class CubeMapSteps {
 public:
@@ -94,7 +69,7 @@ public:
     bool Begin(int size, int polygonMode);
     // The maps of lights 0 ... count - 1 (count within MaxLights): each kept light counted,
     // each other light's faces through steps.
-    void Render(const CubeMapCasters& casters, const float (*lights)[4], int count,
+    void Render(const PlacedCasters& casters, const float (*lights)[4], int count,
                 bool castersAsBefore, CubeMapSteps& steps, CubeMapStatistics& statistics);
 
     // Nothing is known of the maps: the next render renders every light's again.

@@ -147,7 +147,7 @@ private:
 
     // The casters placed in the room, which the vertex buffer holds, and what the renders
     // decide (the same on every platform).
-    CubeMapCasters casters_;
+    PlacedCasters casters_;
     GLuint vertexBuffer_ = 0;
     void PlaceInRoom();
     CubeMapPasses passes_;

@@ -83,6 +83,7 @@ void ShadowFramebuffers::Destroy() {
     for (int i = 0; i < RoomSurfaceCount; ++i) {
         framebuffers_[i] = 0;
         textureSides_[i] = 0;
+        completeKnown_[i] = false;
     }
     depth_ = 0;
     depthSide_ = 0;
@@ -109,6 +110,7 @@ bool ShadowFramebuffers::Attach(int i, int side) {
 #endif
         gl_.bindRenderbuffer(Renderbuffer, 0);
         depthSide_ = side;
+        for (bool& known : completeKnown_) known = false;  // all five share it
     }
     gl_.bindFramebuffer(Framebuffer, framebuffers_[i]);
     if (textureSides_[i] != side) {
@@ -133,8 +135,13 @@ bool ShadowFramebuffers::Attach(int i, int side) {
                                     stencil_ ? depth_ : 0);
 #endif
         textureSides_[i] = side;
+        completeKnown_[i] = false;
     }
-    return gl_.checkFramebufferStatus(Framebuffer) == FramebufferComplete;
+    // A framebuffer stays complete while its attachments stay as they are, and asking costs a
+    // round trip to the GPU in a browser: asked once after each change.
+    if (!completeKnown_[i])
+        completeKnown_[i] = gl_.checkFramebufferStatus(Framebuffer) == FramebufferComplete;
+    return completeKnown_[i];
 }
 
 void ShadowFramebuffers::Unbind() {

@@ -58,6 +58,8 @@ private:
     bool grey_ = false;
 
     GLuint textures_[RoomSurfaceCount] = {};
+    // Whether framebuffer i was found complete since its attachments last changed.
+    bool completeKnown_[RoomSurfaceCount] = {};
     GLuint framebuffers_[RoomSurfaceCount] = {};
     GLuint depth_ = 0;
     int depthSide_ = 0;
