@@ -16,8 +16,11 @@
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/ShadowFrame.h"
 #include "scene/techniques/room_textures/ShadowFramebuffers.h"
 #include "scene/techniques/TechniqueTable.h"
+#include "scene/truth/ErrorMap.h"
+#include "scene/truth/ShadowTruth.h"
 #include "state/Globals.h"
 #include "timing/Quantile.h"
 
@@ -153,7 +156,8 @@ std::vector<BenchmarkCell> BenchmarkCells(const CommandLine& commandLine) {
 
 std::string BenchmarkHeader() {
     return "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-           "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size\n";
+           "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size,truth_error,"
+           "truth_error_shadowed\n";
 }
 
 std::string BenchmarkRowText(const BenchmarkRow& row) {
@@ -162,8 +166,15 @@ std::string BenchmarkRowText(const BenchmarkRow& row) {
                   "%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d", row.cell.lights,
                   row.cell.size, row.frames, row.p50, row.p90, row.p99, row.shadow, row.camera,
                   row.p999, row.max, row.stability, row.width, row.height, row.renderedSize);
+    const auto share = [](double value) {
+        if (value < 0) return std::string();
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5f", value);
+        return std::string(text);
+    };
     return CsvField(row.platform) + "," + CsvField(row.renderer) + "," + CsvField(row.threads) +
-           "," + TechniqueAt(row.cell.technique).name + "," + figures + "\n";
+           "," + TechniqueAt(row.cell.technique).name + "," + figures + "," +
+           share(row.truthError) + "," + share(row.truthErrorShadowed) + "\n";
 }
 
 FrameFigures MeasureFrames(const std::vector<double>& milliseconds) {
@@ -197,6 +208,55 @@ void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMar
     View view = scene.WholeView();
     view.technique = technique;
     scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
+}
+
+namespace {
+
+// The drawable, bottom row first, as the truth takes it.
+std::vector<unsigned char> ReadDrawable(const Scene& scene) {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(scene.viewWidth) * scene.viewHeight *
+                                   3);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, scene.viewWidth, scene.viewHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return rgb;
+}
+
+}  // namespace
+
+std::optional<TruthComparison> MeasureBenchmarkTruth(Scene& scene, const BenchmarkCell& cell,
+                                                     BenchmarkTruths& truths,
+                                                     const std::function<bool()>& goOn) {
+    DrawBenchmarkFrame(scene, cell.technique, BenchmarkTruthFrame, nullptr);
+    const std::vector<unsigned char> shot = ReadDrawable(scene);
+    const int side = ShadowPassSide(cell.size, scene.viewWidth, scene.viewHeight);
+    const auto key = std::make_tuple(cell.lights, side, scene.viewWidth, scene.viewHeight);
+    auto kept = truths.find(key);
+    if (kept == truths.end()) {
+        // The placements of the frame just drawn.
+        TruthCast cast;
+        cast.Start(ProgramTruthScene(scene), ProgramTruthView(scene.viewWidth, scene.viewHeight, side),
+                   TruthCastOnThreads);
+        while (!cast.Done()) {
+            if (!cast.CastNextPart()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (goOn && !goOn()) return std::nullopt;
+        }
+        kept = truths.emplace(key, cast.Take()).first;
+    }
+
+    // The same frame with every object hidden: hidden casters cast nothing, and the room's
+    // lighting does not depend on them.
+    float shown[ObjectCount];
+    for (int i = 0; i < ObjectCount; ++i) {
+        shown[i] = objectPlacements[i].visible;
+        objectPlacements[i].visible = 0;
+    }
+    DrawBenchmarkFrame(scene, cell.technique, BenchmarkTruthFrame, nullptr);
+    const std::vector<unsigned char> empty = ReadDrawable(scene);
+    for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
+    return CompareWithTruth(kept->second, shot.data(), empty.data());
 }
 
 namespace {
@@ -337,6 +397,7 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
     const int count = static_cast<int>(cells.size());
     std::vector<BenchmarkRow> done;  // the cells measured, for the table
     std::vector<int> leftOut;        // the numbers of the cells not measured
+    BenchmarkTruths truths;          // the casts, for the other techniques' cells
     for (int number = 1; number <= count; ++number) {
         const BenchmarkCell& cell = cells[number - 1];
         platform::SetWindowTitle(windowHandle, BenchmarkTitle(number, count, cell).c_str());
@@ -391,6 +452,13 @@ int RunBenchmark(Scene& scene, const CommandLine& commandLine) {
             row.width = scene.viewWidth;
             row.height = scene.viewHeight;
             row.renderedSize = scene.renderedSide;
+            const std::optional<TruthComparison> truth =
+                MeasureBenchmarkTruth(scene, cell, truths, PumpMessages);
+            interrupted = !truth;
+            row.truthError = truth ? truth->Error() : -1;
+            row.truthErrorShadowed = truth ? truth->ShadowedError() : -1;
+        }
+        if (!interrupted) {
             failed = !out.Write(BenchmarkRowText(row), error);
         }
         if (interrupted || failed) {

@@ -7,7 +7,8 @@
 // swap and the GL's work waited for (FinishGlWork), and writes one CSV row:
 //
 //   platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,shadow_ms,
-//   camera_ms,p999_ms,max_ms,stability,width,height,rendered_size
+//   camera_ms,p999_ms,max_ms,stability,width,height,rendered_size,truth_error,
+//   truth_error_shadowed
 //
 // p50 to p999 are quantiles of the frame times, max the slowest frame. stability: the frames
 // in the order drawn, cut into five consecutive slices of equal count (the first ones a frame
@@ -23,13 +24,23 @@
 // frame without lights timed its camera view at 0.098 ms, which takes 1.9 ms waited for), and
 // WebGL's EXT_disjoint_timer_query, which headless Chromium offers, timed 2,000
 // full-canvas clears at 0.001 ms under SwiftShader.
+// truth_error and truth_error_shadowed: after its frames, the cell's frame with the spin held
+// at BenchmarkTruthFrame against the ray cast of its placements (scene/truth/ShadowTruth.h),
+// the share of compared interior room pixels whose level is not the truth's, and the same
+// share among the pixels some light misses; the same frame on every platform, so that each
+// platform's picture is measured as its frame time is.
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "scene/truth/ShadowTruth.h"
 
 struct Scene;
 class FrameMarks;
@@ -56,6 +67,9 @@ struct BenchmarkRow {
     double p999 = 0, max = 0, stability = 0;
     int width = 0, height = 0;  // the drawable
     int renderedSize = 0;       // the side the last frame's renders drew (Scene::renderedSide)
+    // The cell's held frame against the ray cast (MeasureBenchmarkTruth); empty fields while
+    // below 0.
+    double truthError = -1, truthErrorShadowed = -1;
 };
 std::string BenchmarkRowText(const BenchmarkRow& row);
 
@@ -75,6 +89,21 @@ bool BeginBenchmarkCell(Scene& scene, const BenchmarkCell& cell, std::string& wh
 // `index` of the cell, the warm-up's first being 0), then the program's frame, its one view
 // under the technique. The marks, if any, hear of its two parts.
 void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMarks* marks);
+
+// The frame a cell's truth is measured at (DrawBenchmarkFrame's index): the spin held where
+// it has turned the objects well away from their rest.
+constexpr int BenchmarkTruthFrame = 40;
+
+// The ray casts of the held frame, by lights, the side the passes render and the drawable:
+// every technique's cell of those draws the same placements.
+using BenchmarkTruths = std::map<std::tuple<int, int, int, int>, ShadowTruth>;
+// A cell's held frame against the ray cast of its placements: the frame, then the same frame
+// with every object hidden, each drawn under the cell's technique. The cast is taken from
+// `truths` or made and kept there; goOn, if given, is asked between its parts, and when it
+// says no the measurement ends without a figure (as it does then).
+std::optional<TruthComparison> MeasureBenchmarkTruth(Scene& scene, const BenchmarkCell& cell,
+                                                     BenchmarkTruths& truths,
+                                                     const std::function<bool()>& goOn = {});
 
 // What a person reads while the benchmark runs and after it, each with its line end: the
 // progress line of a measured cell ("cell 3 of 12: cube-pcf, 2 lights, S = 128: median

@@ -25,13 +25,6 @@
 
 namespace {
 
-// Where threads exist, the cast runs off the drawing thread.
-#ifdef __EMSCRIPTEN__
-constexpr bool CastOnThreads = false;
-#else
-constexpr bool CastOnThreads = true;
-#endif
-
 // After this long the computing line says how long it has taken.
 constexpr double ProgressAfter = 0.5;
 
@@ -209,7 +202,7 @@ void Scene::TakeErrorMapPictures(std::span<const View> views, const CasterDrawin
     }
     const int side = ShadowPassSide(shadowTextureSize, viewWidth, viewHeight);
     errorMap.cast.Start(ProgramTruthScene(*this), ProgramTruthView(width, height, side),
-                        CastOnThreads);
+                        TruthCastOnThreads);
     errorMap.castStarted = clock;
     errorMap.phase = ErrorMapState::Phase::Casting;
     Say("error map: casting rays...", "mapa chyb: vrhanie lucov...");

@@ -71,6 +71,13 @@ ErrorFigure TintErrorMap(const ShadowTruth& truth, const unsigned char* shotRgb,
 // dropped (Abandon, or the object destroyed) finishes there by itself and its result is let go.
 // Without them (the browser, or where a thread cannot be started) the frames cast one part at
 // a time (CastNextPart).
+// Where threads exist, casts run off the drawing thread.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool TruthCastOnThreads = false;
+#else
+inline constexpr bool TruthCastOnThreads = true;
+#endif
+
 class TruthCast {
 public:
     static constexpr int Parts = 2;

@@ -75,7 +75,8 @@ class CommandLine(DemoTestCase):
 
 
 HEADER = ("platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-          "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size")
+          "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size,truth_error,"
+          "truth_error_shadowed")
 
 
 class BenchmarkMode(DemoTestCase):
@@ -100,6 +101,11 @@ class BenchmarkMode(DemoTestCase):
                 self.assertGreaterEqual(shadow, 0, r)
             else:
                 self.assertGreater(shadow, 0, r)
+            # The held frame against the ray cast: the room's textures on the truth, the cube
+            # maps near it.
+            truth, shadowed = float(r[18]), float(r[19])
+            self.assertLessEqual(truth, 0 if r[3] == "textures" else 0.02, r)
+            self.assertTrue(truth <= shadowed <= 1, r)
 
     def test_the_benchmark_ends_by_itself_with_one_row_a_cell(self):
         demo = self.demo(init_txt=harness.WINDOWED_640, count_frames=False,

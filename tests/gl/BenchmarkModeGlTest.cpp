@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
 #include "scene/techniques/TechniqueTable.h"
+#include "scene/truth/ShadowTruth.h"
 #include "state/Globals.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,25 +160,71 @@ TEST_F(BenchmarkModeTest, ChargesEachPartsWorkToThatPart) {
     }
 }
 
-// The benchmark's CSV: a row for each cell, in the order asked, each with its parts' times.
-TEST_F(BenchmarkModeTest, WritesARowForEachCellWithItsPartsTimes) {
+// The benchmark's CSV: a row for each cell, in the order asked, each with its parts' times
+// and its held frame against the ray cast. The room's textures show the truth's level in
+// every compared pixel; the cube maps are another technique, close to it but not on it.
+TEST_F(BenchmarkModeTest, WritesARowForEachCellWithItsPartsTimesAndItsTruth) {
     CommandLine line;
     std::string error;
-    const char* const argv[] = {"varonel", "--bench",   "--frames", "5", "--bench-seconds",
-                                "0",       "--lights", "0,2",      "--csv", "rows.csv"};
+    const char* const argv[] = {"varonel",   "--bench",         "--frames", "5",
+                                "--bench-seconds", "0",         "--lights", "0,2",
+                                "--technique", "textures,cube", "--csv",    "rows.csv"};
     ASSERT_TRUE(ParseCommandLine(static_cast<int>(std::size(argv)), argv, line, error)) << error;
     ASSERT_EQ(RunBenchmark(scene, line), 0);
 
     const auto rows = ReadRows("rows.csv");
-    ASSERT_EQ(rows.size(), 2u);
-    const char* const lights[] = {"0", "2"};
+    ASSERT_EQ(rows.size(), 4u);
+    const struct {
+        const char* technique;
+        const char* lights;
+        double leastError, mostError;
+    } expected[] = {{"textures", "0", 0, 0},
+                    {"textures", "2", 0, 0},
+                    {"cube", "0", 0, 0},
+                    {"cube", "2", 1e-5, 0.02}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].at("lights"), lights[i]);
-        EXPECT_EQ(rows[i].at("frames"), "5");
-        EXPECT_GT(Number(rows[i], "p50_ms"), 0);
-        EXPECT_GE(Number(rows[i], "shadow_ms"), 0);
-        EXPECT_GT(Number(rows[i], "camera_ms"), 0);
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.at("technique") + ", " + row.at("lights") + " lights");
+        EXPECT_EQ(row.at("technique"), expected[i].technique);
+        EXPECT_EQ(row.at("lights"), expected[i].lights);
+        EXPECT_EQ(row.at("frames"), "5");
+        EXPECT_GT(Number(row, "p50_ms"), 0);
+        EXPECT_GE(Number(row, "shadow_ms"), 0);
+        EXPECT_GT(Number(row, "camera_ms"), 0);
+        const double truth = Number(row, "truth_error");
+        EXPECT_GE(truth, expected[i].leastError);
+        EXPECT_LE(truth, expected[i].mostError);
+        EXPECT_GE(Number(row, "truth_error_shadowed"), truth);
     }
+}
+
+// The held frame's truth measures the picture that frame draws: a shadow texture kept from
+// another frame (here the one the cell's timed frames drew last, the spin elsewhere) is off
+// the truth, and the cast, kept for the next technique's cell, is that frame's.
+TEST_F(BenchmarkModeTest, TheTruthIsTheHeldFramesAndItsCastIsKept) {
+    std::string why;
+    const BenchmarkCell cell{RoomTexturesTechnique, 2, 128};
+    ASSERT_TRUE(BeginBenchmarkCell(scene, cell, why)) << why;
+    BenchmarkTruths truths;
+    const std::optional<TruthComparison> held = MeasureBenchmarkTruth(scene, cell, truths);
+    ASSERT_TRUE(held);
+    EXPECT_GT(held->compared, 0);
+    EXPECT_EQ(held->mismatched, 0);
+    ASSERT_EQ(truths.size(), 1u);
+    EXPECT_EQ(truths.begin()->second.lightCount, 2);
+
+    // The truth of frame 0's placements under the held frame's key: the held frame is off it.
+    BenchmarkTruths stale;
+    DrawBenchmarkFrame(scene, RoomTexturesTechnique, 0, nullptr);
+    stale[truths.begin()->first] =
+        CastShadowTruth(scene, ProgramTruthView(scene.viewWidth, scene.viewHeight, 128));
+    const std::optional<TruthComparison> off = MeasureBenchmarkTruth(scene, cell, stale);
+    ASSERT_TRUE(off);
+    EXPECT_GT(off->Error(), 0.005);
+
+    // Told to stop while the rays are cast: no figure.
+    BenchmarkTruths none;
+    EXPECT_FALSE(MeasureBenchmarkTruth(scene, cell, none, [] { return false; }));
 }
 
 }  // namespace

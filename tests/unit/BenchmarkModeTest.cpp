@@ -48,14 +48,21 @@ TEST(BenchmarkRowText, QuotesTextWithCommasOrQuotesAndRoundsTheFigures) {
     row.renderedSize = 256;
     EXPECT_EQ(BenchmarkRowText(row),
               "linux,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,cube-pcf,10,512,30,1.235,2.000,"
-              "3.001,0.500,0.250,3.500,4.250,1.062,800,600,256\n");
+              "3.001,0.500,0.250,3.500,4.250,1.062,800,600,256,,\n");
+    BenchmarkRow measured = row;
+    measured.truthError = 0.0123456;
+    measured.truthErrorShadowed = 0;
+    EXPECT_EQ(BenchmarkRowText(measured),
+              "linux,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,cube-pcf,10,512,30,1.235,2.000,"
+              "3.001,0.500,0.250,3.500,4.250,1.062,800,600,256,0.01235,0.00000\n");
     BenchmarkRow quoted = row;
     quoted.renderer.replace(0, std::string::npos, R"(say "GPU")");
     EXPECT_NE(BenchmarkRowText(quoted).find(R"(,"say ""GPU""",)"), std::string::npos);
     // The columns of old in their old places; the new ones after them.
     EXPECT_EQ(BenchmarkHeader(),
               "platform,renderer,threads,technique,lights,size,frames,p50_ms,p90_ms,p99_ms,"
-              "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size\n");
+              "shadow_ms,camera_ms,p999_ms,max_ms,stability,width,height,rendered_size,"
+              "truth_error,truth_error_shadowed\n");
 }
 
 // 1000 frames of 1 to 1000 ms: quantiles by linear interpolation between neighbours (the
