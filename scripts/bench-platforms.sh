@@ -9,9 +9,10 @@
 #                                           [--size S] [--technique T]
 #
 # Defaults: --frames 30 --bench-seconds 2 --lights 1,2,5,10 --size 128,512 --technique
-# textures,cube: each cell at least 30 frames and 2 s, then as long again for its two parts. A
-# technique a platform lacks (cube maps in the browser) leaves its rows out there, with one line
-# saying so. The browser's cells draw 800 x 600, the desktop window's size, as the others do.
+# textures,cube: each cell at least 30 frames and 2 s, then as long again for its two parts,
+# then its held frame against the ray cast (truth_error). A technique a platform lacks (the cube
+# maps on a GL without GLSL 1.20) leaves its rows out there, with one line saying so. The
+# browser's cells draw 800 x 600, the desktop window's size, as the others do.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [[ $1 == --* ]]; then

@@ -845,12 +845,12 @@ class PageAroundTheProgram(PageTest):
         self.assertEqual([(r["lights"], r["width"], r["height"]) for r in rows],
                          [("0", "640", "480"), ("2", "640", "480")])
         dark, lit = rows
-        # Without lights the shadow part has nothing to render: it comes out next to nothing,
-        # and the camera view most of the frame; with lights the shadow part has work.
+        # Without lights the shadow part has nothing to render: it comes out next to nothing
+        # beside the camera view, timed in the same frames; with lights the shadow part has
+        # work. (The parts' frames are not the timed ones, so neither part is weighed against
+        # the frame: a busy machine may slow the one and not the other.)
         frame, shadow, camera = (float(dark[k]) for k in ("p50_ms", "shadow_ms", "camera_ms"))
         self.assertLess(shadow, 0.2 * camera, dark)
-        self.assertGreater(camera, 0.4 * frame, dark)
-        self.assertLess(camera, 1.5 * frame, dark)
         self.assertGreater(float(lit["shadow_ms"]), 0, lit)
         # A frame's time holds its drawing, not only the handing over of it (a WebGL finish
         # waits for nothing in Chromium): against the page's own clock, the first cell's timed
@@ -860,6 +860,36 @@ class PageAroundTheProgram(PageTest):
         wall = (samples[-1][0] - samples[0][0]) / (samples[-1][1] - samples[0][1])
         self.assertGreater(frame, 0.3 * wall, f"median {frame} ms, {wall:.2f} ms a frame on the "
                                               "page's clock")
+        self.assertNoConsoleError()
+
+    def test_the_benchmarks_truth_is_linuxs_for_every_technique(self):
+        # The page's benchmark and the desktop program's, the same cells: each row's held frame
+        # against the ray cast, within TRUTH_FROM_DESKTOP of Linux's and under the bound the
+        # technique's own test allows (the room's textures exactly on the truth).
+        if not ARGS.reference_binary:
+            self.skipTest("no --reference-binary to compare with")
+        bounds = dict(CUBE_TRUTH_BOUND, textures=0)
+        for lights, size in ((2, 128), (10, 512)):
+            with self.subTest(lights=lights, size=size):
+                cells = (f"frames=2&bench-seconds=0&lights={lights}&size={size}"
+                         "&technique=textures,cube,cube-pcf")
+                self.open(f"?bench=1&{cells}&csv=truth-{lights}.csv", frames=0)
+                path = os.path.join(self.browser.downloads, f"truth-{lights}.csv")
+                self.assertTrue(self.page.wait(lambda: os.path.exists(path), timeout=300),
+                                self.page.console)
+                with open(path) as f:
+                    page = list(csv.DictReader(f))
+                desktop = desktop_bench(ARGS.reference_binary, ARGS.data,
+                                        ["--" + pair for pair in cells.split("&")])
+                self.assertEqual([r["technique"] for r in page], [r["technique"] for r in desktop])
+                for ours, theirs in zip(page, desktop):
+                    technique = ours["technique"]
+                    error, linux = float(ours["truth_error"]), float(theirs["truth_error"])
+                    sys.stderr.write(f"[{technique} {lights} x {size}: truth_error {error:.5f}, "
+                                     f"Linux {linux:.5f}] ")
+                    self.assertLessEqual(error, bounds[technique], technique)
+                    self.assertLessEqual(abs(error - linux), TRUTH_FROM_DESKTOP, technique)
+                    self.assertGreaterEqual(float(ours["truth_error_shadowed"]), error)
         self.assertNoConsoleError()
 
     def test_a_bad_address_shows_its_reason(self):
@@ -1310,6 +1340,24 @@ class PageOpenedAsAFile(PageTest):
         for internal in ("Script error", "Aborted"):
             self.assertNotIn(internal, self.text())
         self.assertEqual(self.page.errors(), [])
+
+
+def desktop_bench(binary, data, args):
+    """The rows of the native program's benchmark with these arguments (--frames=2 and so
+    on), drawn 800 x 600 on an X server of its own."""
+    xvfb = harness.Xvfb(1280, 1024, 24)
+    demo = None
+    try:
+        demo = harness.Demo(xvfb, init_txt=harness.WINDOWED_800, count_frames=False,
+                            binary=binary, data_dir=data, launcher=[],
+                            args=["--bench", *args, "--csv", "rows.csv"]).start()
+        assert demo.wait_exit(timeout=300) == 0, demo.stderr()
+        with open(os.path.join(demo.dir, "rows.csv")) as f:
+            return list(csv.DictReader(f))
+    finally:
+        if demo:
+            demo.cleanup()
+        xvfb.close()
 
 
 def desktop_screenshot(binary, data, keys, still_clock=False, args=()):
