@@ -9,7 +9,7 @@
 #                                           [--size S] [--technique T]
 #
 # Defaults: --frames 30 --bench-seconds 2 --lights 1,2,5,10 --size 128,512 --technique
-# textures,cube: each cell at least 30 frames and 2 s, then as long again for its two parts,
+# textures,cube,cube-pcf: each cell at least 30 frames and 2 s, then as long again for its two parts,
 # then its held frame against the ray cast (truth_error). A technique a platform lacks (the cube
 # maps on a GL without GLSL 1.20) leaves its rows out there, with one line saying so. The
 # browser's cells draw 800 x 600, the desktop window's size, as the others do.
@@ -21,7 +21,7 @@ if [ $# -lt 1 ] || [[ $1 == --* ]]; then
 fi
 out=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
-frames=30 seconds=2 lights=1,2,5,10 sizes=128,512 techniques=textures,cube
+frames=30 seconds=2 lights=1,2,5,10 sizes=128,512 techniques=textures,cube,cube-pcf
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 2; }
   case $1 in

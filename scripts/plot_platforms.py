@@ -33,7 +33,7 @@ def main():
                 continue
             points.sort()
             axis.plot([p[0] for p in points], [p[1] for p in points], marker="o",
-                      linestyle="-" if technique == "textures" else "--",
+                      linestyle={"textures": "-", "cube": "--"}.get(technique, ":"),
                       label=f"{platform}, {technique}")
         axis.set_title(f"shadow texture size {size}")
         axis.set_xlabel("lights")
