@@ -90,11 +90,11 @@ class BenchmarkFile(DemoTestCase):
 
     @unittest.skipIf(harness.under_wine(), "a file size limit is a POSIX resource limit")
     def test_a_write_that_fails_ends_the_run_at_once_and_leaves_no_file(self):
-        # The header and one row fit in 300 bytes, the second row does not. Standard error
-        # goes through a pipe, which no file size limit holds.
+        # The header and one row fit in 380 bytes (about 180 and 140), the second row does
+        # not. Standard error goes through a pipe, which no file size limit holds.
         demo, code, _ = self.run_bench(
             ["--lights", "0,1,2,3,4,5", "--csv", "rows.csv"],
-            launcher=["bash", "-c", 'set -o pipefail; prlimit --fsize=300 -- "$@" 2>&1 | cat >&2',
+            launcher=["bash", "-c", 'set -o pipefail; prlimit --fsize=380 -- "$@" 2>&1 | cat >&2',
                       "bash"])
         self.assertEqual(code, 1, demo.stderr())
         err = demo.stderr()
