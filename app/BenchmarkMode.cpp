@@ -16,6 +16,7 @@
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneState.h"
+#include "scene/frame/ReadDrawable.h"
 #include "scene/ShadowFrame.h"
 #include "scene/techniques/room_textures/ShadowFramebuffers.h"
 #include "scene/techniques/TechniqueTable.h"
@@ -210,27 +211,11 @@ void DrawBenchmarkFrame(Scene& scene, TechniqueId technique, int index, FrameMar
     scene.DrawViews(input, {&view, 1}, *scene.casters, FramePasses::All, marks);
 }
 
-namespace {
-
-// The drawable, bottom row first, as the truth takes it.
-std::vector<unsigned char> ReadDrawable(const Scene& scene) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(scene.viewWidth) * scene.viewHeight *
-                                   3);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, scene.viewWidth, scene.viewHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    return rgb;
-}
-
-}  // namespace
-
 std::optional<TruthComparison> MeasureBenchmarkTruth(Scene& scene, const BenchmarkCell& cell,
                                                      BenchmarkTruths& truths,
                                                      const std::function<bool()>& goOn) {
     DrawBenchmarkFrame(scene, cell.technique, BenchmarkTruthFrame, nullptr);
-    const std::vector<unsigned char> shot = ReadDrawable(scene);
+    const std::vector<unsigned char> shot = ReadDrawableRgb(scene.viewWidth, scene.viewHeight);
     const int side = ShadowPassSide(cell.size, scene.viewWidth, scene.viewHeight);
     const auto key = std::make_tuple(cell.lights, side, scene.viewWidth, scene.viewHeight);
     auto kept = truths.find(key);
@@ -254,7 +239,7 @@ std::optional<TruthComparison> MeasureBenchmarkTruth(Scene& scene, const Benchma
         objectPlacements[i].visible = 0;
     }
     DrawBenchmarkFrame(scene, cell.technique, BenchmarkTruthFrame, nullptr);
-    const std::vector<unsigned char> empty = ReadDrawable(scene);
+    const std::vector<unsigned char> empty = ReadDrawableRgb(scene.viewWidth, scene.viewHeight);
     for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
     return CompareWithTruth(kept->second, shot.data(), empty.data());
 }

@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "scene/CasterDrawing.h"
 #include "scene/Scene.h"
+#include "scene/frame/ReadDrawable.h"
 #include "scene/SceneState.h"
 #include "scene/ShadowFrame.h"
 #include "scene/techniques/room_textures/ShadowPass.h"
@@ -27,16 +28,6 @@ namespace {
 
 // After this long the computing line says how long it has taken.
 constexpr double ProgressAfter = 0.5;
-
-std::vector<unsigned char> ReadDrawable(int width, int height) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    return rgb;
-}
 
 }  // namespace
 
@@ -163,7 +154,7 @@ void Scene::TakeErrorMapPictures(std::span<const View> views, const CasterDrawin
         EndErrorMap();
         return;
     }
-    errorMap.shot = ReadDrawable(width, height);
+    errorMap.shot = ReadDrawableRgb(width, height);
     if (!KeepErrorMapPicture(errorMap.shot)) {
         EndErrorMap();
         Say("error map: the window is too large for it", "mapa chyb: okno je na nu prilis velke");
@@ -184,7 +175,7 @@ void Scene::TakeErrorMapPictures(std::span<const View> views, const CasterDrawin
         if (Technique(view.technique) == nullptr) view.technique = RoomTexturesTechnique;
         DrawCameraView(view, drawing);
     }
-    errorMap.empty = ReadDrawable(width, height);
+    errorMap.empty = ReadDrawableRgb(width, height);
     for (int i = 0; i < ObjectCount; ++i) objectPlacements[i].visible = shown[i];
     copyTime = keptCopyTime;
     // The frame's own picture over the empty one.

@@ -7,8 +7,6 @@
 
 #include "scene/frame/Screenshot.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include "assets/PngWriter.h"
 #include "platform/Platform.h"
 #include "scene/Scene.h"
+#include "scene/frame/ReadDrawable.h"
 #include "state/Globals.h"
 
 std::string ScreenshotFileName(int number, ScreenshotFormat format) {
@@ -157,11 +156,7 @@ void Scene::SaveScreenshot() {
         return;
     }
 
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
-    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+    ReadDrawableRgb(width, height, pixels.get());
 
     // OpenGL delivers the bottom row first; the file starts with the top row.
     for (int row = 0; row < height; ++row)
