@@ -59,6 +59,13 @@ struct ErrorFigure {
 ErrorFigure TintErrorMap(const ShadowTruth& truth, const unsigned char* shotRgb,
                          const unsigned char* emptyRgb, int x0, int x1, unsigned char* map);
 
+// Where threads exist, casts run off the drawing thread.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool TruthCastOnThreads = false;
+#else
+inline constexpr bool TruthCastOnThreads = true;
+#endif
+
 // The ray cast of one frame in two parts: the lower rows through the camera as it is, the upper
 // ones through the camera turned upside down, which meets the same rays (the picture turned half
 // a turn). Each part casts one row beyond those it gives, so that the edge test of its last row
@@ -71,13 +78,6 @@ ErrorFigure TintErrorMap(const ShadowTruth& truth, const unsigned char* shotRgb,
 // dropped (Abandon, or the object destroyed) finishes there by itself and its result is let go.
 // Without them (the browser, or where a thread cannot be started) the frames cast one part at
 // a time (CastNextPart).
-// Where threads exist, casts run off the drawing thread.
-#ifdef __EMSCRIPTEN__
-inline constexpr bool TruthCastOnThreads = false;
-#else
-inline constexpr bool TruthCastOnThreads = true;
-#endif
-
 class TruthCast {
 public:
     static constexpr int Parts = 2;
